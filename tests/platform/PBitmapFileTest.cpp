@@ -1,0 +1,154 @@
+#include "platform/PBitmapFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TestFolder.h"
+
+namespace {
+
+void Put16(std::string& s, size_t at, uint32_t v) {
+  s[at] = static_cast<char>(v & 255);
+  s[at + 1] = static_cast<char>((v >> 8) & 255);
+}
+void Put32(std::string& s, size_t at, uint32_t v) {
+  Put16(s, at, v & 0xFFFF);
+  Put16(s, at + 2, v >> 16);
+}
+
+// A bitmap file with a 40-byte header, the given extra bytes (masks, palette) after it and the
+// rows as given (already padded).
+std::string MakeBmp(int32_t width, int32_t height, int bitCount, uint32_t compression, const std::string& extra,
+                    const std::string& rows, uint32_t colorsUsed = 0) {
+  std::string s(54, '\0');
+  s[0] = 'B';
+  s[1] = 'M';
+  const uint32_t off = static_cast<uint32_t>(54 + extra.size());
+  Put32(s, 2, static_cast<uint32_t>(off + rows.size()));
+  Put32(s, 10, off);
+  Put32(s, 14, 40);
+  Put32(s, 18, static_cast<uint32_t>(width));
+  Put32(s, 22, static_cast<uint32_t>(height));
+  Put16(s, 26, 1);
+  Put16(s, 28, static_cast<uint32_t>(bitCount));
+  Put32(s, 30, compression);
+  Put32(s, 46, colorsUsed);
+  return s + extra + rows;
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+bool Decode(const std::string& file, PBitmapFile::Image& image) {
+  return PBitmapFile::Decode(reinterpret_cast<const uint8_t*>(file.data()), file.size(), image);
+}
+
+TEST(PBitmapFile, DecodesEveryDepthInBothRowOrders) {
+  PBitmapFile::Image img;
+  // 24 bits, 2 x 2, bottom-up: the first row in the file is the bottom one.
+  const std::string rows24 = Bytes({0, 0, 255, 0, 255, 0, 0, 0,  // bottom: red, green, pad
+                                    255, 0, 0, 255, 255, 255, 0, 0});  // top: blue, white
+  ASSERT_TRUE(Decode(MakeBmp(2, 2, 24, 0, "", rows24), img));
+  EXPECT_EQ(img.pixels, (std::vector<uint32_t>{0x0000FF, 0xFFFFFF, 0xFF0000, 0x00FF00}));
+  ASSERT_TRUE(Decode(MakeBmp(2, -2, 24, 0, "", rows24), img));  // top-down
+  EXPECT_EQ(img.pixels, (std::vector<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}));
+
+  // 1 bit with a two-colour palette: 9 pixels in one row.
+  const std::string pal1 = Bytes({0, 0, 0, 0, 10, 20, 30, 0});
+  ASSERT_TRUE(Decode(MakeBmp(9, 1, 1, 0, pal1, Bytes({0xA5, 0x80, 0, 0})), img));
+  EXPECT_EQ(img.pixels, (std::vector<uint32_t>{0x1E140A, 0, 0x1E140A, 0, 0, 0x1E140A, 0, 0x1E140A, 0x1E140A}));
+
+  // 4 bits, three palette entries used.
+  const std::string pal4 = Bytes({1, 1, 1, 0, 2, 2, 2, 0, 3, 3, 3, 0});
+  ASSERT_TRUE(Decode(MakeBmp(3, 1, 4, 0, pal4, Bytes({0x21, 0x00, 0, 0}), 3), img));
+  EXPECT_EQ(img.pixels, (std::vector<uint32_t>{0x030303, 0x020202, 0x010101}));
+
+  // 8 bits.
+  std::string pal8;
+  for (int i = 0; i < 256; ++i) pal8 += Bytes({i, 0, 0, 0});
+  ASSERT_TRUE(Decode(MakeBmp(2, 1, 8, 0, pal8, Bytes({7, 200, 0, 0})), img));
+  EXPECT_EQ(img.pixels, (std::vector<uint32_t>{7, 200}));
+
+  // 16 bits plain (5-5-5) and with 5-6-5 bit fields.
+  ASSERT_TRUE(Decode(MakeBmp(2, 1, 16, 0, "", Bytes({0xFF, 0x7F, 0x1F, 0x00})), img));
+  EXPECT_EQ(img.pixels, (std::vector<uint32_t>{0xFFFFFF, 0x0000FF}));
+  const std::string masks565 = Bytes({0, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0});
+  ASSERT_TRUE(Decode(MakeBmp(2, 1, 16, 3, masks565, Bytes({0x00, 0xF8, 0x20, 0x00})), img));
+  EXPECT_EQ(img.pixels, (std::vector<uint32_t>{0xFF0000, 0x000400}));
+
+  // 32 bits plain and with bit fields.
+  ASSERT_TRUE(Decode(MakeBmp(1, 1, 32, 0, "", Bytes({1, 2, 3, 99})), img));
+  EXPECT_EQ(img.pixels, (std::vector<uint32_t>{0x030201}));
+  const std::string masksRgba = Bytes({0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0});
+  ASSERT_TRUE(Decode(MakeBmp(1, 1, 32, 3, masksRgba, Bytes({9, 3, 2, 1})), img));
+  EXPECT_EQ(img.pixels, (std::vector<uint32_t>{0x010203}));
+}
+
+TEST(PBitmapFile, RefusesMalformedFiles) {
+  PBitmapFile::Image img;
+  const std::string row = Bytes({0, 0, 255, 0});
+  const std::string good = MakeBmp(1, 1, 24, 0, "", row);
+  ASSERT_TRUE(Decode(good, img));
+  EXPECT_FALSE(Decode(good.substr(0, good.size() - 1), img));   // cut short
+  EXPECT_FALSE(Decode(good.substr(0, 30), img));
+  EXPECT_FALSE(Decode(MakeBmp(0, 1, 24, 0, "", row), img));      // zero width
+  EXPECT_FALSE(Decode(MakeBmp(1, 0, 24, 0, "", row), img));      // zero height
+  EXPECT_FALSE(Decode(MakeBmp(-1, 1, 24, 0, "", row), img));     // negative width
+  EXPECT_FALSE(Decode(MakeBmp(4097, 1, 24, 0, "", std::string(12292, '\0')), img));  // too wide
+  EXPECT_FALSE(Decode(MakeBmp(1, 4097, 24, 0, "", std::string(4 * 4097, '\0')), img));
+  EXPECT_FALSE(Decode(MakeBmp(1, -4097, 24, 0, "", std::string(4 * 4097, '\0')), img));
+  EXPECT_FALSE(Decode(MakeBmp(1, static_cast<int32_t>(0x80000000u), 24, 0, "", row), img));
+  EXPECT_FALSE(Decode(MakeBmp(1, 1, 24, 1, "", row), img));      // run-length compression
+  EXPECT_FALSE(Decode(MakeBmp(1, 1, 24, 3, "", row), img));      // bit fields need 16 or 32 bits
+  EXPECT_FALSE(Decode(MakeBmp(1, 1, 7, 0, "", row), img));       // no such depth
+  // A palette index past the palette's two entries.
+  const std::string pal = Bytes({0, 0, 0, 0, 1, 1, 1, 0});
+  EXPECT_FALSE(Decode(MakeBmp(1, 1, 8, 0, pal, Bytes({2, 0, 0, 0}), 2), img));
+  EXPECT_TRUE(Decode(MakeBmp(1, 1, 8, 0, pal, Bytes({1, 0, 0, 0}), 2), img));
+  EXPECT_FALSE(Decode(MakeBmp(1, 1, 1, 0, pal, Bytes({0, 0, 0, 0}), 3), img));  // more colours than bits
+  std::string notBm = good;
+  notBm[0] = 'X';
+  EXPECT_FALSE(Decode(notBm, img));
+  std::string hugeOffset = good;
+  Put32(hugeOffset, 10, 0xFFFFFFF0u);
+  EXPECT_FALSE(Decode(hugeOffset, img));
+  EXPECT_TRUE(img.pixels.empty());
+  EXPECT_FALSE(PBitmapFile::Decode(nullptr, 0, img));
+}
+
+TEST(PBitmapFile, ConvertsByTruncationAndWritesGoldenBytes) {
+  EXPECT_EQ(PBitmapFile::ToPixel(0xFFFFFF, PPixelFormat::kRGB565), 0xFFFFu);
+  EXPECT_EQ(PBitmapFile::ToPixel(0xFF00FF, PPixelFormat::kRGB565), 0xF81Fu);
+  EXPECT_EQ(PBitmapFile::ToPixel(0x070307, PPixelFormat::kRGB565), 0u);  // low bits dropped
+  EXPECT_EQ(PBitmapFile::ToPixel(0x080408, PPixelFormat::kRGB565), 0x0821u);
+  EXPECT_EQ(PBitmapFile::ToPixel(0xFF00FF, PPixelFormat::kARGB1555), 0x7C1Fu);
+  EXPECT_EQ(PBitmapFile::ToPixel(0x0F0F0F, PPixelFormat::kARGB1555), 0x0421u);
+
+  const uint32_t pixels[2] = {0x112233, 0xAABBCC};
+  const std::string bytes = PBitmapFile::Encode(pixels, 2, 1);
+  const std::string expected = Bytes({'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                                      40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
+                                      8, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                      0x33, 0x22, 0x11, 0xCC, 0xBB, 0xAA, 0, 0});
+  EXPECT_EQ(bytes, expected);
+
+  // A surface written and read back: the same 16-bit pixels.
+  TestFolder folder;
+  PSurface s(3, 2, PPixelFormat::kRGB565);
+  const uint16_t values[6] = {0x0000, 0xFFFF, 0xF81F, 0x07E0, 0x1234, 0x8421};
+  for (int i = 0; i < 6; ++i) s.Row16(i / 3)[i % 3] = values[i];
+  ASSERT_TRUE(PBitmapFile::WriteSurface(s, folder.Program() + "shot.bmp"));
+  PBitmapFile::Image img;
+  ASSERT_TRUE(PBitmapFile::Load(folder.Program() + "SHOT.BMP", img));
+  PSurface back(3, 2, PPixelFormat::kRGB565);
+  PBitmapFile::CopyToSurface(img, back);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(back.Row16(i / 3)[i % 3], values[i]) << i;
+  EXPECT_FALSE(PBitmapFile::Load(folder.Program() + "missing.bmp", img));
+}
+
+}  // namespace
