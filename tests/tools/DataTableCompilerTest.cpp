@@ -1,0 +1,157 @@
+#include "datatables/DataTableCompiler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "framework/core/LittleEndian.h"
+
+namespace {
+
+const DataTableCompiler::Table& TableNamed(const char* file) {
+  for (const auto& t : DataTableCompiler::Tables())
+    if (std::string(t.file) == file) return t;
+  std::abort();
+}
+
+// A small table of the given record size and minimum count, with a few fields.
+DataTableCompiler::Table SmallTable(int32_t minRecords, int32_t exact = 0) {
+  using DataTableCompiler::Field;
+  using T = DataTableCompiler::FieldType;
+  return {"test.txt", 16, minRecords, exact,
+          {Field{"name", 0, T::kText, 6, 0, 0, 0}, Field{"a", 6, T::kI16, 1, -5, 5, 0},
+           Field{"f", 8, T::kF32, 1, 0, 1, 0.5}, Field{"w", 12, T::kI32, 1, 0, 104, 104},
+           Field{"pair", 12, T::kU8, 2, 0, 255, 0}}};
+}
+
+std::string Error(const DataTableCompiler::Table& table, const std::string& source) {
+  std::vector<uint8_t> records;
+  std::string error;
+  EXPECT_FALSE(DataTableCompiler::CompileTable(table, source, "t.txt", records, error)) << source;
+  return error;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(DataTableCompiler, WritesEachFieldAtItsOffsetWithFallbacks) {
+  std::vector<uint8_t> records;
+  std::string error;
+  const std::string source =
+      "# two records\n"
+      "record = 0\nname = \"Tiger\"\na = -5\nf = 0.25\n\n"
+      "record = 1\nw = 0x2A\n";
+  ASSERT_TRUE(DataTableCompiler::CompileTable(SmallTable(2), source, "t.txt", records, error)) << error;
+  ASSERT_EQ(records.size(), 32u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(records.data())), "Tiger");
+  EXPECT_EQ(LoadLEI16(&records[6]), -5);
+  EXPECT_EQ(LoadLEFloat(&records[8]), 0.25f);
+  EXPECT_EQ(LoadLEI32(&records[12]), 104);         // not given: its fallback
+  EXPECT_EQ(LoadLEFloat(&records[16 + 8]), 0.5f);  // the fallback of the second record
+  EXPECT_EQ(LoadLEI32(&records[16 + 12]), 42);
+}
+
+TEST(DataTableCompiler, MalformedSourcesStopWithFileLineAndReason) {
+  const auto t = SmallTable(1);
+  EXPECT_EQ(Error(t, "a = 1\n"), "t.txt:1: field before the first 'record = N'");
+  EXPECT_EQ(Error(t, "record = 0\na 1\n"), "t.txt:2: expected 'field = value'");
+  EXPECT_EQ(Error(t, "record = 0\nb = 1\n"), "t.txt:2: unknown field 'b'");
+  EXPECT_EQ(Error(t, "record = 0\na = x\n"), "t.txt:2: 'x' is not a number");
+  EXPECT_EQ(Error(t, "record = 0\na = 6\n"), "t.txt:2: 'a' out of range -5..5");
+  EXPECT_EQ(Error(t, "record = 0\na = 1.5\n"), "t.txt:2: 'a' takes whole numbers");
+  EXPECT_EQ(Error(t, "record = 0\na = 1 2\n"), "t.txt:2: 'a' takes one value");
+  EXPECT_EQ(Error(t, "record = 0\npair = 1 2 3\n"), "t.txt:2: 'pair' takes 1 to 2 values");
+  EXPECT_EQ(Error(t, "record = 0\na = 1\na = 2\n"), "t.txt:3: field 'a' is given twice in the record");
+  EXPECT_EQ(Error(t, "record = 0\nname = Tiger\n"), "t.txt:2: text must be in double quotes");
+  EXPECT_EQ(Error(t, "record = 0\nname = \"Panther\"\n"), "t.txt:2: text longer than 5 characters");
+  EXPECT_EQ(Error(t, "record = 0\n\nrecord = 0\n"), "t.txt:3: record 0 is given twice");
+  EXPECT_EQ(Error(t, "record = 0\nrecord = 2\n"), "t.txt:2: record 1 is missing");
+  EXPECT_EQ(Error(t, "record = -1\n"), "t.txt:1: record number must be a whole number 0..9999");
+  EXPECT_EQ(Error(SmallTable(3), "record = 0\nrecord = 1\n"), "t.txt:2: 2 records; the table needs at least 3");
+  EXPECT_EQ(Error(SmallTable(1, 1), "record = 0\nrecord = 1\n"), "t.txt:2: 2 records; the table needs exactly 1");
+}
+
+TEST(DataTableCompiler, FormationEntriesFillTheirSlotsInTurn) {
+  const auto& formations = TableNamed("formations.txt");
+  std::string source;
+  for (int n = 0; n < 129; ++n) source += "record = " + std::to_string(n) + "\n";
+  source += "entry = 4 2 17\nentry = 1 3 226\n";
+  std::vector<uint8_t> records;
+  std::string error;
+  ASSERT_TRUE(DataTableCompiler::CompileTable(formations, source, "f.txt", records, error)) << error;
+  const uint8_t* last = &records[128 * 152];
+  EXPECT_EQ(LoadLEI32(last + 76), 4);
+  EXPECT_EQ(static_cast<int8_t>(last[80]), 2);
+  EXPECT_EQ(LoadLEI16(last + 82), 17);
+  EXPECT_EQ(LoadLEI32(last + 84), 1);
+  EXPECT_EQ(LoadLEI16(last + 90), 226);
+  std::string nine;
+  for (int i = 0; i < 9; ++i) nine += "entry = 0 1 1\n";
+  EXPECT_EQ(Error(formations, "record = 0\n" + nine), "t.txt:10: more than 8 entries");
+  EXPECT_EQ(Error(formations, "record = 0\nentry = 0 1\n"), "t.txt:2: an entry is three numbers: kind, count, class");
+}
+
+TEST(DataTableCompiler, SurnameListsHaveTheirCountAndWidth) {
+  const DataTableCompiler::SurnameGroup group{"x.txt", 5, 6};
+  std::vector<char> entries;
+  std::string error;
+  const std::string source = "count = 5\nwidth = 6\nseed = 3\nstems = Ab Cd\nendings = - er ran\nnames = Zed\n";
+  ASSERT_TRUE(DataTableCompiler::CompileSurnames(group, source, "x.txt", entries, error)) << error;
+  ASSERT_EQ(entries.size(), 30u);
+  std::set<std::string> names;
+  for (int i = 0; i < 5; ++i) {
+    const std::string name(&entries[i * 6]);
+    EXPECT_LT(name.size(), 6u);
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), 5u);
+  // The same source gives the same list; another seed may choose others but as many.
+  std::vector<char> again;
+  ASSERT_TRUE(DataTableCompiler::CompileSurnames(group, source, "x.txt", again, error));
+  EXPECT_EQ(again, entries);
+  // Another count or width stops the build; so do too few names and unknown keys.
+  EXPECT_FALSE(DataTableCompiler::CompileSurnames(group, "count = 4\nwidth = 6\nseed = 1\n", "x.txt", entries, error));
+  EXPECT_EQ(error, "x.txt:3: the list must have count = 5 and width = 6");
+  EXPECT_FALSE(DataTableCompiler::CompileSurnames(group, "count = 5\nwidth = 6\nseed = 1\nnames = Ab\n", "x.txt", entries, error));
+  EXPECT_EQ(error, "x.txt:4: only 1 distinct names fit; 5 are needed");
+  EXPECT_FALSE(DataTableCompiler::CompileSurnames(group, "colour = red\n", "x.txt", entries, error));
+  EXPECT_EQ(error, "x.txt:1: unknown key 'colour'");
+  // The program's lists take exactly their sizes.
+  const int counts[6] = {430, 547, 431, 238, 267, 320};
+  const int widths[6] = {14, 12, 13, 12, 13, 13};
+  for (int g = 0; g < 6; ++g) {
+    EXPECT_EQ(DataTableCompiler::SurnameGroups()[g].count, counts[g]);
+    EXPECT_EQ(DataTableCompiler::SurnameGroups()[g].width, widths[g]);
+  }
+}
+
+TEST(DataTableCompiler, TheProgramsSourcesCompileToTheSameBytesEveryTime) {
+  std::vector<std::vector<uint8_t>> first, second;
+  for (int pass = 0; pass < 2; ++pass) {
+    auto& out = pass == 0 ? first : second;
+    for (const auto& table : DataTableCompiler::Tables()) {
+      const std::string path = std::string(TARVANE_DATA_DIR) + "/tables/" + table.file;
+      std::string error;
+      out.emplace_back();
+      ASSERT_TRUE(DataTableCompiler::CompileTable(table, ReadWhole(path), path, out.back(), error)) << error;
+    }
+  }
+  EXPECT_EQ(first, second);
+  std::vector<uint8_t> a = DataTableCompiler::Compress(DataTableCompiler::FrameTables(first));
+  std::vector<uint8_t> b = DataTableCompiler::Compress(DataTableCompiler::FrameTables(second));
+  EXPECT_EQ(DataTableCompiler::Scramble(a), DataTableCompiler::Scramble(b));
+  EXPECT_EQ(a, b);
+  // Framing: a big-endian length before each table.
+  const std::vector<uint8_t> framed = DataTableCompiler::FrameTables({{1, 2, 3}, {}});
+  EXPECT_EQ(framed, (std::vector<uint8_t>{0, 0, 0, 3, 1, 2, 3, 0, 0, 0, 0}));
+}
