@@ -20,4 +20,22 @@ struct MapTile {
   uint8_t zone = 0;      // set-up zone: 0 none, 1 side 0, 4 side 1, 2 and 5 promoted, 99 both
   uint8_t code = 0;      // terrain code as stored
   uint8_t roadCode = 0;  // road code as stored
+  // The terrain code exactly as the file held it. On snow ground the reader turns marsh, fords
+  // and water into ice and grain into open ground; while the tile still holds that snow form,
+  // the writer and the editor take this code instead, so nothing is lost by a round trip.
+  uint8_t codeAsRead = 0;
+
+  // What snow ground makes of a code as read: ice (27) for marsh, water and both fords, open
+  // ground for grain; every other code is kept.
+  static uint8_t SnowFormOf(uint8_t read) {
+    if (read == 12 || read == 25 || read == 45 || read == 46) return 27;
+    if (read == 16) return 0;
+    return read;
+  }
+  // The code to store or edit: the code as read while the tile holds its snow form, else the
+  // current code with ice stored as water.
+  uint8_t CodeToStore() const {
+    if (codeAsRead != code && SnowFormOf(codeAsRead) == code) return codeAsRead;
+    return code == 27 ? 25 : code;
+  }
 };
