@@ -1,0 +1,524 @@
+// The screens between the game list and the first orders: the side and options, the players
+// and connection, the hand-over (password) screen, and the hand-over between the two players
+// of a shared machine.
+#include "StringIds.h"
+#include "app/AlertTable.h"
+#include "app/ScreenColours.h"
+#include "app/WRApplication.h"
+#include "framework/core/GErrorLog.h"
+#include "framework/core/GFile.h"
+#include "framework/core/GString255.h"
+#include "framework/core/GString63.h"
+#include "framework/core/Quorl.h"
+#include "framework/kernel/GKernel.h"
+#include "framework/media/GSoundManager.h"
+#include "framework/media/GSoundStream.h"
+#include "framework/ui/CRadioGroup.h"
+#include "framework/ui/GLabel.h"
+#include "framework/ui/GPictureView.h"
+#include "framework/ui/GPopup.h"
+#include "framework/ui/GRadioButton.h"
+#include "framework/ui/GStripButton.h"
+#include "framework/ui/GTextEntry.h"
+#include "framework/ui/GView.h"
+#include "game/ai/AIOperational.h"
+#include "game/battle/Battle.h"
+#include "game/battle/Campaign.h"
+
+namespace {
+
+constexpr int32_t kBalancePercent[13] = {200, 150, 100, 75, 50, 25, 0, -25, -50, -75, -100, -150, -200};
+constexpr int32_t kTimeLimitMinutes[10] = {0, 1, 2, 3, 5, 7, 10, 15, 20, 30};
+
+// A pop-up of the texts with the given ids (up to 13).
+GPopup* MakePopup(GView* parent, int32_t x, int32_t y, const uint16_t* ids, int32_t count, int32_t current) {
+  GString255 texts[13];
+  const GString* pointers[13] = {};
+  for (int32_t i = 0; i < count && i < 13; ++i) {
+    texts[i].LoadResource(ids[i]);
+    pointers[i] = &texts[i];
+  }
+  auto* popup = new GPopup();
+  popup->Init(parent, x, y, count, pointers, current);
+  return popup;
+}
+
+// A pop-up of count texts with consecutive ids.
+GPopup* MakeRunPopup(GView* parent, int32_t x, int32_t y, uint16_t firstId, int32_t count, int32_t current) {
+  uint16_t ids[13] = {};
+  for (int32_t i = 0; i < count && i < 13; ++i) ids[i] = static_cast<uint16_t>(firstId + i);
+  return MakePopup(parent, x, y, ids, count, current);
+}
+
+GLabel* MakeLabel(GView* parent, int32_t x, int32_t y, int32_t width, uint16_t id, int32_t alignment) {
+  auto* label = new GLabel();
+  label->InitWithResource(parent, x, y, width, static_cast<int16_t>(id));
+  label->SetColor(255, 255, 255);
+  label->SetAlignment(alignment);
+  return label;
+}
+
+GView* MakeFullScreenView() {
+  auto* view = new GView();
+  view->SetNoFill(1);
+  view->Place(nullptr, 0, 0, 0, 0);
+  return view;
+}
+
+// The battle has not begun: its set-up phase is still ahead of the first orders.
+bool BattleNotBegun(const Battle* battle, const Campaign* operation) {
+  if (operation != nullptr) return battle == nullptr || battle->IsSetupPhase();
+  return battle != nullptr && battle->IsSetupPhase();
+}
+
+}  // namespace
+
+void WRApplication::InstallComputerPlayer() {
+  static AIOperational planner;
+  ComputerPlayer::Install(&planner);
+}
+
+void WRApplication::AssignComputerSides() {
+  if (battle_ == nullptr) return;
+  battle_->planHost = &planHost_;
+  battle_->computerSides = {};
+  // Only a single human at this machine leaves a side to the computer; the editor's quick
+  // battle set-up and a game not yet given its players play no computer side.
+  if (humanPlayers_ == 1 && connectionType_ == 0 && (sideToPlay_ == 0 || sideToPlay_ == 1)) {
+    battle_->computerSides[static_cast<size_t>(1 - sideToPlay_)] = 1;
+  }
+}
+
+void WRApplication::ForgetSetupScreens() {
+  briefingPage_ = nullptr;
+  SafeDelete(currentScreen_);
+  fogPopup_ = nullptr;
+  setupPopup_ = nullptr;
+  bonusPopup_ = nullptr;
+  balancePopup_ = nullptr;
+  timePopup_ = nullptr;
+  passwordEntry_ = nullptr;
+  handOverCancel_ = nullptr;
+  delete playersGroup_;
+  playersGroup_ = nullptr;
+}
+
+void WRApplication::OpenChosenGame(GFile* file) {
+  lastRefusal_ = 0;
+  const bool read = file != nullptr && ReadGameFile(file, nullptr);
+  delete file;
+  if (!read) {
+    // A fresh main screen, and the refusal's alert again over it (the rebuild clears it).
+    const int32_t refusal = lastRefusal_;
+    ShowMainScreen(true);
+    if (refusal != 0) ShowAlert(refusal);
+    return;
+  }
+  playBalanceSet_ = 0;
+  playBalance_ = 0;
+  if (BriefingOf(2) != nullptr && BattleNotBegun(battle_, operation_)) {
+    if (screenRoot_ != nullptr) screenRoot_->SetVisible(0);
+    ShowBriefing(2, false, false, 72, false);
+    return;
+  }
+  if (gKernel != nullptr) gKernel->ClearScreen(true);
+  screenRoot_ = nullptr;
+  mainPicture_ = nullptr;
+  helpLine_ = nullptr;
+  addressScreen_ = nullptr;
+  currentScreen_ = nullptr;
+  briefingPage_ = nullptr;
+  ShowSideAndOptionsScreen();
+}
+
+void WRApplication::ShowSideAndOptionsScreen() {
+  currentScreen_ = nullptr;
+  fogPopup_ = nullptr;
+  setupPopup_ = nullptr;
+  bonusPopup_ = nullptr;
+  balancePopup_ = nullptr;
+  if (sideToPlay_ == 0 || sideToPlay_ == 1) {
+    DoCommand(sideToPlay_ == 0 ? kCommandChooseAxis : kCommandChooseAllied);
+    return;
+  }
+  if (gKernel == nullptr || gKernel->GetRootView() == nullptr) return;
+  currentScreen_ = MakeFullScreenView();
+  const int32_t screenHeight = gKernel->GetRootView()->Height();
+  auto* box = new GView();
+  box->SetNoFill(1);
+  box->Place(currentScreen_, -1, (screenHeight - 480) / 2 + 20, 500, 357);
+  auto* picture = new GPictureView();
+  picture->Init(box, -1, 0, 11115);
+  const int32_t w = picture->Width();
+  const int32_t h = picture->Height();
+  MakeLabel(box, (box->Width() - 200) / 2, 100, 200, kStrChooseSideTitle, 1);
+  // The side buttons stand side by side above the option rows.
+  auto* allied = new GStripButton();
+  allied->IStripButton(box, 2 * ((w - 300) / 5), h - 155, kCommandChooseAllied, 11111, 5);
+  allied->SetClickSound(153);
+  auto* axis = new GStripButton();
+  axis->IStripButton(box, 3 * ((w - 300) / 5) + 150, h - 155, kCommandChooseAxis, 11110, 5);
+  axis->SetClickSound(153);
+
+  const int32_t side0Points = battle_ != nullptr ? battle_->forcePoints[0] : 0;
+  MakeLabel(box, w / 2 - 90, h - 60, 80, kStrFogOfWar, 2);
+  const uint16_t fogIds[3] = {243, 242, 241};
+  fogPopup_ = MakePopup(box, w / 2, h - 60, fogIds, 3, 2 - GetOption(10));
+  if (side0Points == 0) {
+    MakeLabel(box, w / 2 - 170, h - 40, 160, kStrComputerSetup, 2);
+    setupPopup_ = MakeRunPopup(box, w / 2, h - 40, kStrFreeToPlace, 2, 1 - GetOption(11));
+  } else {
+    SetOption(11, 1);
+  }
+  MakeLabel(box, w / 2 - 170, h - 20, 160, kStrExperienceBonus, 2);
+  bonusPopup_ = MakeRunPopup(box, w / 2, h - 20, kStrBonusNone, 4, 0);
+  const bool firstBattle = operation_ == nullptr || operation_->currentTurn == 1;
+  if (battle_ != nullptr && firstBattle && battle_->IsSetupPhase() && playBalanceSet_ == 0 && side0Points == 0) {
+    MakeLabel(box, w / 2 - 170, box->Height() - 20, 160, kStrPlayBalance, 2);
+    balancePopup_ = MakeRunPopup(box, w / 2, box->Height() - 20, kStrBalanceAllied200, 13, 6);
+  }
+}
+
+void WRApplication::ShowPlayersScreen() {
+  if (battle_ == nullptr) FatalError(__LINE__, "WRApplication");
+  if (fogPopup_ != nullptr) {
+    SetFogOfWarOption(static_cast<int8_t>(2 - fogPopup_->GetCurrentItem()));
+    if (setupPopup_ != nullptr) SetOption(11, static_cast<int8_t>(1 - setupPopup_->GetCurrentItem()));
+    fogPopup_ = nullptr;
+    if (bonusPopup_ != nullptr) {
+      battle_->computerBonus = bonusPopup_->GetCurrentItem();
+      if (operation_ != nullptr) operation_->computerBonus = bonusPopup_->GetCurrentItem();
+    }
+    if (balancePopup_ != nullptr) {
+      playBalance_ = kBalancePercent[balancePopup_->GetCurrentItem() % 13];
+      playBalanceSet_ = 1;
+    }
+  }
+  SafeDelete(currentScreen_);
+  setupPopup_ = nullptr;
+  bonusPopup_ = nullptr;
+  balancePopup_ = nullptr;
+  if (humanPlayers_ == 1) {
+    connectionType_ = 0;
+    DoCommand(kCommandPlayersChosen);
+    return;
+  }
+  if (connectionType_ == 2 && hostFlag_ == 0) {
+    DoCommand(kCommandPlayersChosen);
+    connectionState_ = 6;
+    return;
+  }
+  if (gKernel == nullptr || gKernel->GetRootView() == nullptr) return;
+  currentScreen_ = new GView();
+  currentScreen_->SetNoFill(1);
+  currentScreen_->Place(nullptr, -1, -1, 640, 480);
+  auto* picture = new GPictureView();
+  picture->Init(currentScreen_, -1, -1, 11168);
+  const int32_t w = picture->Width();
+  const int32_t y = picture->Height() - 170;
+  MakeLabel(picture, (w - 330) / 2, 55, 330, humanPlayers_ == 0 ? kStrChoosePlayersTitle : kStrChooseConnectionTitle,
+            1);
+  const int32_t computerSide = sideToPlay_ == 1 ? 0 : 1;
+  const bool offerOne = humanPlayers_ == 0 && !battle_->SideHasKind5Vehicle(computerSide) &&
+                        (operation_ == nullptr || !operation_->SideHasKind5Vehicle(computerSide));
+  delete playersGroup_;
+  playersGroup_ = new CRadioGroup();
+  playersGroup_->Init();
+  const int32_t gap = offerOne ? (w - 336) / 7 : (w - 252) / 6;
+  const int32_t commands[4] = {kCommandHideTimeLimit, kCommandHideTimeLimit, kCommandHideTimeLimit,
+                               kCommandShowTimeLimit};
+  GRadioButton* buttons[4] = {};
+  int32_t x = 2 * gap;
+  for (int32_t i = 0; i < 4; ++i) {
+    auto* button = new GRadioButton();
+    button->IRadioButton(playersGroup_, static_cast<int16_t>(kStrOnePlayer + i), picture, x, y, 84, 15);
+    button->SetCommand(commands[i]);
+    button->SetClickSound(150);
+    buttons[i] = button;
+    if (i == 0 && !offerOne) {
+      button->SetVisible(0);
+      continue;
+    }
+    auto* face = new GPictureView();
+    face->Init(picture, x + 3, y - 90, static_cast<int16_t>(11160 + i));
+    x += gap + 84;
+  }
+  playersGroup_->SetSelected(offerOne ? buttons[0] : buttons[1]);
+  auto* go = new GStripButton();
+  go->IStripButton(picture, -1, y + 60, kCommandPlayersChosen, 11101, 0);
+  go->MakeDefault();
+  go->SetClickSound(152);
+  timePopup_ = MakeRunPopup(picture, w - 140, y + 40, kStrTimeLimitNone, 10, 0);
+  timePopup_->SetVisible(0);
+}
+
+bool WRApplication::SetPlayersAndConnection() {
+  if (playersGroup_ != nullptr) {
+    const int32_t i = playersGroup_->GetSelectedIndex();
+    if (humanPlayers_ == 2) {
+      connectionType_ = i - 1;
+    } else {
+      humanPlayers_ = i == 0 ? 1 : 2;
+      connectionType_ = i <= 1 ? 0 : i - 1;
+    }
+  }
+  if (timePopup_ != nullptr && timePopup_->IsVisible()) {
+    fileSettings_.timeLimitMs = kTimeLimitMinutes[timePopup_->GetCurrentItem() % 10] * 60000;
+  }
+  timePopup_ = nullptr;
+  SafeDelete(currentScreen_);
+  delete playersGroup_;
+  playersGroup_ = nullptr;
+  if (humanPlayers_ == 2) {
+    if (connectionType_ == 1) fileSettings_.gameName.Assign("PBEM");
+    if (connectionType_ == 0 && battle_ != nullptr && !battle_->IsSetupPhase()) fileSettings_.sideToggle = 0;
+  }
+  if (!(connectionType_ == 2 && (battle_ == nullptr || !battle_->IsSetupPhase()))) SeedRandomFromClock();
+  AssignComputerSides();
+  return true;
+}
+
+void WRApplication::ShowHandOverScreen() {
+  handOver3D_ = gKernel != nullptr && gKernel->Is3D() ? 1 : 0;
+  if (handOver3D_ != 0 && battle_ != nullptr) battle_->SetViewActive(false);
+  if (humanPlayers_ < 2) {
+    DoCommand(kCommandHandOverDone);
+    return;
+  }
+  if (gKernel == nullptr || gKernel->GetRootView() == nullptr) return;
+  if (gSoundManager != nullptr) gSoundManager->SetDistanceOffset(500.0f);
+  const int32_t side = sideToPlay_ == 1 ? 1 : 0;
+  SafeDelete(currentScreen_);
+  currentScreen_ = MakeFullScreenView();
+  auto* panel = new GView();
+  constexpr uint8_t kPanelRed[3] = {80, 0, 0};
+  panel->SetBackColor(ScreenColours::Pixel(kPanelRed));
+  panel->Place(currentScreen_, -1, -1, 400, 140);
+  GString255 text;
+  text.Assign("(");
+  text.AppendResource(side == 0 ? 130 : 131);
+  text.AppendResource(kStrHandOverPlayerEnter);
+  text.AppendResource(fileSettings_.passwordSet[side] != 0 ? kStrHandOverPassword : kStrHandOverNewPassword);
+  auto* label = new GLabel();
+  label->InitWithText(panel, 0, 4, 400, nullptr);
+  label->SetText(&text);
+  label->SetColor(255, 255, 255);
+  label->SetAlignment(1);
+  passwordEntry_ = new GTextEntry();
+  passwordEntry_->Init(panel, -1, 30, 30, 1, 1, 0);
+  auto* ok = new GStripButton();
+  ok->IStripButton(panel, 66, 85, kCommandHandOverDone, 11101, 0);
+  ok->MakeDefault();
+  ok->SetClickSound(152);
+  auto* cancel = new GStripButton();
+  cancel->IStripButton(panel, 233, 85, 82, 11103, 0);
+  cancel->SetClickSound(153);
+  cancel->SetVisible(0);
+  handOverCancel_ = cancel;
+}
+
+bool WRApplication::CheckPassword() {
+  // One human player has no entry: the check succeeds.
+  if (passwordEntry_ != nullptr) {
+    if (sideToPlay_ != 0 && sideToPlay_ != 1) FatalError(__LINE__, "WRApplication");
+    const size_t side = static_cast<size_t>(sideToPlay_);
+    GString255 typed;
+    passwordEntry_->GetText(&typed);
+    GString63 digest;
+    GKernel::DigestText(&typed, &digest);
+    // A side's first password, the empty one included, becomes its password.
+    if (fileSettings_.passwordSet[side] == 0) {
+      fileSettings_.passwordDigest[side] = digest;
+    } else if (!digest.Equals(fileSettings_.passwordDigest[side])) {
+      Beep();
+      passwordEntry_->Clear();
+      passwordEntry_->Invalidate();
+      if (handOverCancel_ != nullptr) handOverCancel_->SetVisible(1);
+      return false;
+    }
+    passwordEntry_->Clear();
+    if (gKernel != nullptr) gKernel->UpdateScreen();
+    passwordEntry_ = nullptr;
+    handOverCancel_ = nullptr;
+    fileSettings_.passwordSet[side] = 1;
+    // The battlefield's sounds come back from the distance of the hand-over screen.
+    if (gSoundManager != nullptr) gSoundManager->SetDistanceOffset(0.0f);
+  }
+  SafeDelete(currentScreen_);
+  if (handOver3D_ != 0 && battle_ != nullptr) battle_->SetViewActive(true);
+  return true;
+}
+
+void WRApplication::OpenBattleForSide() {
+  if (battle_ == nullptr) return;
+  AssignComputerSides();
+  // The battle screen of a battle already on the screen stays; the first opens it.
+  if (!battle_->HasBattlefieldView() && !OpenBattleScreen()) return;
+  if (inputMode_ != kInputReplay) battle_->CheckForEnd(!(humanPlayers_ == 2 && connectionType_ == 0));
+}
+
+void WRApplication::SwitchSides() {
+  fileSettings_.sideToggle = fileSettings_.sideToggle != 0 ? 0 : 1;
+  sideToPlay_ = 1 - (sideToPlay_ == 1 ? 1 : 0);
+  if (connectionType_ == 0) {
+    const int8_t fog = GetOption(10);
+    settings_.SwapWithOther();
+    SetFogOfWarOption(fog);
+    for (int32_t i = 0; i < kOptionCount; ++i) ApplyOption(i);
+  }
+  if (battle_ != nullptr) battle_->DeselectAll();
+  if (editor_ == nullptr && humanPlayers_ == 2) {
+    ShowHandOverScreen();
+  }
+}
+
+bool WRApplication::ContinueAfterTurn() {
+  if (humanPlayers_ < 2 || connectionType_ == 2) return false;
+  if (connectionType_ == 0) {
+    if (HasBattleWithMap()) Screen().SetMapDrawState(0);
+    SwitchSides();
+    if (battle_ != nullptr && battle_->map != nullptr) {
+      if (fileSettings_.sideToggle == 0 && battle_->IsSetupPhase()) {
+        showBriefingPending_ = 1;
+        Screen().SetMapDrawState(1);
+      } else {
+        Screen().SetMapDrawState(2);
+      }
+    }
+    return true;
+  }
+  if (gSoundManager != nullptr) gSoundManager->StopAllSounds();
+  SetInputMode(kInputNone);
+  showEmailNotice_ = 1;
+  if (battle_ != nullptr) battle_->SetViewActive(false);
+  ShowMainScreen(true);
+  return true;
+}
+
+bool WRApplication::DoGameFlowCommand(int32_t command) {
+  switch (command) {
+    case kCommandChooseAxis:
+    case kCommandChooseAllied:
+      sideToPlay_ = command == kCommandChooseAxis ? 0 : 1;
+      ShowPlayersScreen();
+      return true;
+    case kCommandPlayersChosen: {
+      SetPlayersAndConnection();
+      const int32_t toPlay = sideToPlay_ == 1 ? 1 : 0;
+      bool notBegun = false;
+      if (operation_ != nullptr) {
+        notBegun = (battle_ == nullptr || battle_->IsSetupPhase()) &&
+                   (connectionType_ != 2 || operation_->currentTurn == 1);
+      } else {
+        notBegun = battle_ != nullptr && battle_->IsSetupPhase();
+      }
+      if (BriefingOf(toPlay) != nullptr && notBegun) {
+        ShowBriefing(toPlay, false, false, 73, true);
+        return true;
+      }
+      // Hotseat: a side with nothing left to buy lets the side that must buy go first.
+      if (humanPlayers_ == 2 && connectionType_ == 0 && battle_ != nullptr) {
+        const int32_t side = sideToPlay_ == 1 ? 1 : 0;
+        if (battle_->mustPurchase[side] == 0 && battle_->mustPurchase[1 - side] != 0) sideToPlay_ = 1 - side;
+      }
+      ShowHandOverScreen();
+      return true;
+    }
+    case kCommandHideTimeLimit:
+      if (timePopup_ != nullptr) timePopup_->SetVisible(0);
+      return true;
+    case 94:
+    case kCommandShowTimeLimit:
+      if (timePopup_ != nullptr) timePopup_->SetVisible(1);
+      return true;
+    case kCommandHandOverDone:
+      if (!CheckPassword()) return true;
+      OpenBattleForSide();
+      return true;
+    case kCommandContinueAfterBattle: ContinueAfterBattle(); return true;
+    case 61: {
+      delete titleSound_;
+      titleSound_ = nullptr;
+      if (gKernel == nullptr) return true;
+      bool openFailed = false;
+      GFile* file = gKernel->OpenFileDialog(PbemFolderName().CStr(), nullptr, nullptr, nullptr, nullptr,
+                                            GFile::kModeReadEmail, &openFailed);
+      LoadEmailTurn(file, openFailed);
+      return true;
+    }
+    case 85: OpenLoadedBattle(); return true;
+    default: return DoBriefingCommand(command);
+  }
+}
+
+void WRApplication::ContinueAfterBattle() {
+  GErrorLog::LogError("Continue after the battle");
+  if (operation_ == nullptr || operation_->IsOver()) {
+    // The autosave of a finished game is a one-machine game.
+    const int32_t players = humanPlayers_;
+    const int32_t connection = connectionType_;
+    humanPlayers_ = 1;
+    connectionType_ = 0;
+    Autosave(false);
+    humanPlayers_ = players;
+    connectionType_ = connection;
+  }
+  // The other player has yet to receive the final turn.
+  if (battle_ != nullptr && battle_->finished != 0 && connectionType_ != 2 && ContinueAfterTurn()) return;
+  if (operation_ != nullptr && !operation_->IsOver()) {
+    // The next battle of an operation starts with the operation screens, which come later.
+    GErrorLog::LogError("The next battle of the operation is not available yet");
+    Beep();
+    return;
+  }
+  CloseBattleScreen(false);
+  DeleteBattleAndOperation();
+  ShowMainScreen(true);
+}
+
+void WRApplication::LoadEmailTurn(GFile* file, bool openFailed) {
+  if (file == nullptr) {
+    // A file the dialog could not open is a damaged one: the player is told, not only beeped.
+    if (openFailed) {
+      Beep();
+      ShowAlert(AlertTable::kDamagedFile);
+    }
+    return;
+  }
+  connectionType_ = 1;
+  humanPlayers_ = 2;
+  const bool read = ReadGameFile(file, nullptr);
+  delete file;
+  if (!read) {
+    connectionType_ = 0;
+    humanPlayers_ = 1;
+    return;
+  }
+  ForgetSetupScreens();
+  SafeDelete(screenRoot_);
+  mainPicture_ = nullptr;
+  helpLine_ = nullptr;
+  addressScreen_ = nullptr;
+  const int32_t side = sideToPlay_ == 1 ? 1 : 0;
+  if ((BriefingOf(2) != nullptr || BriefingOf(side) != nullptr) && BattleNotBegun(battle_, operation_)) {
+    ShowBriefing(side, true, false, 76, true);
+    return;
+  }
+  DoCommand(85);
+}
+
+void WRApplication::OpenLoadedBattle() {
+  if (battle_ == nullptr) return;
+  const bool packets = battle_->packets.Count() > 0;
+  const int32_t side = sideToPlay_ == 1 ? 1 : 0;
+  if (battle_->mustPurchase[side] != 0) {
+    ShowHandOverScreen();
+    return;
+  }
+  AssignComputerSides();
+  if (!OpenBattleScreen()) return;
+  if (packets && !battle_->IsOver() && !(battle_->endState[0] == 1 && battle_->endState[1] == 1)) {
+    battle_->ComputeAction(false, false);
+  }
+  ShowHandOverScreen();
+}
