@@ -1,0 +1,103 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <future>
+#include <memory>
+#include <vector>
+
+#include "game/map/MapGrid.h"
+#include "game/map/MapPathWork.h"
+#include "game/map/PathPoints.h"
+
+class Map;
+class PWorkerPool;
+
+// Route searches made ahead of their turn on worker threads. A planner that knows a search it
+// will ask for later hands it over here; when the search is then asked, its answer is taken
+// from here instead of searching, and it is the answer the search would have given: a search
+// reads nothing but its grid's cells (named by their identity), its two cells, its budget and
+// the map's size, all of which are in the key an answer is kept under, and each worker
+// searches its own copy of the grid with work of its own, so nothing a worker touches is
+// shared. A search whose key no longer matches what is asked is simply not taken.
+//
+// Answers are taken in the order the planner asks its searches, whatever order the workers
+// finish in, so the plan is the same at any number of threads. With one thread nothing is
+// searched ahead.
+class MapRouteAhead {
+ public:
+  struct Key {
+    int32_t moveClass = -1;
+    uint64_t identity = 0;  // Map::Routes::CellsIdentity
+    int32_t cells[6] = {};  // start x, y, goal x, y, grid width, height
+    int32_t budget = 0;
+    float worldWidth = 0.0f;
+    float worldHeight = 0.0f;
+    bool operator==(const Key&) const = default;
+  };
+  // What a search gave: its result, the figures the path finder keeps of its last search, and
+  // the route when one was found.
+  struct Answer {
+    int32_t result = 0;
+    int64_t goalCost = -1;
+    int64_t expanded = 0;
+    int64_t reopened = 0;
+    PathPoints points;
+  };
+
+  // The number of threads maps made from now on search with (1 .. 8); the machine's, at most
+  // 8, unless set.
+  static int32_t gDefaultThreads;
+
+  MapRouteAhead();
+  ~MapRouteAhead();
+  MapRouteAhead(const MapRouteAhead&) = delete;
+  MapRouteAhead& operator=(const MapRouteAhead&) = delete;
+
+  // Sets the threads searches run on; 1 searches nothing ahead. Waits for the searches handed
+  // over before.
+  void SetThreads(int32_t threads);
+  int32_t Threads() const { return threads_; }
+  bool Active() const { return threads_ > 1; }
+  // Whether a search of the key is handed over and not yet taken nor dropped.
+  bool Holds(const Key& key) const;
+  // Drops the search of key unless a worker has started it.
+  void Cancel(const Key& key);
+  // Hands over the search of key over the grid's cells (a copy of them is kept for the
+  // workers, so the grid may change afterwards). map answers the search; it must outlive
+  // every search handed over. Nothing happens when the search is held already.
+  void Ask(const Map& map, const Key& key, const MapGrid<uint8_t>& grid);
+  // The answer of the search of key when a worker has made or is making it (waiting for it),
+  // forgetting it; false when it was not handed over or no worker had started it yet (it is
+  // then dropped, for the caller to search at once).
+  bool Take(const Key& key, Answer& answer);
+  // Forgets every search handed over: those not started are not made, those running are
+  // waited for. The workers' memory is kept for the next plan.
+  void Drop();
+  // Frees the workers' memory too.
+  void Forget();
+
+  // Since the map was made, for tests and benchmarks: searches handed over, answers taken,
+  // searches taken back to be made by the caller since no worker had started them, the time
+  // callers waited for answers, and the searches the workers made with their processor time.
+  int64_t asked = 0;
+  int64_t taken = 0;
+  int64_t takenBack = 0;
+  double waitSeconds = 0.0;
+  std::atomic<int64_t> workerSearches{0};
+  std::atomic<int64_t> workerNanoseconds{0};
+
+ private:
+  struct Cells;
+  struct Worker;
+  struct Search;
+  void Run(Search& search, int32_t worker);
+  Search* Find(const Key& key) const;
+
+  int32_t threads_ = 1;
+  std::unique_ptr<PWorkerPool> pool_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  std::deque<std::unique_ptr<Search>> searches_;
+  // The last cells copied for each class, shared by the searches over them.
+  std::shared_ptr<const Cells> cells_[5];
+};
