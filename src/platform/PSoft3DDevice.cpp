@@ -23,6 +23,7 @@
 #endif
 
 #include "platform/PSurface.h"
+#include "platform/PSystem.h"
 
 // A triangle corner: screen position, depth, rhw, texture coordinates and colour.
 struct PSoft3DDevice::Vertex {
@@ -1835,7 +1836,7 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
 int32_t PSoft3DDevice::DefaultThreadCount() {
   int32_t set = gDefaultThreads.load(std::memory_order_relaxed);
   if (set > 0) return set;
-  return HeldThreads(static_cast<int32_t>(std::thread::hardware_concurrency()));
+  return HeldThreads(PSystem::Processors());
 }
 
 void PSoft3DDevice::SetDefaultThreadCount(int32_t threads) {

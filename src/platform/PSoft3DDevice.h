@@ -42,8 +42,9 @@ class PSoft3DDevice : public P3DDevice {
   PSoft3DDevice& operator=(const PSoft3DDevice&) = delete;
 
   static constexpr int32_t kMaxThreads = 8;
-  // The number of drawing threads new devices get when not told: the machine's cores held to
-  // kMaxThreads, unless set (0 goes back to the cores).
+  // The number of drawing threads new devices get when not told: the processors the calling
+  // thread may run on (PSystem::Processors) held to kMaxThreads, unless set (0 goes back to
+  // the processors).
   static int32_t DefaultThreadCount();
   static void SetDefaultThreadCount(int32_t threads);
   // Changes the number of drawing threads (0: the default); waits for the work in flight.

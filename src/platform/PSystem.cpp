@@ -1,7 +1,11 @@
 #include "platform/PSystem.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/PTemporaryFiles.h"
 
@@ -19,6 +23,16 @@ std::function<void(const char*)>& AlertHook() {
   return hook;
 }
 }  // namespace
+
+int32_t PSystem::Processors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0) return count;
+  }
+  return std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
+}
 
 void PSystem::Alert(const char* text) {
   std::fprintf(stderr, "%s\n", text ? text : "");

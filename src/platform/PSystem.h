@@ -1,12 +1,20 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
-// Process-level services: the warning beep and the fatal exit.
+// Process-level services: the processors the process may use, the warning beep and the fatal
+// exit.
 class PSystem {
  public:
   // The exit status of a fatal exit.
   static constexpr int kFatalExitStatus = 3;
+
+  // The processors the calling thread may run on, at least 1: those of its affinity set (a
+  // program started under taskset or in a container limited to some cores gets only those),
+  // else the machine's hardware threads. Threads sized on the machine's count alone would
+  // take turns on the few cores allowed, the drawing threads' busy waits among them.
+  static int32_t Processors();
 
   // Sounds the warning beep (a terminal bell here), or calls the test hook when one is set.
   static void Beep();

@@ -4,9 +4,10 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/PSystem.h"
+
 int32_t PWorkerPool::MachineThreads() {
-  const unsigned hardware = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int32_t>(hardware), 1, kMaxThreads);
+  return std::clamp(PSystem::Processors(), 1, kMaxThreads);
 }
 
 int64_t PWorkerPool::ThreadCpuNanoseconds() {
