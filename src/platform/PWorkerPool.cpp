@@ -4,12 +4,6 @@
 #include <ctime>
 #include <utility>
 
-#include "platform/PSystem.h"
-
-int32_t PWorkerPool::MachineThreads() {
-  return std::clamp(PSystem::Processors(), 1, kMaxThreads);
-}
-
 int64_t PWorkerPool::ThreadCpuNanoseconds() {
   timespec now{};
   if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0;

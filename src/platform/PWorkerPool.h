@@ -17,9 +17,6 @@ class PWorkerPool {
  public:
   // The most workers a pool is given.
   static constexpr int32_t kMaxThreads = 8;
-  // The processors the calling thread may run on (PSystem::Processors), at least 1 and at most
-  // kMaxThreads.
-  static int32_t MachineThreads();
   // The processor time the calling thread has used, in nanoseconds (for measurements).
   static int64_t ThreadCpuNanoseconds();
 

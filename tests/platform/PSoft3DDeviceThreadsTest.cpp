@@ -2,7 +2,9 @@
 // strips and small ones inside one, clears and plain writes to the target between draws.
 // Its pixels and depth hash to the same value whatever the number of drawing threads.
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -10,6 +12,7 @@
 
 #include "platform/PSoft3DDevice.h"
 #include "platform/PSurface.h"
+#include "platform/PSystem.h"
 #include "support/PixelHash.h"
 
 namespace {
@@ -268,6 +271,29 @@ TEST(PSoft3DDeviceThreads, MagnifiedTexturesDrawTheSamePixelsFourAtATimeAsOneAtA
     PSoft3DDevice::SetWideSpans(true);
     EXPECT_EQ(wide, narrow) << holes;
   }
+}
+
+// A program allowed fewer processors than the machine has (started under taskset, or in a
+// container held to some cores) draws with as many threads as it may use: on one allowed
+// core, one.
+TEST(PSoft3DDeviceThreads, ThreadCountFollowsTheProcessorsTheProgramMayUse) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+  const int32_t count = CPU_COUNT(&allowed);
+  EXPECT_EQ(PSystem::Processors(), count);
+  EXPECT_EQ(PSoft3DDevice::DefaultThreadCount(), std::min(count, PSoft3DDevice::kMaxThreads));
+  int32_t first = 0;
+  while (!CPU_ISSET(first, &allowed)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+  const int32_t processors = PSystem::Processors();
+  const int32_t drawing = PSoft3DDevice::DefaultThreadCount();
+  ASSERT_EQ(sched_setaffinity(0, sizeof(allowed), &allowed), 0);
+  EXPECT_EQ(processors, 1);
+  EXPECT_EQ(drawing, 1);
 }
 
 TEST(PSoft3DDeviceThreads, ThreadCountFollowsTheCoresHeldToEight) {

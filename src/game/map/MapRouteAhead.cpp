@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game/map/Map.h"
+#include "platform/PSystem.h"
 #include "platform/PWorkerPool.h"
 
 namespace {
@@ -18,7 +19,12 @@ constexpr int32_t kDropped = 2;
 constexpr int32_t kMadeByCaller = 3;
 }  // namespace
 
-int32_t MapRouteAhead::gDefaultThreads = PWorkerPool::MachineThreads();
+int32_t MapRouteAhead::ThreadsFor(int32_t processors) {
+  if (processors <= 1) return 1;
+  return std::clamp(processors - 1, 2, PWorkerPool::kMaxThreads);
+}
+
+int32_t MapRouteAhead::gDefaultThreads = ThreadsFor(PSystem::Processors());
 
 // A copy of a class's grid as it was when searches over it were handed over.
 struct MapRouteAhead::Cells {

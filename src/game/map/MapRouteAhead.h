@@ -47,9 +47,14 @@ class MapRouteAhead {
     PathPoints points;
   };
 
-  // The number of threads maps made from now on search with (1 .. 8); the machine's, at most
-  // 8, unless set.
+  // The number of threads maps made from now on search with (1 .. 8); ThreadsFor the
+  // processors the program may run on, unless set.
   static int32_t gDefaultThreads;
+  // The threads to search with on the processors given: one fewer, since the planning thread
+  // searches too (those it takes back, and those it makes while it waits), so that each
+  // thread has a processor of its own; two at least, where there are two, since one searches
+  // nothing ahead; at most 8.
+  static int32_t ThreadsFor(int32_t processors);
 
   MapRouteAhead();
   ~MapRouteAhead();

@@ -16,6 +16,7 @@
 #include "MapTestRig.h"
 #include "framework/core/Crc32.h"
 #include "game/map/PathPoints.h"
+#include "platform/PSystem.h"
 #include "support/TestNumbers.h"
 
 namespace {
@@ -971,4 +972,16 @@ TEST(MapRouteAhead, AnswersAreTheSearchesOwnWhicheverThreadMakesThem) {
   EXPECT_LE(ahead.taken, asked - dropped);
   EXPECT_TRUE(std::equal(cells.begin(), cells.end(), grid.Data()));
   map->routes.ahead.Forget();
+}
+
+// The planning thread searches as well as the workers, so a program searches ahead on one
+// worker fewer than the processors it may run on, but on two at least (one would search
+// nothing ahead) and none on a lone processor.
+TEST(MapRouteAhead, SearchesOnOneThreadFewerThanTheProcessors) {
+  const int32_t processors[] = {1, 2, 3, 4, 8, 9, 64};
+  const int32_t threads[] = {1, 2, 2, 3, 7, 8, 8};
+  for (size_t i = 0; i < std::size(processors); ++i) {
+    EXPECT_EQ(MapRouteAhead::ThreadsFor(processors[i]), threads[i]) << processors[i];
+  }
+  EXPECT_EQ(MapRouteAhead::gDefaultThreads, MapRouteAhead::ThreadsFor(PSystem::Processors()));
 }
