@@ -17,7 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <queue>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MapTestWorld.h"
@@ -338,6 +340,7 @@ void BM_RouteSearches(benchmark::State& state) {
     const double cpu = ThreadCpuSeconds() - cpu0;
     state.counters["Mnodes_per_s"] = static_cast<double>(expanded) / total / 1000.0;
     state.counters["Mnodes_per_cpu_s"] = static_cast<double>(expanded) / cpu / 1e6;
+    state.counters["ns_per_cpu_node"] = cpu * 1e9 / static_cast<double>(std::max<int64_t>(expanded, 1));
     state.counters["searches_per_s"] = count / total * 1000.0;
     state.counters["p50_ms"] = Percentile(ms, 0.5);
     state.counters["p95_ms"] = Percentile(ms, 0.95);
@@ -352,6 +355,130 @@ void BM_RouteSearches(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RouteSearches)->ArgsProduct({{0, 1, 2, 3, 4}, {100, 1000}})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The reference the route search is measured against: a plain A* with a binary heap
+// (std::priority_queue, stale entries skipped when they come out) over the same grid, at the
+// same step prices (20 straight, 28 diagonal, times the entered cell's value), the same
+// estimate and the same node budget, between the same points as BM_RouteSearches. It keeps
+// none of the search's devices (coarse blocks crossed in strides, the bucketed open set, the
+// frame of records): the coarse blocks are filled with their price, so it expands more nodes
+// and the figure to compare is the cost per node (ns_per_cpu_node), not the searches' times.
+class PlainHeapSearch {
+ public:
+  explicit PlainHeapSearch(const MapGrid<uint8_t>& grid) : w_(grid.Width()), h_(grid.Height()) {
+    const size_t n = static_cast<size_t>(w_) * static_cast<size_t>(h_);
+    cells_.resize(n);
+    for (int32_t x = 0; x < w_; ++x) {
+      for (int32_t y = 0; y < h_; ++y) cells_[Index(x, y)] = grid.At(x, y);
+    }
+    for (int32_t bx = 0; bx + 10 <= w_; bx += 10) {
+      for (int32_t by = 0; by + 10 <= h_; by += 10) {
+        if (cells_[Index(bx + 1, by + 1)] != Map::kCoarseCell) continue;
+        const uint8_t price = cells_[Index(bx + 2, by + 2)];
+        for (int32_t x = 0; x < 10; ++x) {
+          for (int32_t y = 0; y < 10; ++y) cells_[Index(bx + x, by + y)] = price;
+        }
+      }
+    }
+    g_.assign(n, kUnseen);
+  }
+
+  // Searches from (sx, sy) to (gx, gy); the goal's price, or -1 when it is not reached within
+  // `budget` cells visited. `expanded` counts the cells expanded.
+  int64_t Search(int32_t sx, int32_t sy, int32_t gx, int32_t gy, int32_t budget, int64_t& expanded) {
+    for (const size_t i : touched_) g_[i] = kUnseen;
+    touched_.clear();
+    Open open;
+    expanded = 0;
+    const size_t start = Index(sx, sy);
+    g_[start] = 0;
+    touched_.push_back(start);
+    open.push({Estimate(sx, sy, gx, gy), start});
+    static constexpr int32_t kSteps[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    while (!open.empty()) {
+      const auto [f, at] = open.top();
+      open.pop();
+      const int32_t x = static_cast<int32_t>(at / static_cast<size_t>(h_));
+      const int32_t y = static_cast<int32_t>(at % static_cast<size_t>(h_));
+      const int64_t g = g_[at];
+      if (f != g + Estimate(x, y, gx, gy)) continue;  // priced lower since it was pushed
+      if (x == gx && y == gy) return g;
+      ++expanded;
+      for (int32_t k = 0; k < 8; ++k) {
+        const int32_t nx = x + kSteps[k][0];
+        const int32_t ny = y + kSteps[k][1];
+        if (nx < 0 || ny < 0 || nx >= w_ || ny >= h_) continue;
+        const size_t to = Index(nx, ny);
+        const uint8_t v = cells_[to];
+        if (v == Map::kImpassable) continue;
+        const int64_t factor = (k & 1) != 0 ? 28 : 20;
+        const int64_t next = g + (v == Map::kSoftBlock ? 100000 * factor : v * factor);
+        if (g_[to] == kUnseen) {
+          if (static_cast<int32_t>(touched_.size()) >= budget) return -1;
+          touched_.push_back(to);
+        } else if (next >= g_[to]) {
+          continue;
+        }
+        g_[to] = next;
+        open.push({next + Estimate(nx, ny, gx, gy), to});
+      }
+    }
+    return -1;
+  }
+
+ private:
+  using Entry = std::pair<int64_t, size_t>;
+  using Open = std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>>;
+  static constexpr int64_t kUnseen = INT64_MAX;
+
+  static int64_t Estimate(int32_t x, int32_t y, int32_t gx, int32_t gy) {
+    const int32_t dx = std::abs(x - gx);
+    const int32_t dy = std::abs(y - gy);
+    return static_cast<int64_t>(20 * std::max(dx, dy) + 8 * std::min(dx, dy)) * 10;
+  }
+  size_t Index(int32_t x, int32_t y) const { return static_cast<size_t>(x) * static_cast<size_t>(h_) + static_cast<size_t>(y); }
+
+  int32_t w_;
+  int32_t h_;
+  std::vector<uint8_t> cells_;
+  std::vector<int64_t> g_;
+  std::vector<size_t> touched_;
+};
+
+void BM_RouteSearchesPlainHeap(benchmark::State& state) {
+  Map& map = *Routes().map;
+  const int32_t moveClass = static_cast<int32_t>(state.range(0));
+  const int32_t count = static_cast<int32_t>(state.range(1));
+  map.FreeCostGrids();
+  map.BuildCostGrid(1, moveClass);
+  PlainHeapSearch search(map.routes.cost[moveClass]);
+  const int32_t budget = map.routes.work.budget;
+  for (auto _ : state) {
+    uint32_t v = 4242u + static_cast<uint32_t>(moveClass);
+    int64_t expanded = 0;
+    int32_t found = 0;
+    const double cpu0 = ThreadCpuSeconds();
+    for (int32_t i = 0; i < count; ++i) {
+      float x0, y0, x1, y1;
+      for (;;) {
+        StandablePoint(map, moveClass, v, x0, y0);
+        StandablePoint(map, moveClass, v, x1, y1);
+        const float d = std::hypot(x1 - x0, y1 - y0);
+        if (d >= 100.0f && d <= 3000.0f) break;
+      }
+      int32_t key[6];
+      map.RouteCells(map.routes.cost[moveClass], x0, y0, x1, y1, key);
+      int64_t nodes = 0;
+      if (search.Search(key[0], key[1], key[2], key[3], budget, nodes) >= 0) ++found;
+      expanded += nodes;
+    }
+    const double cpu = ThreadCpuSeconds() - cpu0;
+    state.counters["Mnodes_per_cpu_s"] = static_cast<double>(expanded) / cpu / 1e6;
+    state.counters["ns_per_cpu_node"] = cpu * 1e9 / static_cast<double>(std::max<int64_t>(expanded, 1));
+    state.counters["found"] = found;
+  }
+}
+BENCHMARK(BM_RouteSearchesPlainHeap)->ArgsProduct({{0, 1, 2, 3, 4}, {100, 1000}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The fixed cost of a search: start and goal in one cell.
 void BM_RouteSameCell(benchmark::State& state) {
