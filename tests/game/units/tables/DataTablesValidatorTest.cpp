@@ -89,6 +89,18 @@ TEST_F(DataTablesValidator, RecordsTheRulesName) {
     EXPECT_EQ(gInfantryClasses[i].MainWeapon(), WeaponData::kNone) << i;
   }
   EXPECT_EQ(gInfantryClasses[242].FigureKind(0), 4);
+  // Crews of guns, mortars, rocket and anti-tank launchers are crew-served; the rest aim in
+  // seconds.
+  for (int i = 0; i < gInfantryClasses.Count(); ++i) {
+    const InfantryData c = gInfantryClasses[i];
+    const int type = c.MainWeapon() == WeaponData::kNone ? 0 : gWeapons[c.MainWeapon()].Type();
+    const bool crew = type == 2 || type == 3 || type == 4 || type == 8 || (type == 1 && c.IsSquad() == 0);
+    if (crew) {
+      EXPECT_EQ(c.AimTime(), InfantryData::kCrewServed) << i;
+    } else {
+      EXPECT_TRUE(c.AimTime() >= 1 && c.AimTime() <= 60) << i;
+    }
+  }
   // Weapons: rifle grenade and the three Panzerfausts are launchers of hollow charge; every
   // flamethrower is type 6 (type 7 is the sniper rifle, which no record is); 94 and 95 fire
   // armour-piercing as guns; 104 is none.
@@ -111,10 +123,19 @@ TEST_F(DataTablesValidator, RecordsTheRulesName) {
     EXPECT_EQ(gWeapons[i].Type(), 2) << i;
     EXPECT_TRUE(Fires(gWeapons[i], 1)) << i;
   }
-  for (int i : {98, 99}) {
-    EXPECT_EQ(gWeapons[i].Type(), 8) << i;
+  // The thrown grenades (96, 97) and demolition charges (98, 99) strike with their blast: high
+  // explosive of a mass, the charge heavier than the grenade. The aircraft drop bombs (100, by
+  // their charge), fire rockets (101, a launcher that strikes by its blast) and cannon (102).
+  for (int i : {96, 97, 98, 99}) {
+    EXPECT_EQ(gWeapons[i].Type(), 4) << i;
+    EXPECT_GT(WeaponBlastValue(i, 0), 0.0f) << i;
   }
+  EXPECT_GT(WeaponBlastValue(98, 0), 1.5f * WeaponBlastValue(96, 0));
+  EXPECT_EQ(gWeapons[100].Type(), 8);
+  EXPECT_GT(gWeapons[100].Mass(0), 400.0f);
   EXPECT_EQ(gWeapons[101].Type(), 1);
+  EXPECT_EQ(gWeapons[102].Type(), 2);
+  EXPECT_EQ(gWeapons[102].Calibre(), 20.0f);
   EXPECT_EQ(gWeapons[104].Type(), 0);
   // Small arms: 0-28 have sounds by entry, 25-28 hurt armour, 29-32 are vehicle flame mounts, 33 none.
   for (int i = 25; i <= 28; ++i) {

@@ -1,0 +1,175 @@
+// The tables' aim times and fixed weapons as the battle plays them: gun, mortar and howitzer
+// crews fire at the rate their crews lay and reload them, a rifle squad aims by its class's aim
+// time, the thrown grenades and charges are the weapons the throw rules name, and an aircraft
+// drops bombs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "framework/core/Quorl.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleUnitServices.h"
+#include "game/battle/HeadlessBattle.h"
+#include "game/battle/ShotObserver.h"
+#include "game/battle/TablesBattleRig.h"
+#include "game/units/airplane/Airplane.h"
+#include "game/units/fire/WeaponFormulas.h"
+#include "game/units/infantry/Infantry.h"
+#include "game/units/records/Shot.h"
+#include "game/units/tables/Hack.h"
+#include "game/units/tables/InfantryData.h"
+#include "game/units/tables/WeaponData.h"
+#include "game/units/vehicle/Vehicle.h"
+
+namespace {
+
+constexpr int32_t kPak40 = 14;
+constexpr int32_t kLeFH18 = 19;
+constexpr int32_t kGrW34 = 22;
+constexpr int32_t kGrenadiers = 2;
+constexpr int32_t kEngineers = 10;
+constexpr int32_t kRifleSquad = 69;
+
+// Every shot filed, with the slice it was filed in.
+struct ShotProbe final : ShotObserver {
+  explicit ShotProbe(Battle& b) : battle(b) {}
+  void ShotFiled(const Shot& shot) override {
+    slices[shot.shooter].push_back(battle.currentSlice);
+    shots.push_back(shot);
+  }
+  Battle& battle;
+  std::map<const Unit*, std::vector<int32_t>> slices;
+  std::vector<Shot> shots;
+};
+
+struct CrewRig : TablesBattleRig {
+  CrewRig() : TablesBattleRig({&Airplane::Register}), probe(B()) {
+    headless.Host().Services().SetShotObserver(&probe);
+    B().setupPhase = 0;
+  }
+  ~CrewRig() { headless.Host().Services().SetShotObserver(nullptr); }
+  CrewRig(const CrewRig&) = delete;
+  CrewRig& operator=(const CrewRig&) = delete;
+
+  Infantry* AddInfantry(int32_t typeIndex, int32_t sideIndex, float x, float y, float facing) {
+    auto* unit = new Infantry();
+    unit->Init(typeIndex, sideIndex == 0 ? 6 : 0, 2, x, y, facing);
+    unit->side = static_cast<uint8_t>(1 - sideIndex);
+    unit->identificationLevel = 4;
+    B().PlaceUnitAt(unit, x, y);
+    return unit;
+  }
+  // The mean seconds between one unit's consecutive shots.
+  double MeanGap(const Unit* unit) {
+    const std::vector<int32_t>& at = probe.slices[unit];
+    if (at.size() < 2) return 0.0;
+    return static_cast<double>(at.back() - at.front()) / static_cast<double>(at.size() - 1) / 40.0;
+  }
+
+  ShotProbe probe;
+};
+
+}  // namespace
+
+TEST(CrewFireBattle, GunMortarAndHowitzerCrewsFireAtTheirCrewsRate) {
+  // Each crew, rating 2, faces a squad out of rounds 700 m off in the open for one turn. The
+  // rate a crew is priced and planned by (rounds a minute) is the one the tables give for its
+  // piece, and the rounds it fires come at that rate within its random spread.
+  struct Case {
+    int32_t crewClass;
+    double rate;
+  };
+  for (const Case c : {Case{kPak40, 6.3}, Case{kLeFH18, 3.8}, Case{kGrW34, 10.0}}) {
+    CrewRig rig;
+    SeedRandom(3);
+    Infantry* crew = rig.AddInfantry(c.crewClass, 0, 300.0f, 200.0f, 90.0f);
+    Infantry* squad = rig.AddInfantry(kRifleSquad, 1, 300.0f, 900.0f, 270.0f);
+    squad->ammo = {};
+    ASSERT_TRUE(crew->IsCrewServedType());
+    const double rate = crew->GetRateOfFire();
+    EXPECT_NEAR(rate, c.rate, 0.4) << c.crewClass;
+    rig.headless.Go(11);
+    const size_t fired = rig.probe.slices[crew].size();
+    EXPECT_GE(fired, 3u) << c.crewClass;
+    EXPECT_LE(fired, static_cast<size_t>(rate * 1.25) + 1) << c.crewClass;
+    EXPECT_NEAR(rig.MeanGap(crew), 60.0 / rate, 0.25 * 60.0 / rate) << c.crewClass;
+  }
+}
+
+TEST(CrewFireBattle, ARifleSquadAimsByItsClassAndNoLongerEmptiesItsLoadInATurn) {
+  CrewRig rig;
+  SeedRandom(5);
+  Infantry* squad = rig.AddInfantry(kRifleSquad, 1, 300.0f, 200.0f, 90.0f);
+  const InfantryData data = gInfantryClasses[kRifleSquad];
+  ASSERT_NE(data.AimTime(), InfantryData::kCrewServed);
+  // Unhurried, unsuppressed, no target: the class's aim time; suppression lengthens it and the
+  // interval between bursts alike.
+  EXPECT_FLOAT_EQ(squad->GetAimTimeFor(false, false), static_cast<float>(data.AimTime()));
+  squad->suppression = 50.0f;
+  EXPECT_FLOAT_EQ(squad->GetAimTimeFor(false, false), static_cast<float>(data.AimTime()) * 1.6f);
+  EXPECT_FLOAT_EQ(squad->GetReloadTime(false, false), 0.1f * 1.5f);
+  squad->suppression = 0.0f;
+  // A squad of the other side 300 m off, both firing for a turn: each fires its bursts about
+  // one aim time apart, a handful a turn, not its whole load.
+  Infantry* enemy = rig.AddInfantry(kGrenadiers, 0, 300.0f, 500.0f, 270.0f);
+  const int32_t load = squad->ammo[0];
+  rig.headless.Go(7);
+  for (const Infantry* u : {squad, enemy}) {
+    const size_t bursts = rig.probe.slices[u].size();
+    EXPECT_GE(bursts, 1u);
+    EXPECT_LE(bursts, 60u / static_cast<size_t>(gInfantryClasses[u->classIndex].AimTime()) + 2u);
+  }
+  EXPECT_GT(static_cast<int32_t>(squad->ammo[0]), load / 2);
+  // Close up the aim shortens by the close-range factor.
+  squad->target = enemy;
+  enemy->x = squad->x;
+  enemy->y = squad->y + 40.0f;
+  EXPECT_NEAR(squad->GetAimTimeFor(false, false) / static_cast<float>(data.AimTime()),
+              40.0f * 0.00682f + 0.18182f, 1e-4f);
+}
+
+TEST(CrewFireBattle, ThrownGrenadesAndChargesAreTheWeaponsTheRulesNameAndAircraftDropBombs) {
+  // An engineer squad (two charges) 18 m from a squad out of rounds for two turns: it throws
+  // grenades (96) and charges (98) at it, each striking by its blast, the charge the heavier.
+  CrewRig rig;
+  SeedRandom(9);
+  Infantry* engineers = rig.AddInfantry(kEngineers, 0, 300.0f, 300.0f, 90.0f);
+  Infantry* target = rig.AddInfantry(kRifleSquad, 1, 300.0f, 318.0f, 270.0f);
+  target->ammo = {};
+  for (uint16_t seed : {4, 5}) rig.headless.Go(seed);
+  std::map<int32_t, int32_t> thrown;
+  for (const Shot& shot : rig.probe.shots) {
+    if (shot.fireType != 8) continue;
+    ++thrown[shot.weapon];
+    EXPECT_GT(WeaponBlastValue(shot.weapon, 0), 0.0f);
+  }
+  EXPECT_GT(thrown[96], 0);
+  EXPECT_GT(thrown[98], 0);
+  EXPECT_EQ(gWeapons[96].Calibre(), gWeapons[97].Calibre());
+  EXPECT_GT(gWeapons[98].Mass(0), 5.0f * gWeapons[96].Mass(0));
+
+  // American fighter-bombers waiting at the start of a short battle's second turn over an
+  // Axis squad: those that come bomb it with weapon 100, a 500 lb bomb.
+  CrewRig air;
+  air.B().lastTurn = 10;
+  air.B().currentTurn = 2;
+  air.AddInfantry(kGrenadiers, 0, 400.0f, 400.0f, 0.0f);
+  SeedRandom(17);
+  for (int32_t i = 0; i < 40; ++i) {
+    auto* airplane = new Airplane();
+    airplane->Initialize(1, 2);
+    airplane->side = 0;
+    air.B().PlaceUnitAt(airplane, 0.0f, 0.0f);
+  }
+  for (uint16_t seed : {21, 22, 23}) air.headless.Go(seed);
+  std::map<int32_t, int32_t> byType;
+  for (const Shot& shot : air.probe.shots) {
+    if (shot.shooter == nullptr || !shot.shooter->IsAirplane()) continue;
+    ++byType[shot.fireType];
+    if (shot.fireType == 2) EXPECT_EQ(shot.weapon, 100);
+  }
+  EXPECT_GT(byType[2], 0);
+  EXPECT_GT(gWeapons[100].Mass(0), 400.0f);
+}
