@@ -90,9 +90,14 @@ TEST_F(DataTablesValidator, RecordsTheRulesName) {
   }
   EXPECT_EQ(gInfantryClasses[242].FigureKind(0), 4);
   // Crews of guns, mortars, rocket and anti-tank launchers are crew-served; the rest aim in
-  // seconds.
+  // seconds. Every class on sale has its own weights, and the late establishments are not on
+  // sale in June 1944.
   for (int i = 0; i < gInfantryClasses.Count(); ++i) {
     const InfantryData c = gInfantryClasses[i];
+    const std::string name(c.Name());
+    if (c.ForceCount() > 0) EXPECT_GT(c.ChoiceWeight(0) + c.ChoiceWeight(1), 2) << i;
+    if (name.find("(1945)") != std::string::npos) EXPECT_GE(c.FirstDate(), 4501) << i;
+    if (name.find("(late)") != std::string::npos) EXPECT_GE(c.FirstDate(), 4409) << i;
     const int type = c.MainWeapon() == WeaponData::kNone ? 0 : gWeapons[c.MainWeapon()].Type();
     const bool crew = type == 2 || type == 3 || type == 4 || type == 8 || (type == 1 && c.IsSquad() == 0);
     if (crew) {
