@@ -95,11 +95,13 @@ std::vector<Field> WeaponFields() {
       F("mass", 8, T::kF32, 0, 1000, 0, 5), F("velocity", 28, T::kF32, 0, 2000, 0, 5),
       F("heat_penetration", 48, T::kF32, 0, 600), F("explosive_fraction", 52, T::kF32, 0, 0.301),
       F("shot_type", 56, T::kI32, 0, 5), F("subcalibre", 60, T::kU8, 0, 1), F("count", 61, T::kI8, 0, 100),
-      F("value62", 62, T::kU8, 0, 255),
+      // How the piece turns on its mount: 0 a box or pole trail shifted by hand, 1 a split trail
+      // with a wide traverse, 2 an all-round mount (pedestal, cruciform or firing platform).
+      F("mount_step", 62, T::kU8, 0, 2),
       F("mix0", 64, T::kI8, 0, 100, 0, 2), F("mix0_count", 68, T::kI32, 0, 4),
       F("mix1", 72, T::kI8, 0, 100, 0, 2), F("mix1_count", 76, T::kI32, 0, 4),
       F("mix2", 80, T::kI8, 0, 100, 0, 2), F("mix2_count", 84, T::kI32, 0, 4),
-      F("cost_class", 88, T::kI16, 0, 10, 0, 2), F("flags", 92, T::kU16, 0, 65535),
+      F("cost_class", 88, T::kI16, 0, 10, 0, 2), F("flags", 92, T::kU16, 0, 0x6F),
       F("min_range", 96, T::kF32, 0, 40000), F("max_range", 100, T::kF32, 0, 40000),
       F("sound", 104, T::kI16, 0, 32767), F("draw_kind", 108, T::kI32, 0, 24, 24),
       F("model_scale", 112, T::kF32, 0.05, 10, 1),
