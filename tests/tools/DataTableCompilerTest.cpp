@@ -116,6 +116,13 @@ TEST(DataTableCompiler, MalformedSourcesStopWithFileLineAndReason) {
   ASSERT_TRUE(DataTableCompiler::CompileTable(oneWeapon, "record = 0\ndraw_kind = 3\n", "t.txt", records, error))
       << error;
   EXPECT_EQ(LoadLEFloat(&records[112]), 1.0f);
+  // A mount turns in one of three ways; an infantry class aims in seconds or is crew-served
+  // (9999), gives its aim time always, and has two flag bits.
+  EXPECT_EQ(Error(weapons, "record = 0\nmount_step = 3\n"), "t.txt:2: 'mount_step' out of range 0..2");
+  const auto& infantry = TableNamed("infantry.txt");
+  EXPECT_EQ(Error(infantry, "record = 0\naim_time = 10000\n"), "t.txt:2: 'aim_time' out of range 0..9999");
+  EXPECT_EQ(Error(infantry, "record = 0\nmen = 1\nrecord = 1\n"), "t.txt:3: record 0 does not give 'aim_time'");
+  EXPECT_EQ(Error(infantry, "record = 0\naim_time = 10\nflags = 4\n"), "t.txt:3: 'flags' out of range 0..3");
 }
 
 TEST(DataTableCompiler, FormationEntriesFillTheirSlotsInTurn) {

@@ -21,6 +21,8 @@ namespace {
 using T = FieldType;
 constexpr double kI32Low = -2147483648.0;
 constexpr double kI32High = 2147483647.0;
+// The last record of weapons.txt: the classes' main weapons are its indices (104 none).
+constexpr double kLastWeapon = 107;
 
 Field F(const char* name, int32_t offset, FieldType type, double low, double high, double fallback = 0,
         int32_t count = 1) {
@@ -32,7 +34,7 @@ std::vector<Field> VehicleFields() {
   std::vector<Field> f = {
       Text("name", 0, 35), Text("short_name", 35, 19),
       F("weight", 54, T::kI16, 0, 200), F("crew", 56, T::kU8, 0, 12), F("category", 60, T::kI32, 0, 39),
-      F("type_code", 64, T::kI32, 0, 23, kRequired), F("main_weapon", 68, T::kI32, 0, 104, 104),
+      F("type_code", 64, T::kI32, 0, 23, kRequired), F("main_weapon", 68, T::kI32, 0, kLastWeapon, 104),
       F("ammo_row", 72, T::kI8, 0, 2), F("ammo_load", 74, T::kI16, 0, 255),
       F("value76", 76, T::kI32, kI32Low, kI32High), F("turret_speed", 80, T::kI32, 0, 5),
       F("traverse_limits", 84, T::kI16, -180, 180, 0, 2), F("bow_mg", 88, T::kI32, 0, 33, 33),
@@ -71,7 +73,7 @@ std::vector<Field> InfantryFields() {
   return {
       Text("name", 0, 32), Text("short_name", 32, 18),
       F("squad", 50, T::kU8, 0, 1), F("demolition", 51, T::kU8, 0, 1), F("leader_level", 52, T::kI8, -1, 4),
-      F("men", 54, T::kI16, 0, 20), F("main_weapon", 56, T::kI32, 0, 104, 104), F("ammo_row", 60, T::kI8, 0, 2),
+      F("men", 54, T::kI16, 0, 20), F("main_weapon", 56, T::kI32, 0, kLastWeapon, 104), F("ammo_row", 60, T::kI8, 0, 2),
       F("weapon_slots", 62, T::kI16, 0, 4), F("men_check", 64, T::kU8, 0, 1),
       F("slot_small_arms", 68, T::kI32, 0, 33, 33, 4), F("slot_men", 84, T::kI16, 0, 20, 0, 4),
       F("figure_kinds", 92, T::kI32, 0, 11, 0, 3),
@@ -79,7 +81,7 @@ std::vector<Field> InfantryFields() {
       // follows its weapon and whose crew reloads between rounds.
       F("aim_time", 104, T::kI16, 0, 9999, kRequired),
       F("ammo_load", 106, T::kI16, 0, 255), F("speed_class", 108, T::kI32, 0, 4),
-      F("class_code", 112, T::kI32, 0, 20), F("flags", 116, T::kI32, 0, 3),
+      F("class_code", 112, T::kI32, 0, 10), F("flags", 116, T::kI32, 0, 3),
       F("firepower_scale", 120, T::kI16, 0, 255, 60), F("value152", 152, T::kI16, -32768, 32767),
       // Who may buy it and when: the five-valued kind, the dates as YYMM, the choice weights as
       // attacker and as defender and up to five force codes.

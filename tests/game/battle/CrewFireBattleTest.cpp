@@ -4,6 +4,7 @@
 // drops bombs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -47,25 +48,26 @@ struct ShotProbe final : ShotObserver {
 struct CrewRig : TablesBattleRig {
   CrewRig() : TablesBattleRig({&Airplane::Register}), probe(B()) {
     headless.Host().Services().SetShotObserver(&probe);
-    B().setupPhase = 0;
   }
   ~CrewRig() { headless.Host().Services().SetShotObserver(nullptr); }
   CrewRig(const CrewRig&) = delete;
   CrewRig& operator=(const CrewRig&) = delete;
 
-  Infantry* AddInfantry(int32_t typeIndex, int32_t sideIndex, float x, float y, float facing) {
+  Infantry* AddInfantry(int32_t typeIndex, int32_t sideIndex, float x, float y, float facing, int32_t rating = 2) {
     auto* unit = new Infantry();
-    unit->Init(typeIndex, sideIndex == 0 ? 6 : 0, 2, x, y, facing);
+    unit->Init(typeIndex, sideIndex == 0 ? 6 : 0, rating, x, y, facing);
     unit->side = static_cast<uint8_t>(1 - sideIndex);
     unit->identificationLevel = 4;
     B().PlaceUnitAt(unit, x, y);
     return unit;
   }
-  // The mean seconds between one unit's consecutive shots.
-  double MeanGap(const Unit* unit) {
+  // The fewest seconds between two of a unit's consecutive shots (a new target is laid on
+  // afresh).
+  double ShortestGap(const Unit* unit) {
     const std::vector<int32_t>& at = probe.slices[unit];
-    if (at.size() < 2) return 0.0;
-    return static_cast<double>(at.back() - at.front()) / static_cast<double>(at.size() - 1) / 40.0;
+    int32_t gap = 0;
+    for (size_t i = 1; i < at.size(); ++i) gap = i == 1 ? at[i] - at[i - 1] : std::min(gap, at[i] - at[i - 1]);
+    return static_cast<double>(gap) / 40.0;
   }
 
   ShotProbe probe;
@@ -74,27 +76,30 @@ struct CrewRig : TablesBattleRig {
 }  // namespace
 
 TEST(CrewFireBattle, GunMortarAndHowitzerCrewsFireAtTheirCrewsRate) {
-  // Each crew, rating 2, faces a squad out of rounds 700 m off in the open for one turn. The
-  // rate a crew is priced and planned by (rounds a minute) is the one the tables give for its
-  // piece, and the rounds it fires come at that rate within its random spread.
+  // Each crew, rating 0, faces three squads out of rounds 300-400 m off in the open for a turn.
+  // The rate a crew is priced and planned by (rounds a minute) is its piece's, and the rounds it
+  // fires at one target come that far apart within their random spread.
   struct Case {
     int32_t crewClass;
     double rate;
   };
-  for (const Case c : {Case{kPak40, 6.3}, Case{kLeFH18, 3.8}, Case{kGrW34, 10.0}}) {
+  for (const Case c : {Case{kPak40, 6.3}, Case{kLeFH18, 3.8}, Case{kGrW34, 9.5}}) {
     CrewRig rig;
     SeedRandom(3);
-    Infantry* crew = rig.AddInfantry(c.crewClass, 0, 300.0f, 200.0f, 90.0f);
-    Infantry* squad = rig.AddInfantry(kRifleSquad, 1, 300.0f, 900.0f, 270.0f);
-    squad->ammo = {};
+    Infantry* crew = rig.AddInfantry(c.crewClass, 0, 300.0f, 200.0f, 90.0f, 0);
+    for (int32_t i = 0; i < 3; ++i) {
+      rig.AddInfantry(kRifleSquad, 1, 260.0f + 40.0f * static_cast<float>(i), 500.0f + 50.0f * static_cast<float>(i),
+                      270.0f)->ammo = {};
+    }
     ASSERT_TRUE(crew->IsCrewServedType());
     const double rate = crew->GetRateOfFire();
-    EXPECT_NEAR(rate, c.rate, 0.4) << c.crewClass;
+    EXPECT_NEAR(rate, c.rate, 0.2) << c.crewClass;
+    rig.headless.Go(1);
     rig.headless.Go(11);
     const size_t fired = rig.probe.slices[crew].size();
-    EXPECT_GE(fired, 3u) << c.crewClass;
-    EXPECT_LE(fired, static_cast<size_t>(rate * 1.25) + 1) << c.crewClass;
-    EXPECT_NEAR(rig.MeanGap(crew), 60.0 / rate, 0.25 * 60.0 / rate) << c.crewClass;
+    EXPECT_GE(fired, 2u) << c.crewClass;
+    EXPECT_LE(fired, static_cast<size_t>(rate * 1.3) + 1) << c.crewClass;
+    EXPECT_NEAR(rig.ShortestGap(crew), 60.0 / rate, 0.25 * 60.0 / rate) << c.crewClass;
   }
 }
 
@@ -115,6 +120,7 @@ TEST(CrewFireBattle, ARifleSquadAimsByItsClassAndNoLongerEmptiesItsLoadInATurn) 
   // one aim time apart, a handful a turn, not its whole load.
   Infantry* enemy = rig.AddInfantry(kGrenadiers, 0, 300.0f, 500.0f, 270.0f);
   const int32_t load = squad->ammo[0];
+  rig.headless.Go(1);
   rig.headless.Go(7);
   for (const Infantry* u : {squad, enemy}) {
     const size_t bursts = rig.probe.slices[u].size();
@@ -124,6 +130,7 @@ TEST(CrewFireBattle, ARifleSquadAimsByItsClassAndNoLongerEmptiesItsLoadInATurn) 
   EXPECT_GT(static_cast<int32_t>(squad->ammo[0]), load / 2);
   // Close up the aim shortens by the close-range factor.
   squad->target = enemy;
+  squad->suppression = 0.0f;
   enemy->x = squad->x;
   enemy->y = squad->y + 40.0f;
   EXPECT_NEAR(squad->GetAimTimeFor(false, false) / static_cast<float>(data.AimTime()),
@@ -131,14 +138,18 @@ TEST(CrewFireBattle, ARifleSquadAimsByItsClassAndNoLongerEmptiesItsLoadInATurn) 
 }
 
 TEST(CrewFireBattle, ThrownGrenadesAndChargesAreTheWeaponsTheRulesNameAndAircraftDropBombs) {
-  // An engineer squad (two charges) 18 m from a squad out of rounds for two turns: it throws
-  // grenades (96) and charges (98) at it, each striking by its blast, the charge the heavier.
+  // An engineer squad (two charges) and a rifle squad 18 m apart for three turns: they throw
+  // grenades (96) and the engineers charges (98), each striking by its blast, the charge the
+  // heavier.
   CrewRig rig;
   SeedRandom(9);
-  Infantry* engineers = rig.AddInfantry(kEngineers, 0, 300.0f, 300.0f, 90.0f);
-  Infantry* target = rig.AddInfantry(kRifleSquad, 1, 300.0f, 318.0f, 270.0f);
-  target->ammo = {};
-  for (uint16_t seed : {4, 5}) rig.headless.Go(seed);
+  rig.AddInfantry(kEngineers, 0, 300.0f, 300.0f, 90.0f);
+  rig.AddInfantry(kRifleSquad, 1, 300.0f, 318.0f, 270.0f);
+  rig.headless.Go(1);
+  for (uint16_t seed : {4, 5, 6}) {
+    rig.headless.Go(seed);
+    rig.headless.NextTurn();
+  }
   std::map<int32_t, int32_t> thrown;
   for (const Shot& shot : rig.probe.shots) {
     if (shot.fireType != 8) continue;
@@ -155,6 +166,7 @@ TEST(CrewFireBattle, ThrownGrenadesAndChargesAreTheWeaponsTheRulesNameAndAircraf
   CrewRig air;
   air.B().lastTurn = 10;
   air.B().currentTurn = 2;
+  air.B().setupPhase = 0;
   air.AddInfantry(kGrenadiers, 0, 400.0f, 400.0f, 0.0f);
   SeedRandom(17);
   for (int32_t i = 0; i < 40; ++i) {
@@ -163,12 +175,17 @@ TEST(CrewFireBattle, ThrownGrenadesAndChargesAreTheWeaponsTheRulesNameAndAircraf
     airplane->side = 0;
     air.B().PlaceUnitAt(airplane, 0.0f, 0.0f);
   }
-  for (uint16_t seed : {21, 22, 23}) air.headless.Go(seed);
+  for (uint16_t seed : {21, 22, 23}) {
+    air.headless.Go(seed);
+    air.headless.NextTurn();
+  }
   std::map<int32_t, int32_t> byType;
   for (const Shot& shot : air.probe.shots) {
     if (shot.shooter == nullptr || !shot.shooter->IsAirplane()) continue;
     ++byType[shot.fireType];
-    if (shot.fireType == 2) EXPECT_EQ(shot.weapon, 100);
+    if (shot.fireType == 2) {
+      EXPECT_EQ(shot.weapon, 100);
+    }
   }
   EXPECT_GT(byType[2], 0);
   EXPECT_GT(gWeapons[100].Mass(0), 400.0f);

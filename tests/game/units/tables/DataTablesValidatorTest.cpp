@@ -95,9 +95,15 @@ TEST_F(DataTablesValidator, RecordsTheRulesName) {
   for (int i = 0; i < gInfantryClasses.Count(); ++i) {
     const InfantryData c = gInfantryClasses[i];
     const std::string name(c.Name());
-    if (c.ForceCount() > 0) EXPECT_GT(c.ChoiceWeight(0) + c.ChoiceWeight(1), 2) << i;
-    if (name.find("(1945)") != std::string::npos) EXPECT_GE(c.FirstDate(), 4501) << i;
-    if (name.find("(late)") != std::string::npos) EXPECT_GE(c.FirstDate(), 4409) << i;
+    if (c.ForceCount() > 0) {
+      EXPECT_GT(c.ChoiceWeight(0) + c.ChoiceWeight(1), 2) << i;
+    }
+    if (name.find("(1945)") != std::string::npos) {
+      EXPECT_GE(c.FirstDate(), 4501) << i;
+    }
+    if (name.find("(late)") != std::string::npos) {
+      EXPECT_GE(c.FirstDate(), 4409) << i;
+    }
     const int type = c.MainWeapon() == WeaponData::kNone ? 0 : gWeapons[c.MainWeapon()].Type();
     const bool crew = type == 2 || type == 3 || type == 4 || type == 8 || (type == 1 && c.IsSquad() == 0);
     if (crew) {
