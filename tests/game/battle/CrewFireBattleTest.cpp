@@ -29,6 +29,7 @@ namespace {
 constexpr int32_t kPak40 = 14;
 constexpr int32_t kLeFH18 = 19;
 constexpr int32_t kGrW34 = 22;
+constexpr int32_t kNbW41 = 25;
 constexpr int32_t kGrenadiers = 2;
 constexpr int32_t kEngineers = 10;
 constexpr int32_t kRifleSquad = 69;
@@ -93,6 +94,7 @@ TEST(CrewFireBattle, GunMortarAndHowitzerCrewsFireAtTheirCrewsRate) {
     }
     ASSERT_TRUE(crew->IsCrewServedType());
     const double rate = crew->GetRateOfFire();
+
     EXPECT_NEAR(rate, c.rate, 0.2) << c.crewClass;
     rig.headless.Go(1);
     rig.headless.Go(11);
@@ -101,6 +103,19 @@ TEST(CrewFireBattle, GunMortarAndHowitzerCrewsFireAtTheirCrewsRate) {
     EXPECT_LE(fired, static_cast<size_t>(rate * 1.3) + 1) << c.crewClass;
     EXPECT_NEAR(rig.ShortestGap(crew), 60.0 / rate, 0.25 * 60.0 / rate) << c.crewClass;
   }
+}
+
+TEST(CrewFireBattle, CrewsArePricedFromTheirRate) {
+  // The price follows the crew's rate: at rating 0 a leFH 18 crew costs 195 points (and 4% more
+  // for its split trail's traverse), a Nebelwerfer 41 crew 258; no longer 470 and 936 as when
+  // they fired like riflemen.
+  TablesBattleRig rig;
+  Infantry howitzer;
+  howitzer.Init(kLeFH18, 6, 0, 0.0f, 0.0f, 0.0f);
+  EXPECT_NEAR(howitzer.GetPurchaseCost(true), 195.0f * 1.04f, 2.0f);
+  Infantry launcher;
+  launcher.Init(kNbW41, 6, 0, 0.0f, 0.0f, 0.0f);
+  EXPECT_NEAR(launcher.GetPurchaseCost(true), 258.0f, 3.0f);
 }
 
 TEST(CrewFireBattle, ARifleSquadAimsByItsClassAndNoLongerEmptiesItsLoadInATurn) {
