@@ -109,6 +109,7 @@ TEST(TableCensus, EveryRuleKeyedOnAnInfantryOrWeaponValueHasAShippedRecord) {
       {"speed class 2", [](const auto& c) { return c.SpeedClass() == 2; }},
       {"speed class 3", [](const auto& c) { return c.SpeedClass() == 3; }},
       {"speed class 4", [](const auto& c) { return c.SpeedClass() == 4; }},
+      {"a sniper's aimed rounds (type 7)", [&](const auto& c) { return typeOf(c) == 7; }},
   };
   EXPECT_EQ(Untaken(Shipped("infantry.txt"), infantryRules), std::vector<std::string>{});
 
@@ -129,7 +130,6 @@ TEST(TableCensus, EveryRuleKeyedOnAnInfantryOrWeaponValueHasAShippedRecord) {
       {"several rounds a shot", [](const auto& w) { return w.Count() > 1; }},
   };
   for (int32_t type = 1; type <= 8; ++type) {
-    if (type == 7) continue;
     EXPECT_TRUE(Untaken(weapons, std::vector<Rule<WeaponData>>{{"type", [type](const auto& w) { return w.Type() == type; }}}).empty())
         << "type " << type;
   }
@@ -144,12 +144,13 @@ TEST(TableCensus, EveryRuleKeyedOnAnInfantryOrWeaponValueHasAShippedRecord) {
   EXPECT_EQ(Untaken(Shipped("small_arms.txt"), smallArmsRules), std::vector<std::string>{});
 
   // No record may take these:
-  // - weapon type 7 (a sniper rifle fired as a piece): the snipers fire their rifles as small
-  //   arms (small arms 13), whose firepower, range and sight rules are the infantry's own;
   // - an infantry ammunition-mix row (offset 60) other than 0: no rule reads it, an infantry
   //   unit's mix row follows its side and kind group;
   // - class codes above 10 and aim times between 60 and 9999: no size class or aim lies there.
-  for (size_t at = 0; at + WeaponData::kSize <= weapons.size(); at += WeaponData::kSize) {
-    EXPECT_NE(WeaponData(weapons.data() + at).Type(), 7) << at / WeaponData::kSize;
+  const std::vector<uint8_t> infantry = Shipped("infantry.txt");
+  for (size_t at = 0; at + InfantryData::kSize <= infantry.size(); at += InfantryData::kSize) {
+    const InfantryData c(infantry.data() + at);
+    EXPECT_EQ(c.AmmoRow(), 0) << at / InfantryData::kSize;
+    EXPECT_TRUE(c.AimTime() <= 60 || c.AimTime() == InfantryData::kCrewServed) << at / InfantryData::kSize;
   }
 }

@@ -22,7 +22,7 @@ using T = FieldType;
 constexpr double kI32Low = -2147483648.0;
 constexpr double kI32High = 2147483647.0;
 // The last record of weapons.txt: the classes' main weapons are its indices (104 none).
-constexpr double kLastWeapon = 107;
+constexpr double kLastWeapon = 108;
 
 Field F(const char* name, int32_t offset, FieldType type, double low, double high, double fallback = 0,
         int32_t count = 1) {

@@ -30,6 +30,7 @@ constexpr int32_t kPak40 = 14;
 constexpr int32_t kLeFH18 = 19;
 constexpr int32_t kGrW34 = 22;
 constexpr int32_t kNbW41 = 25;
+constexpr int32_t kSniper = 9;
 constexpr int32_t kGrenadiers = 2;
 constexpr int32_t kEngineers = 10;
 constexpr int32_t kRifleSquad = 69;
@@ -150,6 +151,33 @@ TEST(CrewFireBattle, ARifleSquadAimsByItsClassAndNoLongerEmptiesItsLoadInATurn) 
   enemy->y = squad->y + 40.0f;
   EXPECT_NEAR(squad->GetAimTimeFor(false, false) / static_cast<float>(data.AimTime()),
               40.0f * 0.00682f + 0.18182f, 1e-4f);
+}
+
+TEST(CrewFireBattle, ASniperFiresAimedRoundsAtMen) {
+  // A sniper 150 m from a squad in the open for four turns: his rounds are aimed single shots
+  // (fire kind 7) of the sniper rifle, some twenty seconds apart, each landing on the squad it
+  // was fired at, and they cost the squad men.
+  CrewRig rig;
+  SeedRandom(13);
+  Infantry* sniper = rig.AddInfantry(kSniper, 0, 300.0f, 200.0f, 90.0f);
+  Infantry* squad = rig.AddInfantry(kRifleSquad, 1, 300.0f, 350.0f, 270.0f);
+  squad->ammo = {};
+  ASSERT_EQ(gWeapons[gInfantryClasses[kSniper].MainWeapon()].Type(), 7);
+  const int32_t men = squad->GetMenPresent();
+  rig.headless.Go(1);
+  for (uint16_t seed : {3, 4, 5, 6}) {
+    rig.headless.Go(seed);
+    rig.headless.NextTurn();
+  }
+  int32_t aimed = 0;
+  for (const Shot& shot : rig.probe.shots) {
+    if (shot.shooter != sniper) continue;
+    EXPECT_EQ(shot.fireType, 7);
+    ++aimed;
+  }
+  EXPECT_GE(aimed, 2);
+  EXPECT_LE(aimed, 4 * 60 / 15 + 1);
+  EXPECT_LT(squad->GetMenPresent(), men);
 }
 
 TEST(CrewFireBattle, ThrownGrenadesAndChargesAreTheWeaponsTheRulesNameAndAircraftDropBombs) {

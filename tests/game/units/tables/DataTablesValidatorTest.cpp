@@ -113,7 +113,7 @@ TEST_F(DataTablesValidator, RecordsTheRulesName) {
     }
   }
   // Weapons: rifle grenade and the three Panzerfausts are launchers of hollow charge; every
-  // flamethrower is type 6 (type 7 is the sniper rifle, which no record is); 94 and 95 fire
+  // flamethrower is type 6, the snipers' rifle (108) type 7 and no other; 94 and 95 fire
   // armour-piercing as guns; 104 is none.
   for (int i : {49, 52, 53, 54}) {
     EXPECT_EQ(gWeapons[i].Type(), 1) << i;
@@ -124,7 +124,11 @@ TEST_F(DataTablesValidator, RecordsTheRulesName) {
   for (int i : {26, 51, 58, 59, 60, 71, 72, 92}) {
     EXPECT_EQ(gWeapons[i].Type(), 6) << i;
   }
-  for (int i = 0; i < gWeapons.Count(); ++i) EXPECT_NE(gWeapons[i].Type(), 7) << i;
+  for (int i = 0; i < gWeapons.Count(); ++i) EXPECT_EQ(gWeapons[i].Type() == 7, i == 108) << i;
+  for (int i = 0; i < gInfantryClasses.Count(); ++i) {
+    const bool sniper = std::string(gInfantryClasses[i].Name()).starts_with("Sniper");
+    EXPECT_EQ(gInfantryClasses[i].MainWeapon() == 108, sniper) << i;
+  }
   // The flame mounts 29-31 fire as 58-60: the balloon's "FLAME" range is the weapon's own.
   for (int i : {29, 30, 31}) {
     EXPECT_EQ(static_cast<float>(gSmallArms[i].MaxRange()), gWeapons[58 + i - 29].MaxRange()) << i;
