@@ -57,7 +57,9 @@ std::vector<std::string> Untaken(const std::vector<uint8_t>& records, const std:
 TEST(TableCensus, EveryRuleKeyedOnAnInfantryOrWeaponValueHasAShippedRecord) {
   const std::vector<uint8_t> weapons = Shipped("weapons.txt");
   ASSERT_GE(weapons.size(), 105u * WeaponData::kSize);
-  const auto weapon = [&](int32_t i) { return WeaponData(weapons.data() + static_cast<size_t>(i) * WeaponData::kSize); };
+  const auto weapon = [&](int32_t i) {
+    return WeaponData(weapons.data() + static_cast<size_t>(i) * WeaponData::kSize);
+  };
   const auto typeOf = [&](const InfantryData& c) {
     return c.MainWeapon() == WeaponData::kNone ? 0 : weapon(c.MainWeapon()).Type();
   };
@@ -70,25 +72,35 @@ TEST(TableCensus, EveryRuleKeyedOnAnInfantryOrWeaponValueHasAShippedRecord) {
       {"crew-served gun or howitzer", [&](const auto& c) { return crew(c) && (typeOf(c) == 2 || typeOf(c) == 3); }},
       {"crew-served rocket launcher", [&](const auto& c) { return crew(c) && typeOf(c) == 8; }},
       {"crew waiting for its chance (weapon flag 0x8)",
-       [&](const auto& c) { return crew(c) && c.MainWeapon() != WeaponData::kNone && (weapon(c.MainWeapon()).Flags() & 0x8) != 0; }},
+       [&](const auto& c) {
+         return crew(c) && c.MainWeapon() != WeaponData::kNone && (weapon(c.MainWeapon()).Flags() & 0x8) != 0;
+       }},
       {"aim in seconds, shortened close up", [&](const auto& c) { return !crew(c) && c.AimTime() > 0 && onSale(c); }},
       {"aim time of 20 s or more (snipers)", [&](const auto& c) { return !crew(c) && c.AimTime() >= 20; }},
-      {"aim time of 6 s or less (machine guns)", [&](const auto& c) { return !crew(c) && c.AimTime() <= 6 && c.AimTime() > 0; }},
+      {"aim time of 6 s or less (machine guns)",
+       [&](const auto& c) { return !crew(c) && c.AimTime() <= 6 && c.AimTime() > 0; }},
       // Observers: the battery's interval by its weapon's first cost class, halved by the second.
-      {"observer of a 240 s battery", [&](const auto& c) { return typeOf(c) == 5 && weapon(c.MainWeapon()).CostClass(0) == 0; }},
-      {"observer of a 120 s battery", [&](const auto& c) { return typeOf(c) == 5 && weapon(c.MainWeapon()).CostClass(0) == 2; }},
+      {"observer of a 240 s battery",
+       [&](const auto& c) { return typeOf(c) == 5 && weapon(c.MainWeapon()).CostClass(0) == 0; }},
+      {"observer of a 120 s battery",
+       [&](const auto& c) { return typeOf(c) == 5 && weapon(c.MainWeapon()).CostClass(0) == 2; }},
       {"observer of a 180 s battery",
-       [&](const auto& c) { const int16_t k = typeOf(c) == 5 ? weapon(c.MainWeapon()).CostClass(0) : 0; return k != 0 && k != 2; }},
+       [&](const auto& c) {
+         const int16_t k = typeOf(c) == 5 ? weapon(c.MainWeapon()).CostClass(0) : 0;
+         return k != 0 && k != 2;
+       }},
       {"observer of a battery answering in half the time",
        [&](const auto& c) { return typeOf(c) == 5 && weapon(c.MainWeapon()).CostClass(1) == 2; }},
-      {"observer of a battery ranging with rounds", [&](const auto& c) { return typeOf(c) == 5 && weapon(c.MainWeapon()).CostClass(1) != 3; }},
+      {"observer of a battery ranging with rounds",
+       [&](const auto& c) { return typeOf(c) == 5 && weapon(c.MainWeapon()).CostClass(1) != 3; }},
       // Flags, casualties, firepower, size, buying.
       {"running fatigue x4 (flag 1)", [](const auto& c) { return (c.Flags() & 1) != 0; }},
       {"quick weapon set-up (flag 2)", [](const auto& c) { return (c.Flags() & 2) != 0; }},
       {"casualties slot by slot (men check)", [](const auto& c) { return c.MenCheck() != 0; }},
       {"firepower above the standard", [](const auto& c) { return c.FirepowerScale() > 60; }},
       {"firepower below the standard", [](const auto& c) { return c.FirepowerScale() < 60; }},
-      {"class code 0-1 (smallest; the flamethrower's 0.333)", [](const auto& c) { return c.ClassCode() <= 1 && c.MainWeapon() != 92; }},
+      {"class code 0-1 (smallest; the flamethrower's 0.333)",
+       [](const auto& c) { return c.ClassCode() <= 1 && c.MainWeapon() != 92; }},
       {"class code 0-1 flamethrower", [](const auto& c) { return c.ClassCode() <= 1 && c.MainWeapon() == 92; }},
       {"class code 2", [](const auto& c) { return c.ClassCode() == 2; }},
       {"class code 3", [](const auto& c) { return c.ClassCode() == 3; }},
@@ -115,7 +127,8 @@ TEST(TableCensus, EveryRuleKeyedOnAnInfantryOrWeaponValueHasAShippedRecord) {
 
   const auto crewWeapon = [](const WeaponData& w) { return w.Type() == 2 || w.Type() == 3; };
   const std::vector<Rule<WeaponData>> weaponRules = {
-      {"a crew's piece turned by hand (mount 0)", [&](const auto& w) { return crewWeapon(w) && w.DrawKind() != 24 && w.MountStep() == 0; }},
+      {"a crew's piece turned by hand (mount 0)",
+       [&](const auto& w) { return crewWeapon(w) && w.DrawKind() != 24 && w.MountStep() == 0; }},
       {"split trail (mount 1)", [](const auto& w) { return w.MountStep() == 1; }},
       {"all-round mount (mount 2)", [](const auto& w) { return w.MountStep() == 2; }},
       {"slow to lay (0x1)", [](const auto& w) { return (w.Flags() & 0x1) != 0; }},
@@ -130,7 +143,9 @@ TEST(TableCensus, EveryRuleKeyedOnAnInfantryOrWeaponValueHasAShippedRecord) {
       {"several rounds a shot", [](const auto& w) { return w.Count() > 1; }},
   };
   for (int32_t type = 1; type <= 8; ++type) {
-    EXPECT_TRUE(Untaken(weapons, std::vector<Rule<WeaponData>>{{"type", [type](const auto& w) { return w.Type() == type; }}}).empty())
+    EXPECT_TRUE(
+        Untaken(weapons, std::vector<Rule<WeaponData>>{{"type", [type](const auto& w) { return w.Type() == type; }}})
+            .empty())
         << "type " << type;
   }
   EXPECT_EQ(Untaken(weapons, weaponRules), std::vector<std::string>{});
@@ -139,7 +154,7 @@ TEST(TableCensus, EveryRuleKeyedOnAnInfantryOrWeaponValueHasAShippedRecord) {
       {"light arms (anti-armour class 0)", [](const auto& s) { return s.AntiArmourClass() == 0; }},
       {"machine guns (class 1)", [](const auto& s) { return s.AntiArmourClass() == 1; }},
       {"anti-armour rifles (class 2)", [](const auto& s) { return s.AntiArmourClass() == 2; }},
-      {"anti-aircraft mount (flag)", [](const auto& s) { return s.Flag() != 0; }},
+      {"anti-aircraft mount", [](const auto& s) { return s.AntiAircraftMount() != 0; }},
   };
   EXPECT_EQ(Untaken(Shipped("small_arms.txt"), smallArmsRules), std::vector<std::string>{});
 

@@ -113,7 +113,7 @@ std::vector<Field> WeaponFields() {
 std::vector<Field> SmallArmsFields() {
   return {
       Text("name", 0, 26), F("per_man", 26, T::kI16, 0, 100), F("firepower", 28, T::kF32, 0, 1000, 0, 11),
-      F("max_range", 72, T::kI16, 0, 3000), F("anti_armour", 76, T::kI32, 0, 2), F("flag", 80, T::kI8, 0, 1),
+      F("max_range", 72, T::kI16, 0, 3000), F("anti_armour", 76, T::kI32, 0, 2), F("anti_aircraft", 80, T::kI8, 0, 1),
   };
 }
 
@@ -426,7 +426,8 @@ bool CompileTable(const Table& table, const std::string& source, const std::stri
       if (v < field->low || v > field->high) {
         std::ostringstream range;
         range << field->low << ".." << field->high;
-        error = Where(fileName, line) + "'" + name + "' out of range " + range.str();
+        error = Where(fileName, line) + "record " + std::to_string(currentNumber) + ": '" + name + "' out of range " +
+                range.str();
         return false;
       }
       Store(record + field->offset + static_cast<int32_t>(i) * Width(field->type), field->type, v);

@@ -48,9 +48,7 @@ struct ShotProbe final : ShotObserver {
 };
 
 struct CrewRig : TablesBattleRig {
-  CrewRig() : TablesBattleRig({&Airplane::Register}), probe(B()) {
-    headless.Host().Services().SetShotObserver(&probe);
-  }
+  CrewRig() : TablesBattleRig({&Airplane::Register}), probe(B()) { headless.Host().Services().SetShotObserver(&probe); }
   ~CrewRig() { headless.Host().Services().SetShotObserver(nullptr); }
   CrewRig(const CrewRig&) = delete;
   CrewRig& operator=(const CrewRig&) = delete;
@@ -91,7 +89,8 @@ TEST(CrewFireBattle, GunMortarAndHowitzerCrewsFireAtTheirCrewsRate) {
     Infantry* crew = rig.AddInfantry(c.crewClass, 0, 300.0f, 200.0f, 90.0f, 0);
     for (int32_t i = 0; i < 3; ++i) {
       rig.AddInfantry(kRifleSquad, 1, 260.0f + 40.0f * static_cast<float>(i), 500.0f + 50.0f * static_cast<float>(i),
-                      270.0f)->ammo = {};
+                      270.0f)
+          ->ammo = {};
     }
     ASSERT_TRUE(crew->IsCrewServedType());
     const double rate = crew->GetRateOfFire();
@@ -149,8 +148,8 @@ TEST(CrewFireBattle, ARifleSquadAimsByItsClassAndNoLongerEmptiesItsLoadInATurn) 
   squad->suppression = 0.0f;
   enemy->x = squad->x;
   enemy->y = squad->y + 40.0f;
-  EXPECT_NEAR(squad->GetAimTimeFor(false, false) / static_cast<float>(data.AimTime()),
-              40.0f * 0.00682f + 0.18182f, 1e-4f);
+  EXPECT_NEAR(squad->GetAimTimeFor(false, false) / static_cast<float>(data.AimTime()), 40.0f * 0.00682f + 0.18182f,
+              1e-4f);
 }
 
 TEST(CrewFireBattle, ASniperFiresAimedRoundsAtMen) {

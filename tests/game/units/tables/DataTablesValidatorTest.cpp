@@ -159,7 +159,7 @@ TEST_F(DataTablesValidator, RecordsTheRulesName) {
   // The vehicles' .50 reaches as far as the infantry's tripod gun.
   EXPECT_EQ(gSmallArms[28].MaxRange(), gSmallArms[24].MaxRange());
   // The mounts carry no anti-aircraft byte: their fire has no scatter against airplanes.
-  for (int i = 29; i <= 32; ++i) EXPECT_EQ(gSmallArms[i].Flag(), 0) << i;
+  for (int i = 29; i <= 32; ++i) EXPECT_EQ(gSmallArms[i].AntiAircraftMount(), 0) << i;
   EXPECT_EQ(gSmallArms[33].MaxRange(), 0);
   EXPECT_EQ(gSmallArms[33].Firepower(0), 0.0f);
 }
@@ -223,7 +223,7 @@ TEST_F(DataTablesValidator, VehicleGunsAndTurningKeepTheirRules) {
   // The flame mounts fire no anti-aircraft bursts: their fire has no scatter at airplanes.
   for (int g = 29; g < gSmallArms.Count(); ++g) {
     if (g != SmallArmsData::kNone) {
-      EXPECT_EQ(gSmallArms[g].Flag(), 0) << g;
+      EXPECT_EQ(gSmallArms[g].AntiAircraftMount(), 0) << g;
     }
   }
 }
