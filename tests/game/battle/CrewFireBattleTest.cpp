@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "framework/core/Quorl.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleReport.h"
 #include "game/battle/BattleUnitServices.h"
 #include "game/battle/HeadlessBattle.h"
 #include "game/battle/ShotObserver.h"
@@ -103,6 +106,37 @@ TEST(CrewFireBattle, GunMortarAndHowitzerCrewsFireAtTheirCrewsRate) {
     EXPECT_LE(fired, static_cast<size_t>(rate * 1.3) + 1) << c.crewClass;
     EXPECT_NEAR(rig.ShortestGap(crew), 60.0 / rate, 0.25 * 60.0 / rate) << c.crewClass;
   }
+}
+
+TEST(CrewFireBattle, TheBattleReportCountsTheCrewsRoundsAndASquadsMostBursts) {
+  // A PaK 40 crew against three rifle squads 300-400 m off for a turn, the nearest two out of
+  // rounds: the report's line gives the Axis crew's rounds and the Allied squad's bursts, none
+  // the other way.
+  CrewRig rig;
+  SeedRandom(3);
+  rig.AddInfantry(kPak40, 0, 300.0f, 200.0f, 90.0f, 0);
+  for (int32_t i = 0; i < 3; ++i) {
+    Infantry* squad = rig.AddInfantry(kRifleSquad, 1, 260.0f + 40.0f * static_cast<float>(i),
+                                      500.0f + 50.0f * static_cast<float>(i), 270.0f);
+    if (i < 2) squad->ammo = {};
+  }
+  rig.headless.Go(1);
+  std::string line;
+  {
+    BattleReport report(rig.headless);
+    line = report.PlayTurn(11);
+  }
+  int crew[2] = {-1, -1};
+  int bursts[2] = {-1, -1};
+  ASSERT_EQ(std::sscanf(line.substr(line.rfind('|') + 1).c_str(), " %d/%d %d/%d", &crew[0], &crew[1], &bursts[0],
+                        &bursts[1]),
+            4)
+      << line;
+  EXPECT_GT(crew[0], 0) << line;
+  EXPECT_EQ(crew[1], 0);
+  EXPECT_EQ(bursts[0], 0);
+  EXPECT_GT(bursts[1], 0);
+  EXPECT_LE(bursts[1], 60 / gInfantryClasses[kRifleSquad].AimTime() + 2);
 }
 
 TEST(CrewFireBattle, CrewsArePricedFromTheirRate) {
