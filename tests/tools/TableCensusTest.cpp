@@ -122,6 +122,8 @@ TEST(TableCensus, EveryRuleKeyedOnAnInfantryOrWeaponValueHasAShippedRecord) {
       {"speed class 3", [](const auto& c) { return c.SpeedClass() == 3; }},
       {"speed class 4", [](const auto& c) { return c.SpeedClass() == 4; }},
       {"a sniper's aimed rounds (type 7)", [&](const auto& c) { return typeOf(c) == 7; }},
+      {"ammunition mix row 1", [](const auto& c) { return c.AmmoRow() == 1; }},
+      {"ammunition mix row 2", [](const auto& c) { return c.AmmoRow() == 2; }},
   };
   EXPECT_EQ(Untaken(Shipped("infantry.txt"), infantryRules), std::vector<std::string>{});
 
@@ -158,14 +160,15 @@ TEST(TableCensus, EveryRuleKeyedOnAnInfantryOrWeaponValueHasAShippedRecord) {
   };
   EXPECT_EQ(Untaken(Shipped("small_arms.txt"), smallArmsRules), std::vector<std::string>{});
 
-  // No record may take these:
-  // - an infantry ammunition-mix row (offset 60) other than 0: no rule reads it, an infantry
-  //   unit's mix row follows its side and kind group;
-  // - class codes above 10 and aim times between 60 and 9999: no size class or aim lies there.
+  // No record may take these: an ammunition-mix row its main weapon does not give (the crew
+  // would carry no armour-piercing rounds), class codes above 10 and aim times between 60 and
+  // 9999 (no size class or aim lies there).
   const std::vector<uint8_t> infantry = Shipped("infantry.txt");
   for (size_t at = 0; at + InfantryData::kSize <= infantry.size(); at += InfantryData::kSize) {
     const InfantryData c(infantry.data() + at);
-    EXPECT_EQ(c.AmmoRow(), 0) << at / InfantryData::kSize;
+    if (c.AmmoRow() != 0) {
+      EXPECT_GT(weapon(c.MainWeapon()).MixPercent(c.AmmoRow(), 0), 0) << at / InfantryData::kSize;
+    }
     EXPECT_TRUE(c.AimTime() <= 60 || c.AimTime() == InfantryData::kCrewServed) << at / InfantryData::kSize;
   }
 }
