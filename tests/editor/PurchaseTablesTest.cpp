@@ -8,6 +8,7 @@
 #include "EditorRig.h"
 #include "editor/EditorUnits.h"
 #include "editor/PurchaseEntry.h"
+#include "editor/UnitCatalogue.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/vehicle/Vehicle.h"
 
@@ -127,4 +128,36 @@ TEST(PurchaseTables, EveryInfantryClassStartsWithRounds) {
     if (c == crewFigures) continue;
     EXPECT_GT(gInfantryClasses[c].AmmoLoad(), 0) << c;
   }
+}
+
+// What the catalogue offers follows the classes' dates and kinds: in June 1944 the German force
+// offers no 1945 class and no Panzerfaust 100, in February 1945 it does; an attacker is offered
+// no emplaced piece (a PaK 43) and a defender is.
+TEST(PurchaseTables, TheCatalogueOffersClassesByTheirDatesAndTheirBuyers) {
+  EditorRig rig;
+  const auto offered = [](int32_t date, int32_t classIndex, bool attacker) {
+    UnitCatalogue catalogue;
+    UnitCatalogue::Conditions conditions;
+    conditions.date = date;
+    conditions.presetSide = 0;
+    catalogue.Fill(conditions, true, attacker);
+    const int32_t row = Editor::CatalogueForceIndex(6);
+    for (int32_t category = 0; category < UnitCatalogue::kCategories; ++category) {
+      const GObjectGroup& list = catalogue.List(row, category);
+      for (int32_t i = 0; i < list.Count(); ++i) {
+        const auto* entry = static_cast<const PurchaseEntry*>(list.GetItem(i));
+        if (entry->kind == PurchaseEntry::kInfantry && entry->classIndex == classIndex) return true;
+      }
+    }
+    return false;
+  };
+  constexpr int32_t kRifleTeam1945 = 66;  // "Anti-tank rifle team (1945)"
+  constexpr int32_t kPanzerfaust100 = 38;
+  constexpr int32_t kPak43 = 15;
+  EXPECT_FALSE(offered(4406, kRifleTeam1945, false));
+  EXPECT_TRUE(offered(4502, kRifleTeam1945, false));
+  EXPECT_FALSE(offered(4406, kPanzerfaust100, false));
+  EXPECT_TRUE(offered(4502, kPanzerfaust100, false));
+  EXPECT_FALSE(offered(4406, kPak43, true));
+  EXPECT_TRUE(offered(4406, kPak43, false));
 }

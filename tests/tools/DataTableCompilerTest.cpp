@@ -67,7 +67,7 @@ TEST(DataTableCompiler, MalformedSourcesStopWithFileLineAndReason) {
   EXPECT_EQ(Error(t, "record = 0\na 1\n"), "t.txt:2: expected 'field = value'");
   EXPECT_EQ(Error(t, "record = 0\nb = 1\n"), "t.txt:2: unknown field 'b'");
   EXPECT_EQ(Error(t, "record = 0\na = x\n"), "t.txt:2: 'x' is not a number");
-  EXPECT_EQ(Error(t, "record = 0\na = 6\n"), "t.txt:2: 'a' out of range -5..5");
+  EXPECT_EQ(Error(t, "record = 0\na = 6\n"), "t.txt:2: record 0: 'a' out of range -5..5");
   EXPECT_EQ(Error(t, "record = 0\na = 1.5\n"), "t.txt:2: 'a' takes whole numbers");
   EXPECT_EQ(Error(t, "record = 0\na = 1 2\n"), "t.txt:2: 'a' takes one value");
   EXPECT_EQ(Error(t, "record = 0\npair = 1 2 3\n"), "t.txt:2: 'pair' takes 1 to 2 values");
@@ -85,15 +85,16 @@ TEST(DataTableCompiler, MalformedSourcesStopWithFileLineAndReason) {
   EXPECT_EQ(Error(vehicles, "record = 0\nweight = 9\n\nrecord = 1\ntype_code = 12\n"),
             "t.txt:4: record 0 does not give 'type_code'");
   EXPECT_EQ(Error(vehicles, "record = 0\ntype_code = 12\n\nrecord = 1\n"), "t.txt:4: record 1 does not give 'type_code'");
-  EXPECT_EQ(Error(vehicles, "record = 0\ntype_code = 24\n"), "t.txt:2: 'type_code' out of range 0..23");
-  EXPECT_EQ(Error(vehicles, "record = 0\ntype_code = 1\narmour_page = 2\n"), "t.txt:3: 'armour_page' out of range 0..1");
+  EXPECT_EQ(Error(vehicles, "record = 0\ntype_code = 24\n"), "t.txt:2: record 0: 'type_code' out of range 0..23");
+  EXPECT_EQ(Error(vehicles, "record = 0\ntype_code = 1\narmour_page = 2\n"),
+            "t.txt:3: record 0: 'armour_page' out of range 0..1");
   // Kinds 0-6 only (movement stops on any other); a tracked class's ground pressure is a float
   // in psi, as movement and price read it.
-  EXPECT_EQ(Error(vehicles, "record = 0\ntype_code = 1\nkind = 7\n"), "t.txt:3: 'kind' out of range 0..6");
+  EXPECT_EQ(Error(vehicles, "record = 0\ntype_code = 1\nkind = 7\n"), "t.txt:3: record 0: 'kind' out of range 0..6");
   EXPECT_EQ(Error(vehicles, "record = 0\ntype_code = 1\nground_pressure = 31\n"),
-            "t.txt:3: 'ground_pressure' out of range 0..30");
+            "t.txt:3: record 0: 'ground_pressure' out of range 0..30");
   EXPECT_EQ(Error(vehicles, "record = 0\ntype_code = 1\nground_pressure = -1\n"),
-            "t.txt:3: 'ground_pressure' out of range 0..30");
+            "t.txt:3: record 0: 'ground_pressure' out of range 0..30");
   DataTableCompiler::Table oneVehicle = vehicles;
   oneVehicle.minRecords = 1;
   std::vector<uint8_t> tank;
@@ -106,8 +107,8 @@ TEST(DataTableCompiler, MalformedSourcesStopWithFileLineAndReason) {
   // A weapon's model is drawn at its model scale: a scale of 0 would draw the crew's gun as a
   // point, so it is refused, and a weapon that gives none is drawn as built.
   const auto& weapons = TableNamed("weapons.txt");
-  EXPECT_EQ(Error(weapons, "record = 0\nmodel_scale = 0\n"), "t.txt:2: 'model_scale' out of range 0.05..10");
-  EXPECT_EQ(Error(weapons, "record = 0\nmodel_scale = -1\n"), "t.txt:2: 'model_scale' out of range 0.05..10");
+  EXPECT_EQ(Error(weapons, "record = 0\nmodel_scale = 0\n"), "t.txt:2: record 0: 'model_scale' out of range 0.05..10");
+  EXPECT_EQ(Error(weapons, "record = 0\nmodel_scale = -1\n"), "t.txt:2: record 0: 'model_scale' out of range 0.05..10");
   EXPECT_EQ(Error(weapons, "record = 0\nmodel_scale = inf\n"), "t.txt:2: 'inf' is not a number");
   DataTableCompiler::Table oneWeapon = weapons;
   oneWeapon.minRecords = 1;
@@ -116,6 +117,13 @@ TEST(DataTableCompiler, MalformedSourcesStopWithFileLineAndReason) {
   ASSERT_TRUE(DataTableCompiler::CompileTable(oneWeapon, "record = 0\ndraw_kind = 3\n", "t.txt", records, error))
       << error;
   EXPECT_EQ(LoadLEFloat(&records[112]), 1.0f);
+  // A mount turns in one of three ways; an infantry class aims in seconds or is crew-served
+  // (9999), gives its aim time always, and has two flag bits.
+  EXPECT_EQ(Error(weapons, "record = 0\nmount_step = 3\n"), "t.txt:2: record 0: 'mount_step' out of range 0..2");
+  const auto& infantry = TableNamed("infantry.txt");
+  EXPECT_EQ(Error(infantry, "record = 0\naim_time = 10000\n"), "t.txt:2: record 0: 'aim_time' out of range 0..9999");
+  EXPECT_EQ(Error(infantry, "record = 0\nmen = 1\nrecord = 1\n"), "t.txt:3: record 0 does not give 'aim_time'");
+  EXPECT_EQ(Error(infantry, "record = 0\naim_time = 10\nflags = 4\n"), "t.txt:3: record 0: 'flags' out of range 0..3");
 }
 
 TEST(DataTableCompiler, FormationEntriesFillTheirSlotsInTurn) {

@@ -21,6 +21,8 @@ namespace {
 using T = FieldType;
 constexpr double kI32Low = -2147483648.0;
 constexpr double kI32High = 2147483647.0;
+// The last record of weapons.txt: the classes' main weapons are its indices (104 none).
+constexpr double kLastWeapon = 108;
 
 Field F(const char* name, int32_t offset, FieldType type, double low, double high, double fallback = 0,
         int32_t count = 1) {
@@ -32,7 +34,7 @@ std::vector<Field> VehicleFields() {
   std::vector<Field> f = {
       Text("name", 0, 35), Text("short_name", 35, 19),
       F("weight", 54, T::kI16, 0, 200), F("crew", 56, T::kU8, 0, 12), F("category", 60, T::kI32, 0, 39),
-      F("type_code", 64, T::kI32, 0, 23, kRequired), F("main_weapon", 68, T::kI32, 0, 104, 104),
+      F("type_code", 64, T::kI32, 0, 23, kRequired), F("main_weapon", 68, T::kI32, 0, kLastWeapon, 104),
       F("ammo_row", 72, T::kI8, 0, 2), F("ammo_load", 74, T::kI16, 0, 255),
       F("value76", 76, T::kI32, kI32Low, kI32High), F("turret_speed", 80, T::kI32, 0, 5),
       F("traverse_limits", 84, T::kI16, -180, 180, 0, 2), F("bow_mg", 88, T::kI32, 0, 33, 33),
@@ -71,12 +73,15 @@ std::vector<Field> InfantryFields() {
   return {
       Text("name", 0, 32), Text("short_name", 32, 18),
       F("squad", 50, T::kU8, 0, 1), F("demolition", 51, T::kU8, 0, 1), F("leader_level", 52, T::kI8, -1, 4),
-      F("men", 54, T::kI16, 0, 20), F("main_weapon", 56, T::kI32, 0, 104, 104), F("ammo_row", 60, T::kI8, 0, 2),
+      F("men", 54, T::kI16, 0, 20), F("main_weapon", 56, T::kI32, 0, kLastWeapon, 104), F("ammo_row", 60, T::kI8, 0, 2),
       F("weapon_slots", 62, T::kI16, 0, 4), F("men_check", 64, T::kU8, 0, 1),
       F("slot_small_arms", 68, T::kI32, 0, 33, 33, 4), F("slot_men", 84, T::kI16, 0, 20, 0, 4),
-      F("figure_kinds", 92, T::kI32, 0, 11, 0, 3), F("ordnance", 104, T::kI16, 0, 1),
+      F("figure_kinds", 92, T::kI32, 0, 11, 0, 3),
+      // Seconds a shot takes to aim; 9999 marks a crew-served gun, mortar or launcher, whose aim
+      // follows its weapon and whose crew reloads between rounds.
+      F("aim_time", 104, T::kI16, 0, 9999, kRequired),
       F("ammo_load", 106, T::kI16, 0, 255), F("speed_class", 108, T::kI32, 0, 4),
-      F("class_code", 112, T::kI32, 0, 20), F("flags", 116, T::kI32, 0, 3),
+      F("class_code", 112, T::kI32, 0, 10), F("flags", 116, T::kI32, 0, 3),
       F("firepower_scale", 120, T::kI16, 0, 255, 60), F("value152", 152, T::kI16, -32768, 32767),
       // Who may buy it and when: the five-valued kind, the dates as YYMM, the choice weights as
       // attacker and as defender and up to five force codes.
@@ -92,11 +97,13 @@ std::vector<Field> WeaponFields() {
       F("mass", 8, T::kF32, 0, 1000, 0, 5), F("velocity", 28, T::kF32, 0, 2000, 0, 5),
       F("heat_penetration", 48, T::kF32, 0, 600), F("explosive_fraction", 52, T::kF32, 0, 0.301),
       F("shot_type", 56, T::kI32, 0, 5), F("subcalibre", 60, T::kU8, 0, 1), F("count", 61, T::kI8, 0, 100),
-      F("value62", 62, T::kU8, 0, 255),
+      // How the piece turns on its mount: 0 a box or pole trail shifted by hand, 1 a split trail
+      // with a wide traverse, 2 an all-round mount (pedestal, cruciform or firing platform).
+      F("mount_step", 62, T::kU8, 0, 2),
       F("mix0", 64, T::kI8, 0, 100, 0, 2), F("mix0_count", 68, T::kI32, 0, 4),
       F("mix1", 72, T::kI8, 0, 100, 0, 2), F("mix1_count", 76, T::kI32, 0, 4),
       F("mix2", 80, T::kI8, 0, 100, 0, 2), F("mix2_count", 84, T::kI32, 0, 4),
-      F("cost_class", 88, T::kI16, 0, 10, 0, 2), F("flags", 92, T::kU16, 0, 65535),
+      F("cost_class", 88, T::kI16, 0, 10, 0, 2), F("flags", 92, T::kU16, 0, 0x6F),
       F("min_range", 96, T::kF32, 0, 40000), F("max_range", 100, T::kF32, 0, 40000),
       F("sound", 104, T::kI16, 0, 32767), F("draw_kind", 108, T::kI32, 0, 24, 24),
       F("model_scale", 112, T::kF32, 0.05, 10, 1),
@@ -106,7 +113,7 @@ std::vector<Field> WeaponFields() {
 std::vector<Field> SmallArmsFields() {
   return {
       Text("name", 0, 26), F("per_man", 26, T::kI16, 0, 100), F("firepower", 28, T::kF32, 0, 1000, 0, 11),
-      F("max_range", 72, T::kI16, 0, 3000), F("anti_armour", 76, T::kI32, 0, 2), F("flag", 80, T::kI8, 0, 1),
+      F("max_range", 72, T::kI16, 0, 3000), F("anti_armour", 76, T::kI32, 0, 2), F("anti_aircraft", 80, T::kI8, 0, 1),
   };
 }
 
@@ -419,7 +426,8 @@ bool CompileTable(const Table& table, const std::string& source, const std::stri
       if (v < field->low || v > field->high) {
         std::ostringstream range;
         range << field->low << ".." << field->high;
-        error = Where(fileName, line) + "'" + name + "' out of range " + range.str();
+        error = Where(fileName, line) + "record " + std::to_string(currentNumber) + ": '" + name + "' out of range " +
+                range.str();
         return false;
       }
       Store(record + field->offset + static_cast<int32_t>(i) * Width(field->type), field->type, v);

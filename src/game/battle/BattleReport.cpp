@@ -1,5 +1,6 @@
 #include "game/battle/BattleReport.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "game/battle/Battle.h"
@@ -15,6 +16,7 @@
 #include "game/units/ports/InfantryServices.h"
 #include "game/units/Unit.h"
 #include "game/units/vehicle/Vehicle.h"
+#include "game/units/tables/InfantryData.h"
 #include "game/units/tables/WeaponData.h"
 
 namespace {
@@ -46,6 +48,15 @@ void BattleReport::Tally::ShotFiled(const Shot& shot) {
   ++filed[static_cast<size_t>(kind)];
   if (shot.hit != 0) ++struck[static_cast<size_t>(kind)];
   if (kind == 5) batteryImpacts.emplace_back(shot.impactX, shot.impactY);
+  const InfantryServices* infantry = shot.shooter != nullptr ? shot.shooter->AsInfantry() : nullptr;
+  if (infantry != nullptr) {
+    const InfantryData data = infantry->GetClassData();
+    if (data.AimTime() == InfantryData::kCrewServed) {
+      ++crewRounds[static_cast<size_t>(shot.shooter->GetSideIndex() & 1)];
+    } else if (data.IsSquad() != 0 && kind == 0) {
+      ++squadBursts[shot.shooter];
+    }
+  }
   // A vehicle's machine guns by the group of the gun that fired: rifle calibre, .50, flame.
   const auto* vehicle = shot.shooter != nullptr ? shot.shooter->AsVehicleUnit() : nullptr;
   if (vehicle != nullptr && vehicle->machineGunFiring != 0) {
@@ -121,7 +132,8 @@ std::string BattleReport::Begin(uint16_t setupSeed) {
   return line +
          std::string("turn | shots by fire kind 0-8 | struck armour | hit reports, penetrated, immobilised, gun out, "
                      "glanced | vehicles out A/L | men lost A/L | flags | shares A/L | vehicle MG shots .30 .50 "
-                     "flame | riding A/L, squads A/L | off-map fire craters, men lost\n");
+                     "flame | riding A/L, squads A/L | off-map fire craters, men lost | crew rounds A/L, most "
+                     "bursts of a squad A/L\n");
 }
 
 std::string BattleReport::PlayTurn(uint16_t seed) {
@@ -130,6 +142,8 @@ std::string BattleReport::PlayTurn(uint16_t seed) {
   tally_.struck.fill(0);
   tally_.machineGuns.fill(0);
   tally_.batteryImpacts.clear();
+  tally_.crewRounds.fill(0);
+  tally_.squadBursts.clear();
   const Census before = Count(battle);
   const int32_t batteryMenBefore = MenLostToBatteries(battle);
   std::map<const Unit*, int32_t> killsBefore;
@@ -170,13 +184,21 @@ std::string BattleReport::PlayTurn(uint16_t seed) {
   // opens the next turn (or at its end).
   if (!battle.IsOver()) headless_.NextTurn();
   for (size_t g = 0; g < 3; ++g) tally_.machineGunsInAll[g] += tally_.machineGuns[g];
+  std::array<int32_t, 2> mostBursts{};
+  for (const auto& [squad, bursts] : tally_.squadBursts) {
+    int32_t& most = mostBursts[static_cast<size_t>(squad->GetSideIndex() & 1)];
+    most = std::max(most, bursts);
+  }
   char line[512];
-  std::snprintf(line, sizeof(line), "%4d | %s | %s | %s | %d/%d | %d/%d | %s | %.3f/%.3f | %s | %d/%d %d/%d | %d %d\n",
+  std::snprintf(line, sizeof(line),
+                "%4d | %s | %s | %s | %d/%d | %d/%d | %s | %.3f/%.3f | %s | %d/%d %d/%d | %d %d | %lld/%lld %d/%d\n",
                 playedTurn, List(tally_.filed).c_str(), List(tally_.struck).c_str(), List(hits).c_str(),
                 before.vehicles[0] - after.vehicles[0], before.vehicles[1] - after.vehicles[1], menLost[0],
                 menLost[1], FlagsHeld(battle).c_str(), static_cast<double>(battle.scoreShare[0]),
                 static_cast<double>(battle.scoreShare[1]), List(tally_.machineGuns).c_str(), before.riding[0],
-                before.riding[1], before.squadsRiding[0], before.squadsRiding[1], craters, batteryMen);
+                before.riding[1], before.squadsRiding[0], before.squadsRiding[1], craters, batteryMen,
+                static_cast<long long>(tally_.crewRounds[0]), static_cast<long long>(tally_.crewRounds[1]),
+                mostBursts[0], mostBursts[1]);
   return line;
 }
 

@@ -21,7 +21,8 @@ struct Shot;
 // (rifle calibre, .50, flame), the infantry units riding vehicles when the turn's action begins
 // (with the squads among them), and what the off-map batteries did: the craters their rounds
 // left and the men their observers' kill records gained; at the end the vehicles destroyed by
-// the killer's main weapon and the battle's results. The same battle and seeds give the same text on every machine and
+// the killer's main weapon and the battle's results. Each turn also gives, by side, the rounds the
+// crews of guns, mortars and launchers fired and the most bursts one squad fired. The same battle and seeds give the same text on every machine and
 // build, so a change of the game's behaviour reads as a change of lines.
 //
 // While it lives the report watches the shots the headless battle's services file, counting
@@ -54,6 +55,8 @@ class BattleReport {
     std::array<int64_t, 3> machineGuns{};
     std::array<int64_t, 3> machineGunsInAll{};
     std::vector<std::pair<float, float>> batteryImpacts;  // this turn's, where each round falls
+    std::array<int64_t, 2> crewRounds{};                  // this turn's, by side index
+    std::map<const Unit*, int32_t> squadBursts;           // this turn's, by squad
   };
   struct Census {
     std::array<int32_t, 2> men{};

@@ -189,10 +189,12 @@ void Battle::StepShot(BattleShot& shot) {
 
 void Battle::FollowTarget(BattleShot& shot) {
   // A round that struck a unit lands where the unit is when it arrives, on the ground or on
-  // the surface it stands on; the replay's flight ends there too.
-  if (shot.firePacket == nullptr || shot.target == nullptr || map == nullptr) return;
+  // the surface it stands on; the replay's flight ends there too. A sniper's aimed round (kind
+  // 7, which has no scatter) lands on the man it was fired at.
+  if (shot.firePacket == nullptr || map == nullptr) return;
   Packet::Fire& fire = shot.firePacket->fire;
-  const Unit* unit = shot.target;
+  const Unit* unit = shot.target != nullptr ? shot.target : (shot.kind == 7 ? fire.target : nullptr);
+  if (unit == nullptr) return;
   fire.targetX = unit->x;
   fire.targetY = unit->y;
   if (shot.impactZ <= map->ElevationAt(shot.impactX, shot.impactY) + 0.1f || unit->IsAirplane()) {

@@ -169,12 +169,12 @@ TEST(InfantryBattle, TwentySquadsFightATurnAlikeTwiceFromOneSeed) {
   EXPECT_EQ(lost[0], lost[1]);
   EXPECT_EQ(packets[0], packets[1]);
   EXPECT_EQ(shots[0], shots[1]);
-  // The two lines in the open 150 m apart make each other out and trade fire: the squads'
-  // aim and fire timers pace it at a burst every few seconds, each from the squad's own
-  // rounds, and in the open men fall fast.
+  // The two lines in the open 150 m apart make each other out and trade fire: each squad aims
+  // its bursts by its class's aim time (ten seconds, shortened as the enemy closes, lengthened
+  // as fire pins it), a handful a minute from its own rounds, and in the open men fall.
   EXPECT_EQ(identified[0], 80);
-  EXPECT_EQ(shots[0], 312);
-  EXPECT_EQ(lost[0], 109);
+  EXPECT_EQ(shots[0], 62);
+  EXPECT_EQ(lost[0], 27);
 }
 
 TEST(InfantryBattle, TheSquadSeesTheShotsKindSourceAndSecondImpact) {
@@ -568,18 +568,31 @@ std::vector<float> CallBattery(int32_t rating, int32_t& ammoLeft) {
 TEST(InfantryBattle, AnObserversBatteryRangesInThenFiresItsBarrageAfterItsRatingsDelay) {
   // A regular observer calls his light battery in 120 s, a crack one (rating 4) in 84 s; the
   // wait varies by a fifth either way. One ranging round as the wait passes a minute and one
-  // as it passes half a minute, then the rest of the battery's 32 rounds at once.
+  // as it passes half a minute, then the rest of the battery's 32 rounds in volleys of four.
+  // After each round fired the observer waits his aim time (10 s, varied by a fifth) before
+  // the count goes on, so each ranging round puts the barrage off by that much.
+  const float pause = 10.0f;
   for (const auto& [rating, delay] : {std::pair<int32_t, float>{2, 120.0f}, {4, 84.0f}}) {
     int32_t ammoLeft = -1;
     const std::vector<float> times = CallBattery(rating, ammoLeft);
     ASSERT_EQ(static_cast<int32_t>(times.size()), 32) << rating;
     EXPECT_EQ(ammoLeft, 0);
     const float barrage = times[2];
-    EXPECT_GE(barrage, delay * 0.8f) << rating;
-    EXPECT_LE(barrage, delay * 1.2f) << rating;
-    EXPECT_NEAR(times[0], barrage - 59.5f, 0.25f) << rating;
-    EXPECT_NEAR(times[1], barrage - 29.5f, 0.25f) << rating;
-    EXPECT_NEAR(times.back(), barrage, 0.25f) << rating;
+    EXPECT_GE(barrage, (delay + 2.0f * pause) * 0.8f) << rating;
+    EXPECT_LE(barrage, (delay + 2.0f * pause) * 1.2f) << rating;
+    for (size_t i : {1, 2}) {
+      EXPECT_GE(times[i] - times[i - 1], 30.0f + pause * 0.8f - 0.5f) << rating << " round " << i;
+      EXPECT_LE(times[i] - times[i - 1], 30.0f + pause * 1.2f + 0.5f) << rating << " round " << i;
+    }
+    for (size_t i = 3; i < times.size(); ++i) {
+      const float wait = times[i] - times[i - 1];
+      if ((i - 2) % 4 != 0) {
+        EXPECT_EQ(wait, 0.0f) << rating << " round " << i;
+      } else {
+        EXPECT_GE(wait, pause * 0.8f) << rating << " round " << i;
+        EXPECT_LE(wait, pause * 1.2f + 0.05f) << rating << " round " << i;
+      }
+    }
   }
 }
 

@@ -309,20 +309,20 @@ TEST_F(UnitInfoBalloonTest, AFlamethrowerShowsItsBlastAndIsNoSniperRifle) {
 }
 
 // The capacity the balloon names is what the vehicle takes aboard: a half-track of each side a
-// full squad of its nation, a carrier a team only, a tank nobody. (All stand on the side that
-// looks, which sees everything of its own.)
+// full squad of its nation, a carrier a team only, a tank only the smallest teams on its deck (a
+// sniper, not a squad). (All stand on the side that looks, which sees everything of its own.)
 TEST_F(UnitInfoBalloonTest, ThePassengerCapacityNamesWhomTheVehicleTakesAboard) {
   struct Case {
     int32_t vehicle, squad, team;
     std::string capacity;
   };
   // SdKfz 251/1 with grenadiers and an MG team, an M3 half-track and a Kangaroo with riflemen
-  // and MG teams, a Universal Carrier with British ones, a PzKpfw IV with grenadiers.
+  // and MG teams, a Universal Carrier with British ones, a PzKpfw IV with grenadiers and a sniper.
   const Case cases[] = {{0, 2, 5, "squad (armor protected)"},
                         {62, 69, 72, "squad (armor protected)"},
                         {188, 175, 178, "squad (armor protected)"},
                         {132, 143, 146, "team (armor protected)"},
-                        {10, 2, 5, "none"}};
+                        {10, 2, 9, "team"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.vehicle);
     Vehicle* v = AddVehicle(c.vehicle, 0);

@@ -50,7 +50,7 @@ class InfantryRig {
     Put32(Class(kSpotter) + 56, kSpotterWeapon);
     SetClass(kMortar, false, 0, {3});
     Put32(Class(kMortar) + 56, kMortarWeapon);
-    Put16(Class(kMortar) + 104, Infantry::kOrdnanceMarker);
+    Put16(Class(kMortar) + 104, InfantryData::kCrewServed);
     SetClass(kDemolition, true, 0, {4});
     Class(kDemolition)[51] = 1;
     Put32(Weapon(kSpotterWeapon), 5);

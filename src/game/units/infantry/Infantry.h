@@ -45,7 +45,6 @@ class MapBattleServices;
 class Infantry : public Unit, public InfantryServices {
  public:
   static constexpr int32_t kNoWeapon = 104;
-  static constexpr int32_t kOrdnanceMarker = 9999;
   static constexpr int32_t kPoseRows = 20;
   static constexpr int32_t kPoseColumns = 3;
   static constexpr int32_t kMaxCharges = 2;
@@ -81,7 +80,7 @@ class Infantry : public Unit, public InfantryServices {
   bool IsTypeClassBelow9() const;
   bool IsTypeClass9OrMore() const;
   bool IsArtillerySpotter() const;
-  bool IsCrewServedType() const { return Data().Ordnance() == kOrdnanceMarker; }
+  bool IsCrewServedType() const { return Data().AimTime() == InfantryData::kCrewServed; }
 
   // ---- Kind services ----
 

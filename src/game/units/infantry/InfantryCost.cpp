@@ -50,7 +50,7 @@ float Infantry::GetPurchaseCost(bool fresh) const {
     if (IsAxis() && IsSquad()) c += 1.0f;
   } else {
     c += WeaponCostValue(weapon, GetRateOfFire(), static_cast<float>(data.AmmoLoad()), GetAmmoMixRow(), UnitGameDate());
-    const uint8_t step = gWeapons.IsValid(weapon) ? gWeapons[weapon].Value62() : 0;
+    const uint8_t step = gWeapons.IsValid(weapon) ? gWeapons[weapon].MountStep() : 0;
     if (step == 1) c *= 1.04f;
     if (step == 2) c *= 1.08f;
   }

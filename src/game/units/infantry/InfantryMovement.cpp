@@ -159,9 +159,9 @@ float Infantry::GetTurnStep() const {
     if (record.Type() == 4) {
       rate = 10.0f;
     } else {
-      const int32_t mount = static_cast<int8_t>(record.Value62());
+      const int32_t mount = record.MountStep();
       const int32_t n = Data().ClassCode();
-      if (mount == 2) {
+      if (mount == WeaponData::kMountAllRound) {
         const float f = static_cast<float>(n);
         rate = 0.333f * f * f - 8.33f * f + 58.0f;
       } else {

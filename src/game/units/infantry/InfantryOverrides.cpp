@@ -192,7 +192,7 @@ float Infantry::GetReloadTime(bool randomize, bool flag) const {
     t *= kByRating[r];
     if (weapon.I16(90) == 2) t *= 0.5f;
   } else {
-    if (data.Ordnance() == kOrdnanceMarker) {
+    if (IsCrewServedType()) {
       const int32_t w = data.MainWeapon();
       if (w == kNoWeapon) FatalError(2471, kInfantryFile);
       const int32_t type = gWeapons[w].Type();
@@ -215,11 +215,11 @@ float Infantry::GetReloadTime(bool randomize, bool flag) const {
 
 float Infantry::GetAimTimeFor(bool randomize, bool ignoreTarget) const {
   const InfantryData data = Data();
-  float t = static_cast<float>(data.Ordnance());
+  float t = static_cast<float>(data.AimTime());
   if (IsArtillerySpotter()) return randomize ? RandomizeValue(t) : t;
   if (HasWeapon92()) {
     t = 20.0f;
-  } else if (data.Ordnance() == kOrdnanceMarker) {
+  } else if (IsCrewServedType()) {
     const int32_t w = data.MainWeapon();
     if (w == kNoWeapon) FatalError(2571, kInfantryFile);
     const WeaponData weapon = gWeapons[w];

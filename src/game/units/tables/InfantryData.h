@@ -29,7 +29,10 @@ class InfantryData : public RecordView {
   int32_t SlotSmallArms(int32_t slot) const { return I32(68 + 4 * slot); }  // slot 0..3
   int16_t SlotMen(int32_t slot) const { return I16(84 + 2 * slot); }
   int32_t FigureKind(int32_t slot) const { return I32(92 + 4 * slot); }   // slot 0..2
-  int16_t Ordnance() const { return I16(104); }
+  // Seconds a shot takes to aim, before close range, losses and suppression; kCrewServed marks
+  // a gun, mortar or launcher crew, whose aim follows its weapon.
+  int16_t AimTime() const { return I16(104); }
+  static constexpr int16_t kCrewServed = 9999;
   int16_t AmmoLoad() const { return I16(106); }
   int32_t SpeedClass() const { return I32(108); }
   int32_t ClassCode() const { return I32(112); }

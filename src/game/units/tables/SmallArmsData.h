@@ -21,5 +21,6 @@ class SmallArmsData : public RecordView {
   float Firepower(int32_t point) const { return F32(28 + 4 * point); }  // point 0..10
   int16_t MaxRange() const { return I16(72); }
   int32_t AntiArmourClass() const { return I32(76); }
-  int8_t Flag() const { return I8(80); }
+  // Set for a rifle-calibre gun whose flexible vehicle mount can fire at airplanes.
+  int8_t AntiAircraftMount() const { return I8(80); }
 };

@@ -29,7 +29,12 @@ class WeaponData : public RecordView {
   int32_t ShotType() const { return I32(56); }
   uint8_t SubCalibre() const { return U8(60); }
   int8_t Count() const { return I8(61); }
-  uint8_t Value62() const { return U8(62); }
+  // How the piece turns on its mount (kMount*): an all-round mount turns by its size class, the
+  // others by the carriage; the wider traverse is also worth more in the price.
+  uint8_t MountStep() const { return U8(62); }
+  static constexpr uint8_t kMountTrail = 0;
+  static constexpr uint8_t kMountSplitTrail = 1;
+  static constexpr uint8_t kMountAllRound = 2;
   int8_t MixPercent(int32_t row, int32_t i) const { return I8(64 + 8 * row + i); }  // i 0..1
   int32_t MixCount(int32_t row) const { return I32(68 + 8 * row); }
   int16_t CostClass(int32_t i) const { return I16(88 + 2 * i); }  // i 0..1

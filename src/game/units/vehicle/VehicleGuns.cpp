@@ -232,7 +232,7 @@ void Vehicle::UpdateMachineGuns() {
       const float range = static_cast<float>(gun.MaxRange());
       // Airplanes only for a rifle-calibre flexible gun on an anti-aircraft mount: the heavy
       // guns' fire has no scatter against them.
-      const bool antiAircraft = i == 2 && !heavy && gun.Flag() != 0;
+      const bool antiAircraft = i == 2 && !heavy && gun.AntiAircraftMount() != 0;
       machineGunFiring = 1;
       // The machine-gun mode flag: the search scores and the shots fire as the gun's.
       const uint8_t keptMode = firingBytes[kMachineGunMode];

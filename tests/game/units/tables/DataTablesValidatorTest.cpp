@@ -89,8 +89,31 @@ TEST_F(DataTablesValidator, RecordsTheRulesName) {
     EXPECT_EQ(gInfantryClasses[i].MainWeapon(), WeaponData::kNone) << i;
   }
   EXPECT_EQ(gInfantryClasses[242].FigureKind(0), 4);
+  // Crews of guns, mortars, rocket and anti-tank launchers are crew-served; the rest aim in
+  // seconds. Every class on sale has its own weights, and the late establishments are not on
+  // sale in June 1944.
+  for (int i = 0; i < gInfantryClasses.Count(); ++i) {
+    const InfantryData c = gInfantryClasses[i];
+    const std::string name(c.Name());
+    if (c.ForceCount() > 0) {
+      EXPECT_GT(c.ChoiceWeight(0) + c.ChoiceWeight(1), 2) << i;
+    }
+    if (name.find("(1945)") != std::string::npos) {
+      EXPECT_GE(c.FirstDate(), 4501) << i;
+    }
+    if (name.find("(late)") != std::string::npos) {
+      EXPECT_GE(c.FirstDate(), 4409) << i;
+    }
+    const int type = c.MainWeapon() == WeaponData::kNone ? 0 : gWeapons[c.MainWeapon()].Type();
+    const bool crew = type == 2 || type == 3 || type == 4 || type == 8 || (type == 1 && c.IsSquad() == 0);
+    if (crew) {
+      EXPECT_EQ(c.AimTime(), InfantryData::kCrewServed) << i;
+    } else {
+      EXPECT_TRUE(c.AimTime() >= 1 && c.AimTime() <= 60) << i;
+    }
+  }
   // Weapons: rifle grenade and the three Panzerfausts are launchers of hollow charge; every
-  // flamethrower is type 6 (type 7 is the sniper rifle, which no record is); 94 and 95 fire
+  // flamethrower is type 6, the snipers' rifle (108) type 7 and no other; 94 and 95 fire
   // armour-piercing as guns; 104 is none.
   for (int i : {49, 52, 53, 54}) {
     EXPECT_EQ(gWeapons[i].Type(), 1) << i;
@@ -101,7 +124,11 @@ TEST_F(DataTablesValidator, RecordsTheRulesName) {
   for (int i : {26, 51, 58, 59, 60, 71, 72, 92}) {
     EXPECT_EQ(gWeapons[i].Type(), 6) << i;
   }
-  for (int i = 0; i < gWeapons.Count(); ++i) EXPECT_NE(gWeapons[i].Type(), 7) << i;
+  for (int i = 0; i < gWeapons.Count(); ++i) EXPECT_EQ(gWeapons[i].Type() == 7, i == 108) << i;
+  for (int i = 0; i < gInfantryClasses.Count(); ++i) {
+    const bool sniper = std::string(gInfantryClasses[i].Name()).starts_with("Sniper");
+    EXPECT_EQ(gInfantryClasses[i].MainWeapon() == 108, sniper) << i;
+  }
   // The flame mounts 29-31 fire as 58-60: the balloon's "FLAME" range is the weapon's own.
   for (int i : {29, 30, 31}) {
     EXPECT_EQ(static_cast<float>(gSmallArms[i].MaxRange()), gWeapons[58 + i - 29].MaxRange()) << i;
@@ -111,10 +138,19 @@ TEST_F(DataTablesValidator, RecordsTheRulesName) {
     EXPECT_EQ(gWeapons[i].Type(), 2) << i;
     EXPECT_TRUE(Fires(gWeapons[i], 1)) << i;
   }
-  for (int i : {98, 99}) {
-    EXPECT_EQ(gWeapons[i].Type(), 8) << i;
+  // The thrown grenades (96, 97) and demolition charges (98, 99) strike with their blast: high
+  // explosive of a mass, the charge heavier than the grenade. The aircraft drop bombs (100, by
+  // their charge), fire rockets (101, a launcher that strikes by its blast) and cannon (102).
+  for (int i : {96, 97, 98, 99}) {
+    EXPECT_EQ(gWeapons[i].Type(), 4) << i;
+    EXPECT_GT(WeaponBlastValue(i, 0), 0.0f) << i;
   }
+  EXPECT_GT(WeaponBlastValue(98, 0), 1.5f * WeaponBlastValue(96, 0));
+  EXPECT_EQ(gWeapons[100].Type(), 8);
+  EXPECT_GT(gWeapons[100].Mass(0), 400.0f);
   EXPECT_EQ(gWeapons[101].Type(), 1);
+  EXPECT_EQ(gWeapons[102].Type(), 2);
+  EXPECT_EQ(gWeapons[102].Calibre(), 20.0f);
   EXPECT_EQ(gWeapons[104].Type(), 0);
   // Small arms: 0-28 have sounds by entry, 25-28 hurt armour, 29-32 are vehicle flame mounts, 33 none.
   for (int i = 25; i <= 28; ++i) {
@@ -123,7 +159,7 @@ TEST_F(DataTablesValidator, RecordsTheRulesName) {
   // The vehicles' .50 reaches as far as the infantry's tripod gun.
   EXPECT_EQ(gSmallArms[28].MaxRange(), gSmallArms[24].MaxRange());
   // The mounts carry no anti-aircraft byte: their fire has no scatter against airplanes.
-  for (int i = 29; i <= 32; ++i) EXPECT_EQ(gSmallArms[i].Flag(), 0) << i;
+  for (int i = 29; i <= 32; ++i) EXPECT_EQ(gSmallArms[i].AntiAircraftMount(), 0) << i;
   EXPECT_EQ(gSmallArms[33].MaxRange(), 0);
   EXPECT_EQ(gSmallArms[33].Firepower(0), 0.0f);
 }
@@ -187,7 +223,7 @@ TEST_F(DataTablesValidator, VehicleGunsAndTurningKeepTheirRules) {
   // The flame mounts fire no anti-aircraft bursts: their fire has no scatter at airplanes.
   for (int g = 29; g < gSmallArms.Count(); ++g) {
     if (g != SmallArmsData::kNone) {
-      EXPECT_EQ(gSmallArms[g].Flag(), 0) << g;
+      EXPECT_EQ(gSmallArms[g].AntiAircraftMount(), 0) << g;
     }
   }
 }

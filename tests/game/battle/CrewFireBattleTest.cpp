@@ -1,0 +1,268 @@
+// The tables' aim times and fixed weapons as the battle plays them: gun, mortar and howitzer
+// crews fire at the rate their crews lay and reload them, a rifle squad aims by its class's aim
+// time, the thrown grenades and charges are the weapons the throw rules name, and an aircraft
+// drops bombs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/core/Quorl.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleReport.h"
+#include "game/battle/BattleUnitServices.h"
+#include "game/battle/HeadlessBattle.h"
+#include "game/battle/ShotObserver.h"
+#include "game/battle/TablesBattleRig.h"
+#include "game/units/airplane/Airplane.h"
+#include "game/units/fire/WeaponFormulas.h"
+#include "game/units/infantry/Infantry.h"
+#include "game/units/records/Shot.h"
+#include "game/units/tables/Hack.h"
+#include "game/units/tables/InfantryData.h"
+#include "game/units/tables/WeaponData.h"
+#include "game/units/vehicle/Vehicle.h"
+
+namespace {
+
+constexpr int32_t kPak40 = 14;
+constexpr int32_t kLeFH18 = 19;
+constexpr int32_t kGrW34 = 22;
+constexpr int32_t kNbW41 = 25;
+constexpr int32_t kSniper = 9;
+constexpr int32_t kGrenadiers = 2;
+constexpr int32_t kEngineers = 10;
+constexpr int32_t kRifleSquad = 69;
+
+// Every shot filed, with the slice it was filed in.
+struct ShotProbe final : ShotObserver {
+  explicit ShotProbe(Battle& b) : battle(b) {}
+  void ShotFiled(const Shot& shot) override {
+    slices[shot.shooter].push_back(battle.currentSlice);
+    shots.push_back(shot);
+  }
+  Battle& battle;
+  std::map<const Unit*, std::vector<int32_t>> slices;
+  std::vector<Shot> shots;
+};
+
+struct CrewRig : TablesBattleRig {
+  CrewRig() : TablesBattleRig({&Airplane::Register}), probe(B()) { headless.Host().Services().SetShotObserver(&probe); }
+  ~CrewRig() { headless.Host().Services().SetShotObserver(nullptr); }
+  CrewRig(const CrewRig&) = delete;
+  CrewRig& operator=(const CrewRig&) = delete;
+
+  Infantry* AddInfantry(int32_t typeIndex, int32_t sideIndex, float x, float y, float facing, int32_t rating = 2) {
+    auto* unit = new Infantry();
+    unit->Init(typeIndex, sideIndex == 0 ? 6 : 0, rating, x, y, facing);
+    unit->side = static_cast<uint8_t>(1 - sideIndex);
+    unit->identificationLevel = 4;
+    B().PlaceUnitAt(unit, x, y);
+    return unit;
+  }
+  // The fewest seconds between two of a unit's consecutive shots (a new target is laid on
+  // afresh).
+  double ShortestGap(const Unit* unit) {
+    const std::vector<int32_t>& at = probe.slices[unit];
+    int32_t gap = 0;
+    for (size_t i = 1; i < at.size(); ++i) gap = i == 1 ? at[i] - at[i - 1] : std::min(gap, at[i] - at[i - 1]);
+    return static_cast<double>(gap) / 40.0;
+  }
+
+  ShotProbe probe;
+};
+
+}  // namespace
+
+TEST(CrewFireBattle, GunMortarAndHowitzerCrewsFireAtTheirCrewsRate) {
+  // Each crew, rating 0, faces three squads out of rounds 300-400 m off in the open for a turn.
+  // The rate a crew is priced and planned by (rounds a minute) is its piece's, and the rounds it
+  // fires at one target come that far apart within their random spread.
+  struct Case {
+    int32_t crewClass;
+    double rate;
+  };
+  for (const Case c : {Case{kPak40, 6.3}, Case{kLeFH18, 3.8}, Case{kGrW34, 9.5}}) {
+    CrewRig rig;
+    SeedRandom(3);
+    Infantry* crew = rig.AddInfantry(c.crewClass, 0, 300.0f, 200.0f, 90.0f, 0);
+    for (int32_t i = 0; i < 3; ++i) {
+      rig.AddInfantry(kRifleSquad, 1, 260.0f + 40.0f * static_cast<float>(i), 500.0f + 50.0f * static_cast<float>(i),
+                      270.0f)
+          ->ammo = {};
+    }
+    ASSERT_TRUE(crew->IsCrewServedType());
+    const double rate = crew->GetRateOfFire();
+
+    EXPECT_NEAR(rate, c.rate, 0.2) << c.crewClass;
+    rig.headless.Go(1);
+    rig.headless.Go(11);
+    const size_t fired = rig.probe.slices[crew].size();
+    EXPECT_GE(fired, 2u) << c.crewClass;
+    EXPECT_LE(fired, static_cast<size_t>(rate * 1.3) + 1) << c.crewClass;
+    EXPECT_NEAR(rig.ShortestGap(crew), 60.0 / rate, 0.25 * 60.0 / rate) << c.crewClass;
+  }
+}
+
+TEST(CrewFireBattle, TheBattleReportCountsTheCrewsRoundsAndASquadsMostBursts) {
+  // A PaK 40 crew against three rifle squads 300-400 m off for a turn, the nearest two out of
+  // rounds: the report's line gives the Axis crew's rounds and the Allied squad's bursts, none
+  // the other way.
+  CrewRig rig;
+  SeedRandom(3);
+  rig.AddInfantry(kPak40, 0, 300.0f, 200.0f, 90.0f, 0);
+  for (int32_t i = 0; i < 3; ++i) {
+    Infantry* squad = rig.AddInfantry(kRifleSquad, 1, 260.0f + 40.0f * static_cast<float>(i),
+                                      500.0f + 50.0f * static_cast<float>(i), 270.0f);
+    if (i < 2) squad->ammo = {};
+  }
+  rig.headless.Go(1);
+  std::string line;
+  {
+    BattleReport report(rig.headless);
+    line = report.PlayTurn(11);
+  }
+  int crew[2] = {-1, -1};
+  int bursts[2] = {-1, -1};
+  ASSERT_EQ(std::sscanf(line.substr(line.rfind('|') + 1).c_str(), " %d/%d %d/%d", &crew[0], &crew[1], &bursts[0],
+                        &bursts[1]),
+            4)
+      << line;
+  EXPECT_GT(crew[0], 0) << line;
+  EXPECT_EQ(crew[1], 0);
+  EXPECT_EQ(bursts[0], 0);
+  EXPECT_GT(bursts[1], 0);
+  EXPECT_LE(bursts[1], 60 / gInfantryClasses[kRifleSquad].AimTime() + 2);
+}
+
+TEST(CrewFireBattle, CrewsArePricedFromTheirRate) {
+  // The price follows the crew's rate: at rating 0 a leFH 18 crew costs 195 points (and 4% more
+  // for its split trail's traverse), a Nebelwerfer 41 crew 258; no longer 470 and 936 as when
+  // they fired like riflemen.
+  TablesBattleRig rig;
+  Infantry howitzer;
+  howitzer.Init(kLeFH18, 6, 0, 0.0f, 0.0f, 0.0f);
+  EXPECT_NEAR(howitzer.GetPurchaseCost(true), 195.0f * 1.04f, 2.0f);
+  Infantry launcher;
+  launcher.Init(kNbW41, 6, 0, 0.0f, 0.0f, 0.0f);
+  EXPECT_NEAR(launcher.GetPurchaseCost(true), 258.0f, 3.0f);
+}
+
+TEST(CrewFireBattle, ARifleSquadAimsByItsClassAndNoLongerEmptiesItsLoadInATurn) {
+  CrewRig rig;
+  SeedRandom(5);
+  Infantry* squad = rig.AddInfantry(kRifleSquad, 1, 300.0f, 200.0f, 90.0f);
+  const InfantryData data = gInfantryClasses[kRifleSquad];
+  ASSERT_NE(data.AimTime(), InfantryData::kCrewServed);
+  // Unhurried, unsuppressed, no target: the class's aim time; suppression lengthens it and the
+  // interval between bursts alike.
+  EXPECT_FLOAT_EQ(squad->GetAimTimeFor(false, false), static_cast<float>(data.AimTime()));
+  squad->suppression = 50.0f;
+  EXPECT_FLOAT_EQ(squad->GetAimTimeFor(false, false), static_cast<float>(data.AimTime()) * 1.6f);
+  EXPECT_FLOAT_EQ(squad->GetReloadTime(false, false), 0.1f * 1.5f);
+  squad->suppression = 0.0f;
+  // A squad of the other side 300 m off, both firing for a turn: each fires its bursts about
+  // one aim time apart, a handful a turn, not its whole load.
+  Infantry* enemy = rig.AddInfantry(kGrenadiers, 0, 300.0f, 500.0f, 270.0f);
+  const int32_t load = squad->ammo[0];
+  rig.headless.Go(1);
+  rig.headless.Go(7);
+  for (const Infantry* u : {squad, enemy}) {
+    const size_t bursts = rig.probe.slices[u].size();
+    EXPECT_GE(bursts, 1u);
+    EXPECT_LE(bursts, 60u / static_cast<size_t>(gInfantryClasses[u->classIndex].AimTime()) + 2u);
+  }
+  EXPECT_GT(static_cast<int32_t>(squad->ammo[0]), load / 2);
+  // Close up the aim shortens by the close-range factor.
+  squad->target = enemy;
+  squad->suppression = 0.0f;
+  enemy->x = squad->x;
+  enemy->y = squad->y + 40.0f;
+  EXPECT_NEAR(squad->GetAimTimeFor(false, false) / static_cast<float>(data.AimTime()), 40.0f * 0.00682f + 0.18182f,
+              1e-4f);
+}
+
+TEST(CrewFireBattle, ASniperFiresAimedRoundsAtMen) {
+  // A sniper 150 m from a squad in the open for four turns: his rounds are aimed single shots
+  // (fire kind 7) of the sniper rifle, some twenty seconds apart, each landing on the squad it
+  // was fired at, and they cost the squad men.
+  CrewRig rig;
+  SeedRandom(13);
+  Infantry* sniper = rig.AddInfantry(kSniper, 0, 300.0f, 200.0f, 90.0f);
+  Infantry* squad = rig.AddInfantry(kRifleSquad, 1, 300.0f, 350.0f, 270.0f);
+  squad->ammo = {};
+  ASSERT_EQ(gWeapons[gInfantryClasses[kSniper].MainWeapon()].Type(), 7);
+  const int32_t men = squad->GetMenPresent();
+  rig.headless.Go(1);
+  for (uint16_t seed : {3, 4, 5, 6}) {
+    rig.headless.Go(seed);
+    rig.headless.NextTurn();
+  }
+  int32_t aimed = 0;
+  for (const Shot& shot : rig.probe.shots) {
+    if (shot.shooter != sniper) continue;
+    EXPECT_EQ(shot.fireType, 7);
+    ++aimed;
+  }
+  EXPECT_GE(aimed, 2);
+  EXPECT_LE(aimed, 4 * 60 / 15 + 1);
+  EXPECT_LT(squad->GetMenPresent(), men);
+}
+
+TEST(CrewFireBattle, ThrownGrenadesAndChargesAreTheWeaponsTheRulesNameAndAircraftDropBombs) {
+  // An engineer squad (two charges) and a rifle squad 18 m apart for three turns: they throw
+  // grenades (96) and the engineers charges (98), each striking by its blast, the charge the
+  // heavier.
+  CrewRig rig;
+  SeedRandom(9);
+  rig.AddInfantry(kEngineers, 0, 300.0f, 300.0f, 90.0f);
+  rig.AddInfantry(kRifleSquad, 1, 300.0f, 318.0f, 270.0f);
+  rig.headless.Go(1);
+  for (uint16_t seed : {4, 5, 6}) {
+    rig.headless.Go(seed);
+    rig.headless.NextTurn();
+  }
+  std::map<int32_t, int32_t> thrown;
+  for (const Shot& shot : rig.probe.shots) {
+    if (shot.fireType != 8) continue;
+    ++thrown[shot.weapon];
+    EXPECT_GT(WeaponBlastValue(shot.weapon, 0), 0.0f);
+  }
+  EXPECT_GT(thrown[96], 0);
+  EXPECT_GT(thrown[98], 0);
+  EXPECT_EQ(gWeapons[96].Calibre(), gWeapons[97].Calibre());
+  EXPECT_GT(gWeapons[98].Mass(0), 5.0f * gWeapons[96].Mass(0));
+
+  // American fighter-bombers waiting at the start of a short battle's second turn over an
+  // Axis squad: those that come bomb it with weapon 100, a 500 lb bomb.
+  CrewRig air;
+  air.B().lastTurn = 10;
+  air.B().currentTurn = 2;
+  air.B().setupPhase = 0;
+  air.AddInfantry(kGrenadiers, 0, 400.0f, 400.0f, 0.0f);
+  SeedRandom(17);
+  for (int32_t i = 0; i < 40; ++i) {
+    auto* airplane = new Airplane();
+    airplane->Initialize(1, 2);
+    airplane->side = 0;
+    air.B().PlaceUnitAt(airplane, 0.0f, 0.0f);
+  }
+  for (uint16_t seed : {21, 22, 23}) {
+    air.headless.Go(seed);
+    air.headless.NextTurn();
+  }
+  std::map<int32_t, int32_t> byType;
+  for (const Shot& shot : air.probe.shots) {
+    if (shot.shooter == nullptr || !shot.shooter->IsAirplane()) continue;
+    ++byType[shot.fireType];
+    if (shot.fireType == 2) {
+      EXPECT_EQ(shot.weapon, 100);
+    }
+  }
+  EXPECT_GT(byType[2], 0);
+  EXPECT_GT(gWeapons[100].Mass(0), 400.0f);
+}
