@@ -392,7 +392,7 @@ class WRApplication : public ApplicationBase, public MapAppServices, public Squa
   CRadioGroup* playersGroup_ = nullptr;  // owned; its buttons belong to the screen
   GTextEntry* passwordEntry_ = nullptr;
   GView* handOverCancel_ = nullptr;
-  GLabel* handOverLabel_ = nullptr;  // the hand-over screen's heading, not owned
+  GLabel* handOverLabel_ = nullptr;  // the hand-over screen's wrong-password line, not owned
   uint8_t handOver3D_ = 0;
   uint8_t playBalanceSet_ = 0;  // the play balance was chosen for this game
   int32_t lastRefusal_ = 0;  // the alert of the last game file the reader refused

@@ -5,9 +5,12 @@
 
 #include "StringIds.h"
 #include "app/AlertTable.h"
+#include "app/ChoicePicture.h"
 #include "app/GameFolders.h"
 #include "app/ScreenColours.h"
 #include "app/WRApplication.h"
+
+#include "app/ChoicePicture.h"
 #include "framework/core/GErrorLog.h"
 #include "framework/core/GFile.h"
 #include "framework/core/GString255.h"
@@ -270,7 +273,7 @@ void WRApplication::ShowPlayersScreen() {
       button->SetVisible(0);
       continue;
     }
-    auto* face = new GPictureView();
+    auto* face = new ChoicePicture(button);
     face->Init(picture, x + 3, y - 90, static_cast<int16_t>(11160 + i));
     x += gap + 84;
   }
@@ -344,7 +347,13 @@ void WRApplication::ShowHandOverScreen() {
   label->SetColor(255, 255, 255);
   label->SetAlignment(0);
   label->SetFill(0);
-  handOverLabel_ = label;
+  // A wrong password is told on a line of its own between the entry and the buttons.
+  auto* message = new GLabel();
+  message->InitWithText(panel, 0, 58, 400, nullptr);
+  message->SetColor(255, 255, 0);
+  message->SetAlignment(0);
+  message->SetFill(0);
+  handOverLabel_ = message;
   passwordEntry_ = new GTextEntry();
   passwordEntry_->Init(panel, -1, 30, 30, 1, 1, 0);
   // Whoever sits beside the player does not read the password as it is typed.
@@ -379,7 +388,6 @@ bool WRApplication::CheckPassword() {
       if (handOverCancel_ != nullptr) handOverCancel_->SetVisible(1);
       if (handOverLabel_ != nullptr) {
         handOverLabel_->SetTextResource(kStrHandOverWrongPassword);
-        handOverLabel_->SetColor(255, 255, 0);
       }
       return false;
     }

@@ -191,8 +191,10 @@ void EditorState::FinishQuickBattle() {
   map.SetZoneRect(0, 0, tilesX, 0, tilesY);
   map.SetZoneRect(1, 0, a, 0, tilesY);
   map.SetZoneRect(4, b, tilesX, 0, tilesY);
-  SetStartViews();
+  // The views are set once the computer has bought: a side it bought for opens behind its
+  // first unit, a side still to buy over its own zone.
   ChooseComputerForces();
+  SetStartViews();
   battle->flags.DeleteAll(true);
 
   // The battle's objects are rebuilt from the file: the battle is a new one afterwards. The

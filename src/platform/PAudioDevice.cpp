@@ -27,7 +27,12 @@ PAudioDevice::~PAudioDevice() {
 }
 
 bool PAudioDevice::OpenSdl() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  auto silent = [this] {
+    const char* error = SDL_GetError();
+    silentReason_ = error != nullptr && error[0] != '\0' ? error : "no sound device";
+    return false;
+  };
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return silent();
   SDL_AudioSpec want{};
   SDL_AudioSpec have{};
   want.freq = static_cast<int>(PAudio::kSampleRate);
@@ -39,6 +44,7 @@ bool PAudioDevice::OpenSdl() {
   // No changes allowed: SDL converts our format to the hardware's.
   SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (id == 0) {
+    silent();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

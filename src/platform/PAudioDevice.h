@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/PAudio.h"
@@ -26,6 +27,9 @@ class PAudioDevice {
   PAudioDevice& operator=(const PAudioDevice&) = delete;
 
   bool IsNullBackend() const { return sdlDevice_ == 0; }
+  // Why the system's sound device could not be opened (empty when it was, or when none was
+  // asked for): the device then plays into nothing.
+  const std::string& SilentReason() const { return silentReason_; }
 
   int32_t GetCaps(PAudioCaps& caps) const;
   // Takes the primary buffer; withControls asks for volume and 3-D listener control too.
@@ -63,5 +67,6 @@ class PAudioDevice {
   int32_t primaryFailuresLeft_ = 0;
   int32_t buffersMade_ = 0;
   uint32_t sdlDevice_ = 0;
+  std::string silentReason_;
   std::vector<int16_t> scratch_;
 };

@@ -34,6 +34,11 @@ int32_t PSystem::Processors() {
   return std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
 }
 
+void PSystem::Note(const char* text) {
+  std::fprintf(stderr, "%s\n", text ? text : "");
+  std::fflush(stderr);
+}
+
 void PSystem::Alert(const char* text) {
   std::fprintf(stderr, "%s\n", text ? text : "");
   std::fflush(stderr);

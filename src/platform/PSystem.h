@@ -20,6 +20,9 @@ class PSystem {
   static void Beep();
   static void SetBeepHook(std::function<void()> hook);
 
+  // Tells the player something that needs no answer: on standard error only (the terminal the
+  // program was started from).
+  static void Note(const char* text);
   // Tells the player something once: on standard error always (all a headless run has), and
   // in a message box while a window exists.
   static void Alert(const char* text);

@@ -222,14 +222,15 @@ TEST(ShellBattleScreenTest, TheFirstFrameShowsTheWholeBattlefieldFromEachSidesOw
 
   ASSERT_TRUE(app.OpenBattleScreen());
   // The squad's side stands 25 m behind it, looking toward the map's centre (400, 400); the
-  // side without units looks in from beyond its corner.
+  // side without units looks across its own zone, the east strip, from 25 m inside the edge.
   EXPECT_EQ(map.camera.viewLevel[1], 2);
   EXPECT_NEAR(map.camera.x[1], 200.0f - 25.0f * 0.70710678f, 0.01f);
   EXPECT_NEAR(map.camera.y[1], 600.0f + 25.0f * 0.70710678f, 0.01f);
   EXPECT_NEAR(std::cos(map.camera.bearing[1]), 0.70710678f, 0.0001f);
   EXPECT_NEAR(std::sin(map.camera.bearing[1]), -0.70710678f, 0.0001f);
   EXPECT_EQ(map.camera.viewLevel[0], 2);
-  EXPECT_FLOAT_EQ(map.camera.x[0], 825.0f);
+  EXPECT_FLOAT_EQ(map.camera.x[0], 775.0f);
+  EXPECT_NEAR(map.camera.y[0], 400.0f, 0.01f);
 
   // Both screen buffers painted a colour nothing draws; one frame later none of it is left in
   // the battlefield view, whose sky and ground cover it whole.

@@ -174,20 +174,40 @@ TEST(EditorPlacement, OperationGivesUnzonedUnitsTheirSidesZone) {
   EXPECT_EQ(axis->setupZone, 4);
 }
 
-TEST(EditorStartViews, CornerViewsAndTheViewBehindTheFirstUnit) {
+TEST(EditorStartViews, ZoneViewsFromInsideAndTheViewBehindTheFirstUnit) {
   EditorRig rig;
   EditorState& state = *rig.State();
   Battle& battle = *rig.App().GetBattle();
   Map& map = *battle.map;
   ASSERT_TRUE(map.NewMap(720.0f, 400.0f, nullptr));
+  // No units and no zones: each side looks in from 25 m inside its own corner.
+  map.SetZoneRect(0, 0, 36, 0, 20);
   state.SetStartViews();
-  EXPECT_FLOAT_EQ(map.camera.x[0], 745.0f);
-  EXPECT_FLOAT_EQ(map.camera.y[0], 425.0f);
+  EXPECT_FLOAT_EQ(map.camera.x[0], 695.0f);
+  EXPECT_FLOAT_EQ(map.camera.y[0], 375.0f);
   EXPECT_FLOAT_EQ(map.camera.bearing[0], 3.9269908f);
   EXPECT_EQ(map.camera.viewLevel[0], 2);
-  EXPECT_FLOAT_EQ(map.camera.x[1], -25.0f);
-  EXPECT_FLOAT_EQ(map.camera.y[1], -25.0f);
+  EXPECT_FLOAT_EQ(map.camera.x[1], 25.0f);
+  EXPECT_FLOAT_EQ(map.camera.y[1], 25.0f);
   EXPECT_FLOAT_EQ(map.camera.bearing[1], 0.7853982f);
+  // With zones (the Allied strip x 0..180 m, the Axis strip 540..720 m), each looks across
+  // its own strip towards the centre from the strip's back, kept 25 m inside the edge.
+  map.SetZoneRect(1, 0, 9, 0, 20);
+  map.SetZoneRect(4, 27, 36, 0, 20);
+  map.camera.viewLevel[0] = map.camera.viewLevel[1] = 99;
+  state.SetStartViews();
+  EXPECT_FLOAT_EQ(map.camera.x[1], 25.0f);
+  EXPECT_FLOAT_EQ(map.camera.y[1], 200.0f);
+  EXPECT_NEAR(std::cos(map.camera.bearing[1]), 1.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(map.camera.x[0], 695.0f);
+  EXPECT_NEAR(map.camera.y[0], 200.0f, 1e-3f);
+  EXPECT_NEAR(std::cos(map.camera.bearing[0]), -1.0f, 1e-5f);
+  // A unit at the edge would put the view 25 m behind it off the map: the zone's view instead.
+  Unit* edge = AddUnit(battle, 1, 5.0f, 200.0f);
+  map.camera.viewLevel[1] = 99;
+  state.SetStartViews();
+  EXPECT_FLOAT_EQ(map.camera.x[1], 25.0f);
+  battle.units.Remove(edge, true);
   // A stored view within the map stays; one far off is set anew from the first unit.
   AddUnit(battle, 0, 600.0f, 100.0f);
   map.camera.x[0] = -150.0f;

@@ -249,6 +249,29 @@ TEST(PAudioDevice, SdlOutputRunsTheMixerFromItsCallback) {
     buffer->GetCurrentPosition(&position);
   }
   EXPECT_GT(position, 0u);
+  EXPECT_EQ(device->SilentReason(), "");
+}
+
+// A driver that cannot open leaves a device that plays into nothing and says why.
+TEST(PAudioDevice, ADeviceThatCannotOpenSaysWhy) {
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  const std::string kept = before != nullptr ? before : "";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  int32_t result = -1;
+  auto device = PAudioDevice::Create(PAudioOptions(), &result);
+  if (before != nullptr) {
+    setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
+  } else {
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(result, PAudio::kOk);
+  EXPECT_TRUE(device->IsNullBackend());
+  EXPECT_NE(device->SilentReason(), "");
+  // A device asked for no output has nothing to explain.
+  PAudioOptions none;
+  none.backend = PAudioOptions::Backend::kNull;
+  EXPECT_EQ(PAudioDevice::Create(none, &result)->SilentReason(), "");
 }
 
 }  // namespace

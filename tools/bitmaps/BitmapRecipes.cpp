@@ -374,6 +374,8 @@ void Panel(Painter& p, const Row& row, const BitmapCatalogue& catalogue) {
     Rivets(p, w, h, base, 5);
   } else if (style == "briefing") {
     Well(p, 5, 5, 130, 130, base);
+    // The well names the page when no side's heading covers it.
+    if (!title.empty()) p.Text(title, 70, 70, 18, 120, kCream, Painter::Face::kSansBold, 0, true);
     // Left of the page number (at x 61, y 144) and of the page count (at y 177).
     p.Text("PAGE", 32, 151, 11, 50, kInk, Painter::Face::kSansBold, 0, false, false);
     p.Text("OF", 32, 184, 11, 50, kInk, Painter::Face::kSansBold, 0, false, false);
@@ -417,7 +419,7 @@ void Panel(Painter& p, const Row& row, const BitmapCatalogue& catalogue) {
   } else if (style == "editor") {
     Well(p, 4, 20, w - 8, 24, base);
   }
-  if (!title.empty() && style != "header" && style != "save")
+  if (!title.empty() && style != "header" && style != "save" && style != "briefing")
     p.Text(title, w / 2, h / 2, std::min(28.0, h * 0.55), w - 16, kCream, Painter::Face::kSansBold, 0, true);
 }
 

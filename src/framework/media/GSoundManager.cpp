@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "framework/core/GErrorLog.h"
 #include "framework/core/Quorl.h"
@@ -13,6 +14,7 @@
 #include "framework/media/GSoundProbeChannel.h"
 #include "framework/media/GSoundStream.h"
 #include "platform/PAudioDevice.h"
+#include "platform/PSystem.h"
 
 GSoundManager* gSoundManager = nullptr;
 
@@ -130,6 +132,12 @@ void GSoundManager::Init(const PAudioOptions& options) {
   if (!device_) {
     GErrorLog::LogValue("DirectSound error at creation: ", result);
     FatalError(1756, kSoundSource);
+  }
+  // A machine without a sound device plays on in silence; the player hears why once.
+  if (!device_->SilentReason().empty()) {
+    const std::string text = "Sound is off: no sound device could be opened (" + device_->SilentReason() + ").";
+    GErrorLog::LogError(text.c_str());
+    PSystem::Note(text.c_str());
   }
 
   result = device_->ObtainPrimary(true);

@@ -139,8 +139,9 @@ class BattleBase : public GObject, public MapBattleServices {
   // ---- Start views (screen/BattleStartViews.cpp) ----
   // Each side whose camera was never placed (level unset) or stands off the map gets a start
   // view: level 2, 25 m behind the side's first unit and looking toward the map's centre; a
-  // side without units looks in from beyond its own corner of the map.
+  // side without units looks across its own set-up zone from inside the map.
   void SetStartViews();
+  void SetZoneStartView(int32_t side);
 
   // ---- Fields of the scenario ----
   int32_t date = 4411;        // YYMM, 3901..4612

@@ -12,6 +12,12 @@ namespace {
 constexpr float kBackdropHalf = 9999.0f;  // the sky box and the ground plane, metres
 constexpr float kSkyTop = 4200.0f;
 constexpr float kExitBandWidth = 13.0f;
+// The ground plane spreads its texture once over the whole plane, the quads round an open map
+// rectangle and the aprons under the map's edges each over their own part of it, so that they
+// meet without a seam.
+float GroundU(float metres) { return (metres + kBackdropHalf) / (2.0f * kBackdropHalf); }
+// How far out an apron under the map's edge reaches the ground plane.
+constexpr float kApronWidth = 60.0f;
 
 }  // namespace
 
@@ -43,8 +49,11 @@ void Map::DrawBackdrop() {
   // The ground plane: whole, or with the map rectangle left open when the horizon is unlimited.
   BindSlot(Slot::kSingles);
   auto groundQuad = [g, floor](float x0, float y0, float x1, float y1) {
-    g->DrawTexturedQuad(x0, y0, floor, 0.0f, 0.0f, x0, y1, floor, 0.0f, 1.0f, x1, y1, floor, 1.0f, 1.0f, x1, y0,
-                        floor, 1.0f, 0.0f);
+    const float u0 = GroundU(x0);
+    const float v0 = GroundU(y0);
+    const float u1 = GroundU(x1);
+    const float v1 = GroundU(y1);
+    g->DrawTexturedQuad(x0, y0, floor, u0, v0, x0, y1, floor, u0, v1, x1, y1, floor, u1, v1, x1, y0, floor, u1, v0);
   };
   constexpr float k = kBackdropHalf;
   if (FrameOption(9) != 0) {
@@ -75,37 +84,57 @@ void Map::DrawBackdrop() {
   g->SetBackfaceCulling(true);
   g->SetFog(fog);
 
-  // The skirts under the edges the eye stands beyond (or within 2 m of).
-  if (IsSnowGround()) {
-    g->SetColor(0.45f, 0.45f, 0.5f);
-  } else {
-    g->SetColor(0.14f, 0.2f, 0.0f);
-  }
+  // The skirts under the edges the eye stands beyond (or within 2 m of): aprons of the ground
+  // texture falling from the edge's heights to the plane, so that the map's side reads as a bank
+  // of the same ground rather than a wall.
+  BindSlot(Slot::kSingles);
   const MapGrid<float>& V = terrain.vertexHeight;
   const int32_t tx = size.tilesX;
   const int32_t ty = size.tilesY;
-  auto skirtAlongY = [&](int32_t column, float x) {
+  // From the edge point (x, y) at height z out by (ox, oy) to the floor.
+  auto apron = [g, floor](float xa, float ya, float za, float xb, float yb, float zb, float ox, float oy) {
+    g->DrawTexturedQuad(xa, ya, za, GroundU(xa), GroundU(ya), xa + ox, ya + oy, floor,
+                        GroundU(xa + ox), GroundU(ya + oy), xb + ox, yb + oy, floor,
+                        GroundU(xb + ox), GroundU(yb + oy), xb, yb, zb, GroundU(xb),
+                        GroundU(yb));
+  };
+  auto skirtAlongY = [&](int32_t column, float x, float out) {
     for (int32_t j = ty - 1; j >= 0; --j) {
       const float y0 = static_cast<float>(j) * kTileSize;
-      const float y1 = y0 + kTileSize;
-      g->DrawColouredQuad(x, y0, floor, x, y0, V.GetOr(column, j, floor), x, y1, V.GetOr(column, j + 1, floor), x, y1,
-                          floor);
+      apron(x, y0, V.GetOr(column, j, floor), x, y0 + kTileSize, V.GetOr(column, j + 1, floor), out, 0.0f);
     }
   };
-  auto skirtAlongX = [&](int32_t row, float y) {
+  auto skirtAlongX = [&](int32_t row, float y, float out) {
     for (int32_t i = tx - 1; i >= 0; --i) {
       const float x0 = static_cast<float>(i) * kTileSize;
-      const float x1 = x0 + kTileSize;
-      g->DrawColouredQuad(x0, y, floor, x0, y, V.GetOr(i, row, floor), x1, y, V.GetOr(i + 1, row, floor), x1, y,
-                          floor);
+      apron(x0, y, V.GetOr(i, row, floor), x0 + kTileSize, y, V.GetOr(i + 1, row, floor), 0.0f, out);
     }
+  };
+  // The corner between two aprons: from the corner point down to the floor's square beyond it.
+  auto corner = [&](int32_t column, int32_t row, float sx, float sy) {
+    const float x = static_cast<float>(column) * kTileSize;
+    const float y = static_cast<float>(row) * kTileSize;
+    const float z = V.GetOr(column, row, floor);
+    g->DrawTexturedQuad(x, y, z, GroundU(x), GroundU(y), x + sx * kApronWidth, y, floor,
+                        GroundU(x + sx * kApronWidth), GroundU(y), x + sx * kApronWidth,
+                        y + sy * kApronWidth, floor, GroundU(x + sx * kApronWidth),
+                        GroundU(y + sy * kApronWidth), x, y + sy * kApronWidth, floor, GroundU(x),
+                        GroundU(y + sy * kApronWidth));
   };
   // Seen from outside the map: both faces count.
   g->SetBackfaceCulling(false);
-  if (frame.eyeX < 2.0f) skirtAlongY(0, 0.0f);
-  if (frame.eyeX > w - 2.0f) skirtAlongY(tx, w);
-  if (frame.eyeY < 2.0f) skirtAlongX(0, 0.0f);
-  if (frame.eyeY > d - 2.0f) skirtAlongX(ty, d);
+  const bool west = frame.eyeX < 2.0f;
+  const bool east = frame.eyeX > w - 2.0f;
+  const bool south = frame.eyeY < 2.0f;
+  const bool north = frame.eyeY > d - 2.0f;
+  if (west) skirtAlongY(0, 0.0f, -kApronWidth);
+  if (east) skirtAlongY(tx, w, kApronWidth);
+  if (south) skirtAlongX(0, 0.0f, -kApronWidth);
+  if (north) skirtAlongX(ty, d, kApronWidth);
+  if (west || south) corner(0, 0, -1.0f, -1.0f);
+  if (west || north) corner(0, ty, -1.0f, 1.0f);
+  if (east || south) corner(tx, 0, 1.0f, -1.0f);
+  if (east || north) corner(tx, ty, 1.0f, 1.0f);
   g->SetBackfaceCulling(true);
 
   // The exit bands, own side's first.

@@ -314,7 +314,9 @@ void InfoPanel::ComposeUnit(std::vector<PanelItem>& out, const Unit& u) const {
       if (u.aimTime < 1.0f) {
         weapon += Load(kStrPanelFiring);
       } else {
+        // The rounds and the time to the shot stand apart, as the firing mark does.
         const auto seconds = static_cast<int32_t>(u.aimTime);
+        weapon += "   ";
         weapon += Load(kStrPanelTime);
         weapon += seconds < 60 ? Number(seconds) + Load(kStrPanelSeconds)
                                : Number((seconds + 30) / 60) + Load(kStrPanelMinutes);

@@ -271,10 +271,10 @@ TEST(MapFrameDraw, DrawStatesAndThePassesInTheirOrder) {
   w.map->display.drawState = 2;
   w.map->Draw();
   EXPECT_TRUE(app.IsSceneDrawn());
-  // Before the units: 4 walls, 4 ground quads, the marker and 8 skirt quads (the eye is south
-  // of the map); after them 4 flat blocks.
+  // Before the units: 4 walls, 4 ground quads, the marker, 8 apron quads and the 2 corners
+  // beside them (the eye is south of the map); after them 4 flat blocks.
   EXPECT_EQ(app.frameLog,
-            (std::vector<std::string>{"units@34", "effects@34", "fires@42", "smoke@42", "sounds@42"}));
+            (std::vector<std::string>{"units@38", "effects@38", "fires@46", "smoke@46", "sounds@46"}));
 
   // The pick frame: units first, then the passes (effects are never picked), the backdrop
   // last without the marker.
@@ -354,6 +354,8 @@ TEST(MapFrameBackdrop, SkyGroundMarkerSkirtsAndExitBands) {
   w.map->size.worldHeight = 400.0f;
   w.Place(7, 200.0f, 300.0f, 0.0f);
   backdrop();
+  w.rig.device.ClearCalls();
+  w.map->DrawExitZone(1, true);
   float uMax = 0.0f;
   for (const Draw* d : w.rig.device.Draws())
     for (int32_t i = 0; i < d->count; ++i) uMax = std::max(uMax, d->U(i));
@@ -373,7 +375,7 @@ TEST(MapFrameBackdrop, SkyGroundMarkerSkirtsAndExitBands) {
   EXPECT_DEATH(w.map->DrawExitZone(4, true), "");
 }
 
-TEST(MapFrameBackdrop, AnEyeAtTheWestEdgeSeesOneSkirtQuadPerTileFromTheFloorUp) {
+TEST(MapFrameBackdrop, AnEyeAtTheWestEdgeSeesOneApronQuadPerTileDownToTheFloor) {
   FrameWorld w(250, false);
   w.maps.app.options[9] = 2;
   w.Place(2, 1.0f, 2500.0f, 1.5707963f);
@@ -382,9 +384,10 @@ TEST(MapFrameBackdrop, AnEyeAtTheWestEdgeSeesOneSkirtQuadPerTileFromTheFloorUp) 
   w.rig.r->ResetTriangleCounts();
   w.rig.device.ClearCalls();
   w.map->DrawBackdrop();
-  EXPECT_EQ(w.Given(), 12 + 2 * 250);
-  // The skirt ahead along x = 0 reaches from the floor (3.5 m down) to the edge's heights.
-  EXPECT_TRUE(w.Drawn(0.0f, 2700.0f, -3.5f));
+  // One apron quad per tile and the two corners at its ends.
+  EXPECT_EQ(w.Given(), 12 + 2 * 250 + 4);
+  // The apron ahead along x = 0 falls from the edge's heights to the floor (3.5 m down) 60 m out.
+  EXPECT_TRUE(w.Drawn(-60.0f, 2700.0f, -3.5f));
   EXPECT_TRUE(w.Drawn(0.0f, 2700.0f, w.map->terrain.vertexHeight.At(0, 135)));
   // Inside the map by more than 2 m: none.
   w.Place(2, 100.0f, 2500.0f, 1.5707963f);

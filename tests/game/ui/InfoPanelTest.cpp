@@ -158,6 +158,29 @@ TEST_F(InfoPanelTest, TheUnitDisplayShowsWhatTheViewerKnows) {
   B().selectedUnit = nullptr;
 }
 
+// An artillery spotter with a target point: the battery's rounds, then, apart from them, the
+// time until its shells land, or the firing mark once they fall.
+TEST_F(InfoPanelTest, TheSpottersRoundsAndTheTimeToTheShellsStandApart) {
+  int32_t spotterClass = -1;
+  for (int32_t i = 0; i < gInfantryClasses.Count() && spotterClass < 0; ++i) {
+    Infantry probe;
+    probe.Init(i, 6, 2, 0.0f, 0.0f, 0.0f);
+    if (probe.IsArtillerySpotter()) spotterClass = i;
+  }
+  ASSERT_GE(spotterClass, 0);
+  Infantry* spotter = AddSquad(spotterClass, 0);
+  spotter->ammo[0] = 32;
+  spotter->areaFire = 1;
+  spotter->aimTime = 125.0f;
+  B().selectedUnit = spotter;
+  EXPECT_NE(FindText(panel_->Compose(), "32   Time: 2 min"), nullptr);
+  spotter->aimTime = 40.0f;
+  EXPECT_NE(FindText(panel_->Compose(), "32   Time: 40 sec"), nullptr);
+  spotter->aimTime = 0.5f;
+  EXPECT_NE(FindText(panel_->Compose(), "32   (FIRING)"), nullptr);
+  B().selectedUnit = nullptr;
+}
+
 TEST_F(InfoPanelTest, TheLimberIconFollowsTheTimerInOrdersAndThePacketBitInTheReplay) {
   const int32_t gunClass = FindClass(gInfantryClasses, [](const InfantryData& c) {
     const int32_t weapon = c.MainWeapon();

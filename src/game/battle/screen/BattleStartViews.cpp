@@ -1,4 +1,5 @@
 // Each side's start view: where its camera stands when the battlefield first opens for it.
+#include <algorithm>
 #include <cmath>
 
 #include "game/battle/BattleBase.h"
@@ -9,10 +10,71 @@
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453293f;
-// How far behind its unit a start view stands, and how far beyond the map's corner without one.
+// How far behind its unit a start view stands.
 constexpr float kBehind = 25.0f;
+// How far inside the map's edges a view without a unit stands.
+constexpr float kInside = 25.0f;
+
+bool IsZoneOfSide(uint8_t zone, int32_t side) {
+  return side == 0 ? zone >= 4 && zone <= 6 : zone >= 1 && zone <= 3;
+}
+
+float InsideMap(float value, float extent) {
+  const float low = std::min(kInside, extent * 0.5f);
+  return std::clamp(value, low, std::max(extent - kInside, low));
+}
 
 }  // namespace
+
+// A side without units looks across its own set-up zone towards the map's centre, standing at
+// the zone's back; a side without a zone looks in from its corner of the map (the Axis the far
+// one). The view stands inside the map either way, so the battlefield opens on ground of its own.
+void BattleBase::SetZoneStartView(int32_t side) {
+  Map::Cameras& camera = map->camera;
+  const float width = map->size.worldWidth;
+  const float height = map->size.worldHeight;
+  const MapGrid<MapTile>& tiles = map->terrain.tiles;
+  int32_t count = 0;
+  int32_t x0 = tiles.Width();
+  int32_t y0 = tiles.Height();
+  int32_t x1 = -1;
+  int32_t y1 = -1;
+  double sumX = 0.0;
+  double sumY = 0.0;
+  for (int32_t i = 0; i < tiles.Width(); ++i) {
+    for (int32_t j = 0; j < tiles.Height(); ++j) {
+      if (!IsZoneOfSide(tiles.At(i, j).zone, side)) continue;
+      ++count;
+      sumX += i;
+      sumY += j;
+      x0 = std::min(x0, i);
+      y0 = std::min(y0, j);
+      x1 = std::max(x1, i);
+      y1 = std::max(y1, j);
+    }
+  }
+  float x = side == 0 ? width : 0.0f;
+  float y = side == 0 ? height : 0.0f;
+  float heading = side == 0 ? 3.9269908f : 0.7853982f;
+  if (count > 0) {
+    const float cx = (static_cast<float>(sumX / count) + 0.5f) * Map::kTileSize;
+    const float cy = (static_cast<float>(sumY / count) + 0.5f) * Map::kTileSize;
+    if (std::fabs(width * 0.5f - cx) > 1.0f || std::fabs(height * 0.5f - cy) > 1.0f) {
+      heading = HeadingDegrees(width * 0.5f - cx, height * 0.5f - cy) * kDegreesToRadians;
+    }
+    // Back from the zone's centre by half its depth along the heading.
+    const float c = std::cos(heading);
+    const float s = std::sin(heading);
+    const float back = (std::fabs(c) * static_cast<float>(x1 - x0 + 1) + std::fabs(s) * static_cast<float>(y1 - y0 + 1)) *
+                       Map::kTileSize * 0.5f;
+    x = cx - back * c;
+    y = cy - back * s;
+  }
+  camera.viewLevel[side] = 2;
+  camera.bearing[side] = heading;
+  camera.x[side] = InsideMap(x, width);
+  camera.y[side] = InsideMap(y, height);
+}
 
 const Unit* BattleBase::StartViewUnit(int32_t side) const {
   for (int32_t i = 0; i < UnitCount(); ++i) {
@@ -34,19 +96,19 @@ void BattleBase::SetStartViews() {
                        std::isfinite(camera.bearing[side]);
     if (valid) continue;
     camera.viewLevel[side] = 2;
+    // Behind the first unit while that spot is on the map; a unit at the edge would have the
+    // battlefield open on the map's side from outside, so its zone's view serves instead.
     if (const Unit* unit = StartViewUnit(side)) {
       const float heading = HeadingDegrees(width * 0.5f - unit->x, height * 0.5f - unit->y) * kDegreesToRadians;
-      camera.bearing[side] = heading;
-      camera.x[side] = unit->x - kBehind * std::cos(heading);
-      camera.y[side] = unit->y - kBehind * std::sin(heading);
-    } else if (side == 0) {
-      camera.bearing[side] = 3.9269908f;
-      camera.x[side] = width + kBehind;
-      camera.y[side] = height + kBehind;
-    } else {
-      camera.bearing[side] = 0.7853982f;
-      camera.x[side] = -kBehind;
-      camera.y[side] = -kBehind;
+      const float x = unit->x - kBehind * std::cos(heading);
+      const float y = unit->y - kBehind * std::sin(heading);
+      if (x >= 0.0f && x <= width && y >= 0.0f && y <= height) {
+        camera.bearing[side] = heading;
+        camera.x[side] = x;
+        camera.y[side] = y;
+        continue;
+      }
     }
+    SetZoneStartView(side);
   }
 }
