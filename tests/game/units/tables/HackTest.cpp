@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "datatables/DataTableCompiler.h"
@@ -119,6 +121,20 @@ TEST(HackTables, SyntheticBlockLoadsSevenTablesAndAccessorsReadTheirOffsets) {
   Hack::FreeTables();
   EXPECT_EQ(gVehicleClasses.Count(), 0);
   EXPECT_EQ(gSmallArms.Count(), 0);
+
+  // No temporary folder to work in: the block is decoded in memory, to the same tables.
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before != nullptr ? before : "";
+  ::setenv("TMPDIR", "/nonexistent/tarvane-work", 1);
+  Hack::LoadTablesFrom(block.data(), block.size(), key);
+  if (before != nullptr) {
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(gSmallArms.Length(), SmallArmsData::kSize + 40);
+  EXPECT_EQ(gFormations[0].U8(151), tables[6][151]);
+  Hack::FreeTables();
 }
 
 TEST(HackTables, ReadTableRefusesALengthBeyondTheFile) {
