@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/AlertTable.h"
 #include "app/EditorSeam.h"
 #include "app/GameFile.h"
 #include "app/GameFileHeader.h"
@@ -65,8 +66,12 @@ bool WRApplication::ReadGameFile(GFile* file, GameFileHeader* headerOut) {
   const int32_t result = gameFile_.Read(*file, settings, battle, operation);
   if (result != GameFile::kAccepted) {
     Beep();
-    lastRefusal_ = result;
-    ShowAlert(result);
+    // A damaged e-mail turn is most often one a mail program quoted or re-coded: the player is
+    // told what to save instead.
+    lastRefusal_ = result == GameFile::kAlertRefused && file->Mode() == GFile::kModeReadEmail
+                       ? AlertTable::kDamagedEmailTurn
+                       : result;
+    ShowAlert(lastRefusal_);
     return false;
   }
   DeleteBattleAndOperation();
