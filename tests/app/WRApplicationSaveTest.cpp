@@ -25,6 +25,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/HeadlessBattle.h"
 #include "game/map/OrderState.h"
+#include "game/ui/ResourceLabel.h"
 #include "platform/PFailureInjection.h"
 #include "platform/PFile.h"
 #include "platform/PPath.h"
@@ -433,6 +434,24 @@ TEST(QuickBattleTest, TheEditorsBattleIsReadBackAndGoesToTheSideScreenAsQuickBat
   GString255 name;
   app.GetSaveName(name);
   EXPECT_STREQ(name.CStr(), "Quick Battle");
+}
+
+// Without a temporary folder to pass the battle through, the quick battle is refused as a
+// damaged file is: the main screen and its alert, the program going on.
+TEST(QuickBattleTest, WithoutAWorkFileTheQuickBattleIsRefusedAndTheMainScreenReturns) {
+  ShellRig rig(true);
+  LinkAllBitmaps(rig.folder);
+  WRApplication& app = *rig.app;
+  app.SetEditor(&rig.editor);
+  {
+    const TmpdirIn missing(rig.folder.Native() + "no such folder");
+    app.StartQuickBattle();
+  }
+  EXPECT_EQ(app.GetEditor(), nullptr);
+  EXPECT_EQ(app.GetBattle(), nullptr);
+  EXPECT_STREQ(app.GetHelpLine()->GetText().CStr(), "MAIN SCREEN");
+  ASSERT_NE(app.GetAlertBox(), nullptr);
+  EXPECT_EQ(AlertText(app), "This file is damaged or incomplete and cannot be used.|");
 }
 
 TEST(TestGamesTest, TheBuildsGamesOpenInTheProgram) {

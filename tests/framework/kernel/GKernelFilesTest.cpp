@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "platform/PPath.h"
 #include "platform/PSystem.h"
 #include "support/TestFolder.h"
+#include "support/TmpdirIn.h"
 
 namespace {
 
@@ -284,14 +284,9 @@ TEST_F(GKernelFiles, CopiesSharingTheTemporaryFolderAlwaysGetTheirFiles) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
 
-  const char* before = std::getenv("TMPDIR");
-  const std::string saved = before != nullptr ? before : "";
-  ::setenv("TMPDIR", (folder_.Native() + "no such folder").c_str(), 1);
-  EXPECT_EQ(kernel_.CreateTempFile(false), nullptr);
-  if (before != nullptr) {
-    ::setenv("TMPDIR", saved.c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
+  {
+    const TmpdirIn missing(folder_.Native() + "no such folder");
+    EXPECT_EQ(kernel_.CreateTempFile(false), nullptr);
   }
   const std::vector<std::string> lines = LogLines();
   ASSERT_FALSE(lines.empty());

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "datatables/DataTableCompiler.h"
@@ -14,6 +12,7 @@
 #include "game/units/tables/DataTablesBlock.h"
 #include "game/units/DataTablesRig.h"
 #include "platform/PSystem.h"
+#include "support/TmpdirIn.h"
 
 namespace {
 
@@ -123,14 +122,9 @@ TEST(HackTables, SyntheticBlockLoadsSevenTablesAndAccessorsReadTheirOffsets) {
   EXPECT_EQ(gSmallArms.Count(), 0);
 
   // No temporary folder to work in: the block is decoded in memory, to the same tables.
-  const char* before = std::getenv("TMPDIR");
-  const std::string saved = before != nullptr ? before : "";
-  ::setenv("TMPDIR", "/nonexistent/tarvane-work", 1);
-  Hack::LoadTablesFrom(block.data(), block.size(), key);
-  if (before != nullptr) {
-    ::setenv("TMPDIR", saved.c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
+  {
+    const TmpdirIn missing("/nonexistent/tarvane-work");
+    Hack::LoadTablesFrom(block.data(), block.size(), key);
   }
   EXPECT_EQ(gSmallArms.Length(), SmallArmsData::kSize + 40);
   EXPECT_EQ(gFormations[0].U8(151), tables[6][151]);
