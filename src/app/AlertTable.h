@@ -21,6 +21,10 @@ class AlertTable {
   static constexpr int32_t kDamagedFile = 14;
   static constexpr int32_t kOverwrite = 24;
   static constexpr int32_t kNotSaved = 25;
+  // E-mail turns: damaged (and what to do), sent from this machine, already answered here.
+  static constexpr int32_t kDamagedEmailTurn = 26;
+  static constexpr int32_t kOwnEmailTurn = 27;
+  static constexpr int32_t kAnsweredEmailTurn = 28;
 
   // The row of the number, or null for a number without a box (6 among them).
   static const Row* Find(int32_t number);

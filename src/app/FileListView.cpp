@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "StringIds.h"
 #include "app/GameFileHeader.h"
 #include "app/GameFolders.h"
 #include "framework/core/GErrorLog.h"
@@ -14,6 +15,7 @@
 #include "framework/kernel/GKernel.h"
 #include "framework/media/GGraphic.h"
 #include "framework/media/GSoundManager.h"
+#include "framework/ui/GLabel.h"
 #include "framework/ui/GStripButton.h"
 #include "framework/ui/GStripRadioButton.h"
 #include "framework/ui/GViewHost.h"
@@ -87,6 +89,8 @@ void FileListView::Init(GView* parent, int32_t sizeClass) {
   pageDown_ = new GStripButton();
   pageDown_->IStripButton(this, w - 80, 33, kCommandPageDown, 11231, 2);
   pageDown_->SetClickSound(150);
+  unreadableLine_ = new GLabel();
+  unreadableLine_->InitWithText(this, 20, h - 14, w - 40, "");
   ReadFolders();
   rowsPerPage_ = (h - 80) / kRowPitch;
   for (int32_t i = 0; i < 5; ++i) sizeNames_[i].LoadResource(static_cast<uint32_t>(1560 + i));
@@ -106,6 +110,7 @@ void FileListView::ReadFolders() {
   if (gKernel == nullptr) return;
   const char* folders[2] = {GameFolders::SavedGamesFolderName().CStr(), GameFolders::ScenariosFolderName().CStr()};
   const char* codes[2] = {"wrb0", "wrc0"};
+  unreadable_ = 0;
   for (int32_t tab = 0; tab < 2; ++tab) {
     // Saved games first, then the scenarios, each folder sorted by name.
     files_[tab] = gKernel->ListFiles(folders[0], codes[tab]);
@@ -117,11 +122,25 @@ void FileListView::ReadFolders() {
     headers_[tab]->Init();
     headers_[tab]->SetOwnsMembers(true);
     // Unreadable files and files whose header cannot be read are left out (and logged).
+    const int32_t listed = files_[tab]->Count();
     files_[tab]->RemoveIf(ReadListedGameFile, headers_[tab], true);
+    unreadable_ += listed - files_[tab]->Count();
     page_[tab] = 0;
   }
   selected_[0] = 0;
   selected_[1] = files_[1]->Count() > 0 ? 0 : -1;
+  UpdateUnreadableLine();
+}
+
+void FileListView::UpdateUnreadableLine() {
+  if (unreadableLine_ == nullptr) return;
+  // The player learns that games are missing from the list, and where they are named.
+  GString255 text;
+  if (unreadable_ > 0) {
+    text.AssignNumber(unreadable_);
+    text.AppendResource(kStrListUnreadableFiles);
+  }
+  unreadableLine_->SetText(&text);
 }
 
 int32_t FileListView::GetTab() {

@@ -9,6 +9,7 @@ class GFile;
 class GGraphic;
 class GGroup;
 class GObjectGroup;
+class GLabel;
 class GStripButton;
 class GameFileHeader;
 
@@ -61,6 +62,10 @@ class FileListView : public GView {
   GStripButton* GetDeleteButton() const { return deleteButton_; }
   GStripButton* GetPageUpButton() const { return pageUp_; }
   GStripButton* GetPageDownButton() const { return pageDown_; }
+  // The files of both folders that could not be read and are not listed, and the line below
+  // the list that tells the player so (empty when none).
+  int32_t GetUnreadableCount() const { return unreadable_; }
+  GLabel* GetUnreadableLine() const { return unreadableLine_; }
 
   // The size name's index (0 "Tiny" .. 4 "Huge") of a size value.
   static int32_t SizeNameIndex(int32_t size);
@@ -95,4 +100,8 @@ class FileListView : public GView {
   int32_t rowsPerPage_ = 8;
   int32_t sizeClass_ = 0;
   GString31 sizeNames_[5];
+  int32_t unreadable_ = 0;
+  GLabel* unreadableLine_ = nullptr;
+  // Tells the player how many files the list leaves out.
+  void UpdateUnreadableLine();
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/EmailTurnLog.h"
 #include "app/BattleScreenSeam.h"
 #include "app/GameFile.h"
 #include "app/GameFileSettings.h"
@@ -354,6 +355,10 @@ class WRApplication : public ApplicationBase, public MapAppServices, public Squa
   // dialog could not open it): an e-mail game of two players; a refused file leaves the
   // multiplayer screen standing and the game as it was.
   void LoadEmailTurn(GFile* file, bool openFailed);
+  // What this machine did with e-mail turns (in the program folder).
+  EmailTurnLog TurnLog() const;
+  // Notes the e-mail turn just saved at the path, in answer to the one loaded.
+  void NoteSentTurn(const std::string& path);
   // The game selection screen of command 54 (WRApplicationGameList.cpp): the scanning
   // notice, then the list of both folders with its back and play buttons.
   void ShowGameSelection();
@@ -396,6 +401,7 @@ class WRApplication : public ApplicationBase, public MapAppServices, public Squa
   uint8_t handOver3D_ = 0;
   uint8_t playBalanceSet_ = 0;  // the play balance was chosen for this game
   int32_t lastRefusal_ = 0;  // the alert of the last game file the reader refused
+  uint32_t loadedTurnCheck_ = 0;  // the check value of the e-mail turn loaded, until answered
   WRComputerPlayerHost planHost_{*this};
   // ---- End of the game set-up flow ----
 

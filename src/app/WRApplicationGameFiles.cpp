@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/AlertTable.h"
 #include "app/EditorSeam.h"
 #include "app/GameFile.h"
 #include "app/GameFileHeader.h"
@@ -65,8 +66,12 @@ bool WRApplication::ReadGameFile(GFile* file, GameFileHeader* headerOut) {
   const int32_t result = gameFile_.Read(*file, settings, battle, operation);
   if (result != GameFile::kAccepted) {
     Beep();
-    lastRefusal_ = result;
-    ShowAlert(result);
+    // A damaged e-mail turn is most often one a mail program quoted or re-coded: the player is
+    // told what to save instead.
+    lastRefusal_ = result == GameFile::kAlertRefused && file->Mode() == GFile::kModeReadEmail
+                       ? AlertTable::kDamagedEmailTurn
+                       : result;
+    ShowAlert(lastRefusal_);
     return false;
   }
   DeleteBattleAndOperation();
@@ -154,6 +159,8 @@ void WRApplication::Autosave(bool reload) {
 void WRApplication::RoundTripGame() {
   if (gKernel == nullptr) return;
   GFile* file = gKernel->CreateTempFile(false);
+  // Without a work file the battle stays as the editor holds it.
+  if (file == nullptr) return;
   WriteGameFile(file);
   file->Rewind();
   ReadGameFile(file, nullptr);
@@ -177,9 +184,15 @@ void WRApplication::StartQuickBattle() {
   const uint8_t notices[2] = {finished != nullptr ? finished->playBalanceNotice[0] : uint8_t{0},
                               finished != nullptr ? finished->playBalanceNotice[1] : uint8_t{0}};
   GFile* file = gKernel->CreateTempFile(false);
-  WriteGameFile(file);
-  file->Rewind();
-  const bool written = !file->HasError();
+  lastRefusal_ = 0;
+  if (file != nullptr) {
+    WriteGameFile(file);
+    file->Rewind();
+  } else {
+    // The battle cannot go through its stored form: it is refused as a damaged file is.
+    lastRefusal_ = GameFile::kAlertRefused;
+  }
+  const bool written = file != nullptr && !file->HasError();
   CloseEditor(true);
   // The clear takes every screen view with it.
   ForgetSetupScreens();

@@ -130,6 +130,7 @@ void WRApplication::ForgetSetupScreens() {
 
 void WRApplication::OpenChosenGame(GFile* file) {
   lastRefusal_ = 0;
+  loadedTurnCheck_ = 0;
   const bool read = file != nullptr && ReadGameFile(file, nullptr);
   delete file;
   if (!read) {
@@ -599,18 +600,37 @@ void WRApplication::ClearScreensBetweenBattles() {
   addressScreen_ = nullptr;
 }
 
+EmailTurnLog WRApplication::TurnLog() const {
+  const std::string folder = gKernel != nullptr ? gKernel->GetProgramFolder().CStr() : "";
+  return EmailTurnLog(folder + EmailTurnLog::kFileName);
+}
+
 void WRApplication::LoadEmailTurn(GFile* file, bool openFailed) {
   if (file == nullptr) {
     // A file the dialog could not open is a damaged one: the player is told, not only beeped.
     if (openFailed) {
       Beep();
-      ShowAlert(AlertTable::kDamagedFile);
+      ShowAlert(AlertTable::kDamagedEmailTurn);
     }
+    return;
+  }
+  // A turn this machine sent, or one it has answered, is refused before anything of it is
+  // read: neither is the opponent's next turn.
+  const uint32_t check = file->GetBlockChecksum();
+  const EmailTurnLog log = TurnLog();
+  const int32_t stale = log.WasSent(check)       ? AlertTable::kOwnEmailTurn
+                        : log.WasAnswered(check) ? AlertTable::kAnsweredEmailTurn
+                                                 : 0;
+  if (stale != 0 && !file->HasError()) {
+    delete file;
+    Beep();
+    ShowAlert(stale);
     return;
   }
   connectionType_ = 1;
   humanPlayers_ = 2;
   const bool read = ReadGameFile(file, nullptr);
+  if (read) loadedTurnCheck_ = check;
   // The answer goes back under the name the turn came in.
   std::string name = file->Path();
   delete file;

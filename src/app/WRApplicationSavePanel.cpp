@@ -2,7 +2,10 @@
 // (asking before overwriting), the confirmed save, close, and showing the panel again.
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <memory>
 
+#include "platform/PFile.h"
 #include "app/AlertTable.h"
 #include "app/GameFolders.h"
 #include "app/WRApplication.h"
@@ -18,6 +21,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/Campaign.h"
 #include "game/map/Map.h"
+#include "platform/PFile.h"
 #include "StringIds.h"
 
 namespace {
@@ -151,14 +155,28 @@ void WRApplication::SaveFailureText(const GString& name, const char* extension, 
   text.AppendResource(341);
 }
 
+void WRApplication::NoteSentTurn(const std::string& path) {
+  // The check value the opponent's machine will find: the turn is read back as it will be.
+  GFile sent;
+  std::unique_ptr<PFile> handle = PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting);
+  if (!handle || !sent.IFile(std::move(handle), path.c_str(), GFile::kModeReadEmail)) {
+    GErrorLog::LogError("The e-mail turn sent could not be read back");
+    return;
+  }
+  TurnLog().Note(loadedTurnCheck_, sent.GetBlockChecksum());
+  loadedTurnCheck_ = 0;
+}
+
 void WRApplication::SaveFromPanel() {
   GErrorLog::LogFileLine(__LINE__, "WRApplication");
   if (savePanel_ == nullptr) return;
   GString255 name;
   GetSaveName(name);
   GString255 saved;
+  std::string path;
   const bool ok = emailSave_ != 0
-                      ? SaveGameFile(nullptr, name, GameFolders::PbemFolderName().CStr(), GFile::kModeWriteEmail, &saved)
+                      ? SaveGameFile(nullptr, name, GameFolders::PbemFolderName().CStr(), GFile::kModeWriteEmail, &saved,
+                                     &path)
                       : SaveGameFile(inPlay_.GetCampaign() != nullptr ? "wrc0" : "wrb0", name, GameFolders::SavedGamesFolderName().CStr(),
                                      GFile::kModeWriteGameFile, &saved);
   if (!ok) {
@@ -170,6 +188,7 @@ void WRApplication::SaveFromPanel() {
     ShowAlert(AlertTable::kNotSaved, &why);
     return;
   }
+  if (emailSave_ != 0) NoteSentTurn(path);
   lastSavedName_ = saved;
   // The panel offers the name saved last next time.
   saveName_ = saved;

@@ -118,7 +118,9 @@ void WRApplication::ShowMainScreen(bool fresh) {
     const int32_t panel = PanelHeightFor(gSizeClass);
     const int32_t panelTop = (screenRoot_->Height() - panel) / 2;
     mainPicture_ = new GPictureView();
-    mainPicture_->Init(screenRoot_, -1, panelTop, static_cast<int16_t>(11000 + gSizeClass));
+    // The buttons and lines stand where the panel's size puts them: a picture of another
+    // size is refused (logged) and the screen stays usable over black.
+    mainPicture_->InitSized(screenRoot_, -1, panelTop, panel * 4 / 3, panel, static_cast<int16_t>(11000 + gSizeClass));
     helpLine_ = new ResourceLabel(screenRoot_, -1, panelTop + panel - 26, static_cast<int16_t>(11210 + gSizeClass), 1500);
   }
   const int32_t w = mainPicture_->Width();

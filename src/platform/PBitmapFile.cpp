@@ -69,10 +69,13 @@ bool DecodeRunLength(const uint8_t* data, size_t size, bool fourBits, int64_t wi
   size_t pos = 0;
   int64_t x = 0;
   int64_t y = 0;  // counted from the bottom
+  // A run or literal that goes past the row's end is clipped there, as paint programs' and
+  // common readers do: writers round the last run of a row of odd width up by a few pixels.
   auto put = [&](int64_t count, auto value) {
     uint8_t* row = indices.data() + static_cast<size_t>((height - 1 - y) * width);
-    for (int64_t i = 0; i < count; ++i) row[x + i] = value(i);
-    x += count;
+    const int64_t inside = std::min(count, width - x);
+    for (int64_t i = 0; i < inside; ++i) row[x + i] = value(i);
+    x += inside;
   };
   for (;;) {
     if (size - pos < 2) return false;
@@ -80,7 +83,7 @@ bool DecodeRunLength(const uint8_t* data, size_t size, bool fourBits, int64_t wi
     const uint8_t second = data[pos + 1];
     pos += 2;
     if (first > 0) {  // a run of one value (two alternating nibbles in 4 bits)
-      if (y >= height || x + first > width) return false;
+      if (y >= height) return false;
       put(first, [&](int64_t i) -> uint8_t {
         return fourBits ? static_cast<uint8_t>(i % 2 == 0 ? second >> 4 : second & 15) : second;
       });
@@ -100,7 +103,7 @@ bool DecodeRunLength(const uint8_t* data, size_t size, bool fourBits, int64_t wi
     } else {  // a literal of second values, padded to a whole 16-bit word
       const size_t bytes = fourBits ? (second + 1u) / 2 : second;
       if (size - pos < bytes) return false;
-      if (y >= height || x + second > width) return false;
+      if (y >= height) return false;
       const uint8_t* literal = data + pos;
       put(second, [&](int64_t i) -> uint8_t {
         return fourBits ? static_cast<uint8_t>(i % 2 == 0 ? literal[i / 2] >> 4 : literal[i / 2] & 15) : literal[i];

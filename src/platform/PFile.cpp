@@ -54,8 +54,12 @@ std::unique_ptr<PFile> PFile::Open(const std::string& path, int access, Disposit
   } while (fd < 0 && errno == EINTR);
   struct stat st{};
   if (fd < 0) {
+    // The open's own cause is what the caller is told (a name taken is worth another try),
+    // not what the look below finds a moment later.
+    const int failure = errno;
     // A FIFO without a reader refuses a non-blocking writer (ENXIO): still a refusal.
     if (::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) Refuse(path);
+    errno = failure;
     return nullptr;
   }
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

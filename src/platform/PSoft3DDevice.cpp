@@ -1891,7 +1891,15 @@ PSoft3DDevice::PSoft3DDevice(PSurface* target, int32_t threads)
   SetThreadCount(threads);
 }
 
-PSoft3DDevice::~PSoft3DDevice() { StopWorkers(); }
+PSoft3DDevice::~PSoft3DDevice() {
+  StopWorkers();
+  if (texture_ != nullptr) texture_->RemoveBinding(this);
+}
+
+void PSoft3DDevice::SurfaceDestroyed(const PSurface* surface) {
+  // Whatever is in flight reading it has been waited for by the surface's fence.
+  if (texture_ == surface) texture_ = nullptr;
+}
 
 PResult PSoft3DDevice::GetCaps(P3DCaps& caps) {
   caps.fog = true;
@@ -1952,7 +1960,10 @@ PResult PSoft3DDevice::SetTexture(int32_t stage, const PSurface* texture) {
       (texture->Format() != PPixelFormat::kARGB1555 || texture->Width() < 1 || texture->Height() < 1 ||
        texture->Width() > kMaxTextureSide || texture->Height() > kMaxTextureSide))
     return PResult::kInvalidParams;
+  if (texture == texture_) return PResult::kOk;
+  if (texture_ != nullptr) texture_->RemoveBinding(this);
   texture_ = texture;
+  if (texture_ != nullptr) texture_->AddBinding(this);
   return PResult::kOk;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/P3DDevice.h"
+#include "platform/PSurfaceBinding.h"
 
 class PSurface;
 
@@ -32,7 +33,7 @@ class PSurface;
 // them. The target and the bound textures are put behind the device's fence (see
 // PSurface), so any access to their pixels from elsewhere, Clear and the depth accessors wait
 // for the strips in flight.
-class PSoft3DDevice : public P3DDevice {
+class PSoft3DDevice : public P3DDevice, private PSurfaceBinding {
  public:
   // The target must be RGB565 or XRGB8888 and outlive the device. Threads: 0 for the
   // default (DefaultThreadCount), otherwise held in [1, kMaxThreads].
@@ -87,6 +88,7 @@ class PSoft3DDevice : public P3DDevice {
   struct Workers;  // the drawing threads and the queue of work they share
 
  private:
+  void SurfaceDestroyed(const PSurface* surface) override;
   void ResolveState(Setup& setup, bool textured) const;
   void DrawTriangle(const Setup& setup, const Vertex& a, const Vertex& b, const Vertex& c);
   void StopWorkers();
@@ -100,6 +102,8 @@ class PSoft3DDevice : public P3DDevice {
   bool depthFar_ = true;
   std::array<uint32_t, kP3DStateCount> states_{};
   std::array<uint32_t, kP3DStageStateCount> stage_{};
+  // The bound texture; let go of when the surface is destroyed, so that no draw reads a
+  // surface that is gone.
   const PSurface* texture_ = nullptr;
   bool inScene_ = false;
   int32_t threads_ = 1;

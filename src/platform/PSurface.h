@@ -6,6 +6,8 @@
 
 #include "platform/PSurfaceFence.h"
 
+class PSurfaceBinding;
+
 // Pixel formats of the layer's surfaces: the 16-bit screen format, the 16-bit texture format
 // with a one-bit alpha, and a 32-bit format for small off-screen targets.
 enum class PPixelFormat : uint8_t { kRGB565, kARGB1555, kXRGB8888 };
@@ -73,6 +75,13 @@ class PSurface {
   // its buffers: both objects stay where they are. False (and nothing changes) otherwise.
   bool SwapPixels(PSurface& other);
 
+  // A number no other surface of this process has had or will have: unlike the address, it
+  // tells a surface made where a destroyed one lived from that one.
+  uint64_t Identity() const { return identity_; }
+  // Registers (or withdraws) a user told when this surface is destroyed.
+  void AddBinding(PSurfaceBinding* binding) const;
+  void RemoveBinding(PSurfaceBinding* binding) const;
+
  private:
   int32_t width_;
   int32_t height_;
@@ -83,4 +92,6 @@ class PSurface {
   mutable std::shared_ptr<PSurfaceFence> fence_;
   uint32_t colorKey_ = 0;
   bool hasColorKey_ = false;
+  uint64_t identity_;
+  mutable std::vector<PSurfaceBinding*> bindings_;
 };

@@ -2,17 +2,20 @@
 // mouse, deleting saved games, and files that go away or cannot be deleted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "ShellRig.h"
 #include "app/FileListView.h"
 #include "app/GameFileHeader.h"
 #include "framework/core/GFile.h"
 #include "framework/core/GString255.h"
+#include "framework/ui/GLabel.h"
 #include "framework/ui/GStripButton.h"
 
 namespace {
@@ -73,7 +76,14 @@ std::string Detail(FileListView& list, int32_t tab, int32_t index) {
 
 TEST(FileListViewTest, WithoutFilesOnlyTheQuickBattleIsOfferedAndTheOperationsTabHasNoSelection) {
   ListRig r;
+  // The delete button's picture left unreadable by another program: named in the log, and
+  // the list opens without it.
+  std::filesystem::remove(r.rig.folder.Native() + "BMP/10033.bmp");
+  r.rig.folder.WriteFile("BMP/10033.bmp", "BM damaged");
   FileListView& list = r.Show();
+  const std::vector<std::string> log = r.rig.folder.LogLines();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Bitmap BMP\\10033.bmp not a bitmap"), log.end());
+  EXPECT_EQ(list.GetUnreadableLine()->GetText().Length(), 0);
   EXPECT_EQ(list.GetTab(), 0);
   EXPECT_EQ(list.GetFileCount(0), 0);
   EXPECT_EQ(list.GetSelected(0), 0);
@@ -148,6 +158,10 @@ TEST(FileListViewTest, FilesOfUnknownForcesOrUnreadableHeadersAreLeftOutAndLogge
   }();
   for (const char* name : {"Force19.wrb", "Negative.wrb", "Short.wrb", "Newer.wrb"})
     EXPECT_NE(log.find(name), std::string::npos) << name;
+  // The player is told below the list, not only the log.
+  EXPECT_EQ(list.GetUnreadableCount(), 4);
+  EXPECT_STREQ(list.GetUnreadableLine()->GetText().CStr(),
+               "4 game file(s) cannot be read and are not listed; ERRORLOG.TXT names them.");
 }
 
 TEST(FileListViewTest, EightBattleFilesAtTheSmallestScreenMakeTwoPages) {

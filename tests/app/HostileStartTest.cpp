@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -160,7 +161,8 @@ TEST(HostileStartTest, SigtermEndsTheProgramLikeTheQuitCommand) {
 
 // A missing font bitmap and a missing game bitmap each end the program with the usual
 // fatal text, after a log line naming the file; a font bitmap too small for its glyph table
-// is found as it is loaded.
+// is found as it is loaded. A game bitmap that is there but cannot be read is named in the
+// log and the program goes on without it (fatal null).
 TEST(HostileStartTest, AMissingOrDamagedBitmapIsNamedInTheLogBeforeTheFatalLine) {
   struct Case {
     const char* file;
@@ -172,7 +174,7 @@ TEST(HostileStartTest, AMissingOrDamagedBitmapIsNamedInTheLogBeforeTheFatalLine)
   const Case cases[] = {
       {"30001.bmp", nullptr, "Bitmap BMP\\30001.bmp missing", "ERROR: GGraphic line 1316", nullptr},
       {"1000.bmp", nullptr, "Bitmap BMP\\1000.bmp missing", "ERROR: GGraphic line 711", "1000"},
-      {"1000.bmp", "BM but short", "Bitmap BMP\\1000.bmp not a bitmap", "ERROR: GGraphic line 711", "1000"},
+      {"1000.bmp", "BM but short", "Bitmap BMP\\1000.bmp not a bitmap", nullptr, "1000"},
       {"30000.bmp", "not a bitmap at all", "Bitmap BMP\\30000.bmp not a bitmap", "ERROR: GGraphic line 1316",
        nullptr},
       {"30002.bmp", "", "Bitmap BMP\\30002.bmp too small for its font", "ERROR: GGraph3D line 1353", nullptr},
@@ -192,8 +194,13 @@ TEST(HostileStartTest, AMissingOrDamagedBitmapIsNamedInTheLogBeforeTheFatalLine)
     ASSERT_GT(pid, 0);
     const int status = WaitChild(pid, 60);
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), PSystem::kFatalExitStatus);
     const std::vector<std::string> lines = TestFolder::SplitLines(folder.ReadFile("ERRORLOG.TXT"));
+    if (c.fatal == nullptr) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      EXPECT_NE(std::find(lines.begin(), lines.end(), c.named), lines.end());
+      continue;
+    }
+    EXPECT_EQ(WEXITSTATUS(status), PSystem::kFatalExitStatus);
     const std::vector<std::string> last = LastLines(lines, 3);
     ASSERT_GE(last.size(), 2u);
     EXPECT_EQ(last[last.size() - 2], c.named);

@@ -95,7 +95,10 @@ TEST(AlertTableTest, PlayBalanceTextsAndTheRows) {
   EXPECT_EQ(AlertTable::Find(6)->line1, 1710);
   EXPECT_EQ(AlertTable::Find(6)->line2, 1704);
   EXPECT_EQ(AlertTable::Find(6)->command1, 82);
-  EXPECT_EQ(AlertTable::Find(26), nullptr);
+  EXPECT_EQ(AlertTable::Find(29), nullptr);
+  // A damaged e-mail turn: the damaged file's line and what to save instead.
+  EXPECT_EQ(AlertTable::Find(AlertTable::kDamagedEmailTurn)->line1, 334);
+  EXPECT_EQ(AlertTable::Find(AlertTable::kDamagedEmailTurn)->line2, 20906);
   // The failed save: OK shows the save panel again.
   EXPECT_EQ(AlertTable::Find(25)->line1, 340);
   EXPECT_EQ(AlertTable::Find(25)->command1, 83);

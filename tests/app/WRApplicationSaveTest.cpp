@@ -25,6 +25,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/HeadlessBattle.h"
 #include "game/map/OrderState.h"
+#include "game/ui/ResourceLabel.h"
 #include "platform/PFailureInjection.h"
 #include "platform/PFile.h"
 #include "platform/PPath.h"
@@ -292,6 +293,64 @@ TEST(SavePanelTest, AnEmailTurnEndsThisMachinesGame) {
   EXPECT_EQ(rig.app->GetConnectionType(), 0);
 }
 
+// The lines of the open alert box, one text.
+std::string AlertText(const WRApplication& app) {
+  std::string text;
+  GView* box = app.GetAlertBox();
+  for (int32_t i = 0; box != nullptr && i < box->GetChildCount(); ++i) {
+    if (auto* label = dynamic_cast<GLabel*>(box->GetChild(i))) text += std::string(label->GetText().CStr()) + "|";
+  }
+  return text;
+}
+
+// An e-mail turn this machine answered, or one it sent, is refused with what to load instead,
+// and a turn a mail program damaged says what to save: none lets the player give a turn's
+// orders a second time.
+TEST(SavePanelTest, AnEmailTurnAnsweredOrSentHereIsNotTakenAgain) {
+  ShellRig rig(true);
+  LinkAllBitmaps(rig.folder);
+  WRApplication& app = *rig.app;
+  const auto load = [&](const std::string& path) {
+    auto* file = new GFile();
+    if (!file->IFile(PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting), path.c_str(),
+                     GFile::kModeReadEmail)) {
+      SafeDelete(file);
+    }
+    app.LoadEmailTurn(file, file == nullptr);
+    const std::string text = AlertText(app);
+    if (app.GetAlertBox() != nullptr) {
+      EXPECT_TRUE(app.AnswerAlertByKey(27));
+    }
+    return text;
+  };
+  const std::string received = PPath::ToProgram(std::string(TARVANE_TEST_GAMES_DIR) + "/PBEM/Test Turn.txt");
+  EXPECT_EQ(load(received), "");
+  ASSERT_NE(app.GetBattle(), nullptr);
+  app.ShowSavePanel(true);
+  TypeName(app, "Answer");
+  app.DoCommand(77);
+  ASSERT_FALSE(Saved(rig, "PBEM/Answer.txt").empty());
+  ASSERT_EQ(app.GetBattle(), nullptr);
+
+  EXPECT_EQ(load(received), "You have already played this turn.|Load the newest file your opponent sent.|");
+  EXPECT_EQ(app.GetBattle(), nullptr);
+  EXPECT_EQ(app.GetConnectionType(), 0);
+  EXPECT_EQ(load(rig.folder.Program() + "PBEM\\Answer.txt"),
+            "This is the turn you sent, not your opponent's answer.|Load the newest file your opponent sent.|");
+  EXPECT_EQ(app.GetBattle(), nullptr);
+  // The turn as a mail program quoted it.
+  std::string quoted;
+  const std::string answer = Saved(rig, "PBEM/Answer.txt");
+  for (size_t at = 0; at < answer.size();) {
+    const size_t end = std::min(answer.find('\n', at), answer.size());
+    quoted += "> " + answer.substr(at, end + 1 - at);
+    at = end + 1;
+  }
+  rig.folder.WriteFile("PBEM/Quoted.txt", quoted);
+  EXPECT_EQ(load(rig.folder.Program() + "PBEM\\Quoted.txt"),
+            "This file is damaged or incomplete and cannot be used.|Save the attachment itself, not the quoted message.|");
+}
+
 TEST(AutosaveTest, ReplacesTheFileAndReloadsTheSameGame) {
   ShellRig rig(true);
   Battle* battle = rig.app->GetBattle();
@@ -375,6 +434,24 @@ TEST(QuickBattleTest, TheEditorsBattleIsReadBackAndGoesToTheSideScreenAsQuickBat
   GString255 name;
   app.GetSaveName(name);
   EXPECT_STREQ(name.CStr(), "Quick Battle");
+}
+
+// Without a temporary folder to pass the battle through, the quick battle is refused as a
+// damaged file is: the main screen and its alert, the program going on.
+TEST(QuickBattleTest, WithoutAWorkFileTheQuickBattleIsRefusedAndTheMainScreenReturns) {
+  ShellRig rig(true);
+  LinkAllBitmaps(rig.folder);
+  WRApplication& app = *rig.app;
+  app.SetEditor(&rig.editor);
+  {
+    const TmpdirIn missing(rig.folder.Native() + "no such folder");
+    app.StartQuickBattle();
+  }
+  EXPECT_EQ(app.GetEditor(), nullptr);
+  EXPECT_EQ(app.GetBattle(), nullptr);
+  EXPECT_STREQ(app.GetHelpLine()->GetText().CStr(), "MAIN SCREEN");
+  ASSERT_NE(app.GetAlertBox(), nullptr);
+  EXPECT_EQ(AlertText(app), "This file is damaged or incomplete and cannot be used.|");
 }
 
 TEST(TestGamesTest, TheBuildsGamesOpenInTheProgram) {

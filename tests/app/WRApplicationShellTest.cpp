@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "app/AlertButton.h"
 #include "game/ui/HelpStripButton.h"
 #include "game/ui/ResourceLabel.h"
@@ -12,6 +17,7 @@
 #include "ShellRig.h"
 #include "framework/media/NetLink.h"
 #include "game/map/OrderState.h"
+#include "platform/PBitmapFile.h"
 #include "platform/PNetMemoryTransport.h"
 
 namespace {
@@ -344,13 +350,25 @@ TEST(ShellMainScreenTest, TheFourButtonsStandWhereTheSizeClassPutsThem) {
   struct Case {
     int32_t width, height;
     int32_t positions[4][2];
+    bool tinyPicture;  // the background replaced by a picture of 1 x 1
   };
-  const Case cases[] = {{1024, 768, {{172, 598}, {172, 668}, {552, 598}, {552, 668}}},
-                        {640, 480, {{10, 330}, {10, 400}, {330, 330}, {330, 400}}}};
+  const Case cases[] = {{1024, 768, {{172, 598}, {172, 668}, {552, 598}, {552, 668}}, false},
+                        {640, 480, {{10, 330}, {10, 400}, {330, 330}, {330, 400}}, false},
+                        {640, 480, {{10, 330}, {10, 400}, {330, 330}, {330, 400}}, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
     ShellRig rig(false, c.width, c.height);
+    if (c.tinyPicture) {
+      std::filesystem::remove(rig.folder.Native() + "BMP/11000.bmp");
+      const uint32_t white = 0xFFFFFFFFu;
+      ASSERT_TRUE(PBitmapFile::WritePixels(&white, 1, 1, rig.folder.Program() + "BMP\\11000.bmp"));
+    }
     rig.app->ShowMainScreen(true);
+    if (c.tinyPicture) {
+      const std::vector<std::string> log = rig.folder.LogLines();
+      EXPECT_NE(std::find(log.begin(), log.end(), "Bitmap BMP\\11000.bmp is 1 x 1, not the 640 x 480 needed"),
+                log.end());
+    }
     GPictureView* picture = rig.app->GetMainPicture();
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Width(), c.width);

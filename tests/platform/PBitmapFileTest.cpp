@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -256,11 +258,16 @@ TEST(PBitmapFile, DecodesRunLengthCodedRows) {
   ASSERT_TRUE(Decode(MakeBmp(5, 1, 4, 0, pal4, Bytes({0x12, 0x34, 0x50, 0})), plain));
   EXPECT_EQ(coded.pixels, plain.pixels);
 
-  // Damaged: a run past the row, a literal past the row, a delta past the bitmap, an end of
+  // A run or a literal past the row's end is clipped there; what follows in the row too.
+  ASSERT_TRUE(Decode(MakeBmp(3, 2, 8, 1, pal8, Bytes({2, 1, 3, 2, 1, 9, 0, 0, 0, 4, 5, 6, 7, 8, 2, 8, 0, 1})), coded));
+  ASSERT_TRUE(Decode(MakeBmp(3, 2, 8, 0, pal8, Bytes({1, 1, 2, 0, 5, 6, 7, 0})), plain));
+  EXPECT_EQ(coded.pixels, plain.pixels);
+
+  // Damaged: a run or literal above the top row, a delta past the bitmap, an end of
   // line past the top, data that ends before the end of bitmap or inside a literal, an index
   // past the palette, a coding that does not fit the depth, and rows stored top down.
-  EXPECT_FALSE(Decode(MakeBmp(6, 3, 8, 1, pal8, Bytes({7, 1, 0, 1})), coded));
-  EXPECT_FALSE(Decode(MakeBmp(6, 3, 8, 1, pal8, Bytes({4, 1, 0, 3, 1, 1, 1, 0, 0, 1})), coded));
+  EXPECT_FALSE(Decode(MakeBmp(6, 1, 8, 1, pal8, Bytes({0, 0, 7, 1, 0, 1})), coded));
+  EXPECT_FALSE(Decode(MakeBmp(6, 1, 8, 1, pal8, Bytes({0, 0, 0, 3, 1, 1, 1, 0, 0, 1})), coded));
   EXPECT_FALSE(Decode(MakeBmp(6, 3, 8, 1, pal8, Bytes({0, 2, 0, 3, 0, 1})), coded));
   EXPECT_FALSE(Decode(MakeBmp(6, 3, 8, 1, pal8, Bytes({0, 2, 7, 0, 0, 1})), coded));
   EXPECT_FALSE(Decode(MakeBmp(6, 1, 8, 1, pal8, Bytes({0, 0, 0, 0, 0, 1})), coded));
@@ -273,6 +280,21 @@ TEST(PBitmapFile, DecodesRunLengthCodedRows) {
   EXPECT_FALSE(Decode(MakeBmp(6, -3, 8, 1, pal8, rle8), coded));
   EXPECT_FALSE(Decode(MakeBmp(5, 2, 4, 2, pal4, rle4.substr(0, 9)), coded));
   EXPECT_TRUE(coded.pixels.empty());
+}
+
+// An 8-bit picture as ImageMagick writes it, run-length coded, 7 pixels wide: the last run of
+// each row goes on to the padded width, and is clipped to the picture.
+TEST(PBitmapFile, ReadsAnOddWidthRunLengthPictureAsImageMagickWritesIt) {
+  PBitmapFile::Image image;
+  std::ifstream in(std::string(TARVANE_PLATFORM_TEST_DATA) + "/odd-width-rle8.bmp", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(Decode(bytes, image));
+  constexpr uint32_t W = 0xFFFFFF, R = 0xFF0000, B = 0x0000FF, L = 0x00FF00;
+  EXPECT_EQ(image.width, 7);
+  EXPECT_EQ(image.height, 3);
+  EXPECT_EQ(image.pixels, (std::vector<uint32_t>{W, R, B, W, W, W, W,  //
+                                                 W, W, W, W, L, W, W,  //
+                                                 R, W, W, W, W, L, L}));
 }
 
 }  // namespace

@@ -290,6 +290,29 @@ TEST(PSoft3DDevice, TexturesWrapAndArriveWithNegatedV) {
   EXPECT_EQ(Pixel(f.target, 1, 1), 0x00FFFFFFu);
 }
 
+// A bound texture destroyed is let go of: a draw after it reads no texture (opaque white),
+// neither the freed memory nor a new surface made where it lived, which has an identity of
+// its own for those that bind by it.
+TEST(PSoft3DDevice, ADestroyedTextureIsNoLongerBound) {
+  Fixture f(8, 8);
+  auto red = MakeTexture(2, 2, {0xFC00, 0xFC00, 0xFC00, 0xFC00});
+  f.Textured(red.get());
+  const uint64_t redIdentity = red->Identity();
+  red.reset();
+  auto green = MakeTexture(2, 2, {0x83E0, 0x83E0, 0x83E0, 0x83E0});
+  EXPECT_NE(green->Identity(), redIdentity);
+  TV v[3] = {{0, 0, 0.5f, 1, 0.25f, 0.25f}, {8, 0, 0.5f, 1, 0.75f, 0.25f}, {0, 8, 0.5f, 1, 0.25f, 0.75f}};
+  f.device.DrawPrimitive(P3DPrimitive::kTriangleList, kP3DTexturedFormat, v, 3, 0);
+  EXPECT_EQ(Pixel(f.target, 1, 1), 0x00FFFFFFu);
+  // Bound again, and the device gone before the texture: nothing is told to a device gone.
+  {
+    PSurface target(4, 4, PPixelFormat::kXRGB8888);
+    PSoft3DDevice device(&target);
+    device.SetTexture(0, green.get());
+  }
+  green.reset();
+}
+
 TEST(PSoft3DDevice, BilinearOnlyWhereMagnified) {
   // A 2x2 black and white checker stretched over 32x32: magnified.
   auto tex = MakeTexture(2, 2, {0x8000, 0xFFFF, 0xFFFF, 0x8000});

@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <string>
 
+#include "app/BattleFrameRig.h"
 #include "app/GameFile.h"
 #include "app/GameFileHeader.h"
 #include "app/GameFileSettings.h"
@@ -84,8 +86,10 @@ struct PlayWorld {
     Vehicle::Register();
     Inanimate::Register();
     ComputerPlayer::Install(&planner);
+    frame.emplace();
   }
   ~PlayWorld() {
+    frame.reset();
     ComputerPlayer::Install(nullptr);
     for (int32_t kind = 0; kind < 4; ++kind) {
       RegisterUnitMaker(kind, nullptr);
@@ -96,6 +100,8 @@ struct PlayWorld {
   TestFolder folder{true};
   GKernel kernel;
   AIOperational planner;
+  // A frame is drawn after each computed turn, as the battle screen draws one.
+  std::optional<BattleFrameRig> frame;
 };
 
 struct MapCounts {
@@ -118,11 +124,12 @@ MapCounts Count(const Map& map) {
 
 // The computer sets up both sides (in the set-up phase), then plays them turn by turn until the
 // battle is over or its last turn is played; the battle's report, turn by turn.
-std::string PlayToTheEnd(HeadlessBattle& headless, BattleReport& report, uint16_t seed) {
+std::string PlayToTheEnd(HeadlessBattle& headless, BattleReport& report, uint16_t seed, BattleFrameRig& frame) {
   Battle& battle = *headless.GetBattle();
   std::string text = report.Begin(seed);
   for (int32_t turn = 1; turn <= battle.lastTurn && !battle.IsOver(); ++turn) {
     text += report.PlayTurn(static_cast<uint16_t>(seed + turn));
+    frame.Draw(battle);
   }
   return text + report.End();
 }
@@ -176,7 +183,7 @@ TEST_P(ShippedScenario, LoadsAndPlaysToItsResults) {
 
     ASSERT_TRUE(battle.IsSetupPhase());
     if (shipped.playTurns != 0) battle.lastTurn = shipped.playTurns;
-    const std::string played = PlayToTheEnd(headless, report, 1000);
+    const std::string played = PlayToTheEnd(headless, report, 1000, *world.frame);
     EXPECT_TRUE(battle.IsOver());
     EXPECT_FALSE(headless.ResultsReport().empty());
     ExpectRegressionReport(shipped.file, played);
@@ -259,7 +266,8 @@ TEST(ShippedOperation, PlaysItsBattlesToTheEnd) {
     for (int32_t n = 1; n <= 3 && headless.GetBattle() != nullptr; ++n) {
       EXPECT_GT(headless.GetBattle()->UnitCount(), 0);
       EXPECT_STREQ(headless.GetBattle()->title.CStr(), "Across the Peel") << n;
-      played += "Battle " + std::to_string(n) + "\n" + PlayToTheEnd(headless, report, static_cast<uint16_t>(100 * n));
+      played += "Battle " + std::to_string(n) + "\n" +
+                PlayToTheEnd(headless, report, static_cast<uint16_t>(100 * n), *world.frame);
       ASSERT_TRUE(headless.GetBattle()->IsOver());
       ++battles;
       ASSERT_TRUE(headless.AdvanceOperation(static_cast<uint16_t>(n)));
@@ -283,7 +291,7 @@ TEST(RegressionBattle, TankDuel) {
   HeadlessBattle headless;
   BattleReport report(headless);
   ASSERT_TRUE(LoadGameFileForPlay(headless, out + "/Tank Duel.wrb"));
-  ExpectRegressionReport("Tank Duel", PlayToTheEnd(headless, report, 500));
+  ExpectRegressionReport("Tank Duel", PlayToTheEnd(headless, report, 500, *world.frame));
 }
 
 TEST(ScenarioTool, ABrokenLineStopsItNamingTheLine) {

@@ -411,7 +411,7 @@ class GKernel : public GObject, public GGraphicHost, public GViewHost {
   // created empty (mode 1); null on failure.
   GFile* OpenFileInProgramFolder(const char* name, bool existing);
   // A new file with a random name in the system's temporary folder, in mode 2 (or 8 with
-  // alternate); fatal when it cannot be made.
+  // alternate); null, with a log line, when none can be made.
   GFile* CreateTempFile(bool alternate);
   // Creates program folder + [folder "\"] + name + extension (the code's, or ".txt" in mode
   // 10 without a code) in the mode; null when it cannot be created.

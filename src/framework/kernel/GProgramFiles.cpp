@@ -124,23 +124,31 @@ GFile* GProgramFiles::OpenFileInProgramFolder(const char* name, bool existing) {
 
 GFile* GProgramFiles::CreateTempFile(bool alternate) {
   const std::string folder = PPath::TempFolder();
-  if (folder.empty()) FatalError(3575, kKernelSource);
   // The file is made new, never opened over one that is there: another program (or another
   // copy of this one whose generator stands where ours does) may hold a file of the drawn
-  // name. Such a name is varied, not drawn again.
+  // name. Such a name is varied, not drawn again. A name taken when it was tried is taken,
+  // whether or not its file is still there a moment later: the other copy may have removed
+  // it meanwhile, and the next name is as good.
   constexpr int32_t kNameTries = 64;
   std::string path;
   std::unique_ptr<PFile> handle;
   GString31 name;
   name.MakeRandom();
-  for (int32_t attempt = 0; attempt < kNameTries && !handle; ++attempt) {
+  int failure = folder.empty() ? ENOENT : 0;
+  for (int32_t attempt = 0; attempt < kNameTries && !handle && !folder.empty(); ++attempt) {
     path = folder + GFile::NameForAttempt(name.CStr(), attempt);
+    errno = 0;
     handle = PFile::Open(path, PFile::kRead | PFile::kWrite, PFile::Disposition::kCreateNew);
-    if (!handle && !PFileSystem::Exists(path)) break;
+    failure = errno;
+    if (!handle && failure != EEXIST) break;
   }
-  if (!handle) FatalError(3591, kKernelSource);
-  GFile* file = FileOnHandle(std::move(handle), path, alternate ? GFile::kModeTemporaryWriting : GFile::kModeTemporary);
-  if (file == nullptr) FatalError(3591, kKernelSource);
+  GFile* file =
+      handle ? FileOnHandle(std::move(handle), path, alternate ? GFile::kModeTemporaryWriting : GFile::kModeTemporary)
+             : nullptr;
+  // No work file is no reason to end the program: the caller goes without what it was for.
+  if (file == nullptr) {
+    GErrorLog::LogError((std::string("Cannot create a work file in ") += folder + ": " + std::strerror(failure)).c_str());
+  }
   return file;
 }
 

@@ -1,5 +1,7 @@
 #include "framework/media/GGraph3D.h"
 
+#include "platform/PSurface.h"
+
 #include "framework/core/GErrorLog.h"
 #include "framework/core/Quorl.h"
 #include "framework/media/GGraph3DHost.h"
@@ -139,10 +141,11 @@ void GGraph3D::GetColorScale(float* out) const {
 
 void GGraph3D::SetTexture(GGraph3DTexture* graphic) {
   if (pickMode_ != 0 || graphic == nullptr) return;
-  // Compared by surface, not by graphic: a graphic made where a deleted one lived has the same
-  // address but its own picture, and must be bound.
+  // Compared by the surface's identity, not by graphic nor by address: a graphic or a surface
+  // made where a deleted one lived has the same address but its own picture, and must be bound.
   const PSurface* surface = graphic->GetTexture();
-  if (texture_ != nullptr && surface == boundSurface_) {
+  const uint64_t identity = surface != nullptr ? surface->Identity() : 0;
+  if (texture_ != nullptr && identity == boundIdentity_) {
     texture_ = graphic;
     return;
   }
@@ -155,7 +158,7 @@ void GGraph3D::SetTexture(GGraph3DTexture* graphic) {
                                  translucentPhase_ ? P3DTextureOp::kModulate : P3DTextureOp::kSelectArg1);
   }
   texture_ = graphic;
-  boundSurface_ = surface;
+  boundIdentity_ = identity;
 }
 
 void GGraph3D::SetNoZWrite(bool on) {

@@ -344,9 +344,10 @@ class GGraph3D : public GObject, public GGraphicRenderer {
   float pickFixedDepth_ = 0.99999f;
 
   GGraph3DTexture* texture_ = nullptr;
-  // The surface the device was last given for texture_; what decides whether a graphic
-  // needs binding (a graphic's address says nothing: a new one may take a deleted one's).
-  const PSurface* boundSurface_ = nullptr;
+  // The identity of the surface the device was last given for texture_ (0: none); what
+  // decides whether a graphic needs binding (an address says nothing: a new graphic or
+  // surface may take a deleted one's).
+  uint64_t boundIdentity_ = 0;
   bool translucentPhase_ = false;
 
   std::vector<uint8_t> queue_;

@@ -15,7 +15,7 @@ void GGraph3D::ShowCursor(bool show) {
 }
 
 void GGraph3D::DrawCursor(int32_t x, int32_t y) {
-  if (cursor_ == nullptr || cursorHidden_) return;
+  if (cursor_ == nullptr || cursor_->GetStub() == nullptr || cursorHidden_) return;
   PSurface* picture = cursor_->GetSurface();
   picture->SetColorKey(host_->ColorKeyPixel() & 0xFFFFu);
   GRect bounds;

@@ -103,7 +103,10 @@ GStub* GGraphic::IGraphic(GGraphic* owner, int32_t kind, int32_t number, int32_t
   if (!ReadNumberedBitmap(number, false, image, unreadable)) {
     // A file that is there but cannot be read is worth a line even when its absence is not.
     if (unreadable || !quiet) GErrorLog::LogValue("GGraphic::IGraphic failed to load bitmap ID #", number);
-    if (quiet) return nullptr;
+    // A picture that is there but cannot be read (retouched by another program, damaged) is
+    // drawn without, as an excluded one is: only a missing one is a broken installation.
+    if (unreadable && !quiet) LogBitmapProblem(number, "not a bitmap");
+    if (quiet || unreadable) return nullptr;
     LogLoadFailure(number);
     FatalError(711, "GGraphic");
   }

@@ -47,8 +47,8 @@ class GGraphic : public GObject, public GGraph3DTexture {
   // Reads bitmap number into a new surface (2-D kinds) or texture (kind 2). With an owner the
   // result becomes a new stub of the kernel's store, the owner joins the live-graphics group
   // and the stub is returned. Without one the surface or texture goes to the out-pointers and
-  // the result is null. Null also when the file is missing or unreadable (fatal unless quiet)
-  // and when memory ran out (the renderer's texture-memory-exhausted flag is then raised).
+  // the result is null. Null also when the file is unreadable (logged) or missing (fatal unless
+  // quiet) and when memory ran out (the renderer's texture-memory-exhausted flag is then raised).
   static GStub* IGraphic(GGraphic* owner, int32_t kind, int32_t number, int32_t detail, bool quiet, int32_t level,
                          const float* colorScale, std::unique_ptr<PSurface>* surfaceOut,
                          std::unique_ptr<PSurface>* textureOut);

@@ -203,6 +203,13 @@ bool GSoundChannel::StartStream(GSoundEffect* sound, int16_t number) {
     if (buffer_->Unlock(p, locked) != PAudio::kOk) FatalError(1139, kSource);
     return false;
   }
+  if (!GSoundWave::IsPlayedAsItStands(*waveFormat_)) {
+    // A stream is played as it is read: samples of another coding would be noise.
+    GErrorLog::LogError(GSoundWave::RefusalText(folder + name, *waveFormat_).c_str());
+    CloseStream();
+    if (buffer_->Unlock(p, locked) != PAudio::kOk) FatalError(1139, kSource);
+    return false;
+  }
   const std::string unusual = GSoundWave::UnusualFormatText(folder + name, *waveFormat_);
   if (!unusual.empty()) GErrorLog::LogError(unusual.c_str());
   dataStart_ = waveFile_->Tell();

@@ -20,11 +20,17 @@ bool GSoundData::Load(int16_t number, bool looped, const GSoundHost& host) {
   if (result != GSoundWave::kOk && host.GetBaseFolder(folder, true)) {
     result = GSoundWave::LoadWaveFile(folder + name, byteCount_, samples_, &format);
   }
+  if (result == GSoundWave::kErrUnplayable) {
+    // Silence rather than noise: the player learns which file and why.
+    GErrorLog::LogError(GSoundWave::RefusalText(folder + name, format).c_str());
+    return false;
+  }
   if (result != GSoundWave::kOk) {
     GErrorLog::LogValue("Problem loading sound #", number);
     return false;
   }
-  // Played as it stands; a player who replaced the sound learns why it sounds wrong.
+  // Played converted or at the mixer's rate; a player who replaced the sound learns why it
+  // sounds other than he meant.
   const std::string unusual = GSoundWave::UnusualFormatText(folder + name, format);
   if (!unusual.empty()) GErrorLog::LogError(unusual.c_str());
   return true;

@@ -1,6 +1,9 @@
 #include "framework/media/GSoundWave.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -9,11 +12,48 @@ constexpr uint32_t kWave = PRiffFile::FourCC('W', 'A', 'V', 'E');
 constexpr uint32_t kFmt = PRiffFile::FourCC('f', 'm', 't', ' ');
 constexpr uint32_t kData = PRiffFile::FourCC('d', 'a', 't', 'a');
 
+constexpr uint16_t kPcm = 1;
+constexpr uint16_t kFloat = 3;
+constexpr uint16_t kExtensible = 0xFFFE;
+
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
 }
+// The coding of the samples: the tag, or for an extensible format the first two bytes of its
+// sub-format (after 2 bytes of valid bits and 4 of channel mask), which carry the same numbers.
+uint16_t CodingOf(const GSoundWaveFormat& format) {
+  if (format.formatTag != kExtensible) return format.formatTag;
+  return format.extra.size() >= 8 ? Le16(format.extra.data() + 6) : 0;
+}
+
+// The bytes of one sample when the file's samples can be made 16-bit integers; 0 otherwise.
+uint32_t ConvertibleSampleBytes(const GSoundWaveFormat& format) {
+  if (format.channels < 1 || format.channels > 2) return 0;
+  const uint16_t coding = CodingOf(format);
+  const uint32_t bytes = format.bitsPerSample / 8u;
+  const bool integer = coding == kPcm && format.bitsPerSample % 8 == 0 && bytes >= 1 && bytes <= 4;
+  const bool single = coding == kFloat && format.bitsPerSample == 32;
+  if (!integer && !single) return 0;
+  return format.blockAlign == bytes * format.channels ? bytes : 0;
+}
+
+// One sample as a 16-bit integer: 8-bit samples are unsigned, wider ones keep their top 16
+// bits, floats are scaled by 32767 and held to the range (a NaN gives silence).
+int16_t SixteenBits(const uint8_t* p, uint32_t bytes, bool isFloat) {
+  if (isFloat) {
+    float value;
+    const uint32_t bits = Le32(p);
+    std::memcpy(&value, &bits, sizeof value);
+    if (!(value == value)) return 0;
+    value = std::clamp(value, -1.0f, 1.0f);
+    return static_cast<int16_t>(std::lrint(value * 32767.0f));
+  }
+  if (bytes == 1) return static_cast<int16_t>((static_cast<int32_t>(p[0]) - 128) * 256);
+  return static_cast<int16_t>(Le16(p + bytes - 2));
+}
+
 }  // namespace
 
 void GSoundWave::MakeWaveFileName(std::string& name, int16_t number) {
@@ -102,6 +142,18 @@ std::string GSoundWave::UnusualFormatText(const std::string& name, const GSoundW
   return "Sound " + name + text;
 }
 
+std::string GSoundWave::RefusalText(const std::string& name, const GSoundWaveFormat& format) {
+  char text[96];
+  std::snprintf(text, sizeof text, " is format %u, %u-bit, %u Hz, %u channel(s); not played",
+                static_cast<unsigned>(format.formatTag), static_cast<unsigned>(format.bitsPerSample),
+                static_cast<unsigned>(format.samplesPerSec), static_cast<unsigned>(format.channels));
+  return "Sound " + name + text;
+}
+
+bool GSoundWave::IsPlayedAsItStands(const GSoundWaveFormat& format) {
+  return CodingOf(format) == kPcm && format.bitsPerSample == 16 && ConvertibleSampleBytes(format) == 2;
+}
+
 int32_t GSoundWave::CloseWaveFile(std::unique_ptr<PRiffFile>& file, std::unique_ptr<GSoundWaveFormat>& format) {
   format.reset();
   file.reset();
@@ -146,7 +198,34 @@ int32_t GSoundWave::LoadWaveFile(std::unique_ptr<PRiffFile> opened, uint32_t& by
       }
     }
   }
-  if (result == kOk && formatOut != nullptr) *formatOut = *format;
+  if (result == kOk && !IsPlayedAsItStands(*format)) result = ConvertTo16Bits(*format, byteCount, samples);
+  if ((result == kOk || result == kErrUnplayable) && formatOut != nullptr) *formatOut = *format;
   CloseWaveFile(file, format);
   return result;
+}
+
+int32_t GSoundWave::ConvertTo16Bits(const GSoundWaveFormat& format, uint32_t& byteCount,
+                                    std::unique_ptr<uint8_t[]>& samples) {
+  const uint32_t bytes = ConvertibleSampleBytes(format);
+  if (bytes == 0) {
+    byteCount = 0;
+    samples.reset();
+    return kErrUnplayable;
+  }
+  // Whole frames only: a cut last frame is dropped.
+  const uint32_t count = byteCount / (bytes * format.channels) * format.channels;
+  std::unique_ptr<uint8_t[]> converted;
+  if (count > 0) {
+    converted.reset(new (std::nothrow) uint8_t[count * 2u]);
+    if (!converted) return kErrNoMemory;
+  }
+  const bool isFloat = CodingOf(format) == kFloat;
+  for (uint32_t i = 0; i < count; ++i) {
+    const auto value = static_cast<uint16_t>(SixteenBits(samples.get() + i * bytes, bytes, isFloat));
+    converted[2 * i] = static_cast<uint8_t>(value & 0xFF);
+    converted[2 * i + 1] = static_cast<uint8_t>(value >> 8);
+  }
+  byteCount = count * 2u;
+  samples = std::move(converted);
+  return kOk;
 }

@@ -18,10 +18,12 @@ struct GSoundWaveFormat {
   std::vector<uint8_t> extra;
 };
 
-// Numbered sound files and the reading of RIFF WAVE files. Sample bytes are never converted:
-// every sound file holds 16-bit samples at 44100 Hz, mono for plain and positional sounds and
-// stereo for streamed ones; a file in another format is logged once per loading and played as
-// it stands. A "RIFF" or "data" size that its writer did not know (0, 0xFFFFFFFF, or more than
+// Numbered sound files and the reading of RIFF WAVE files. The mixer plays 16-bit integer
+// samples at 44100 Hz, mono for plain and positional sounds and stereo for streamed ones. A
+// loaded sound of 8-, 24- or 32-bit integer or 32-bit float samples in one or two channels is
+// converted to 16 bits; any other coding (compressed, more channels) is refused, never played
+// as noise. A file in another format is logged once per loading, naming it and its format; a
+// streamed file is played only as 16-bit integer samples. A "RIFF" or "data" size that its writer did not know (0, 0xFFFFFFFF, or more than
 // the file holds, as tools writing to a pipe leave it) runs to the end of the file.
 class GSoundWave {
  public:
@@ -30,6 +32,7 @@ class GSoundWave {
   static constexpr int32_t kErrCannotOpen = 0xE100;
   static constexpr int32_t kErrNotWave = 0xE101;     // not RIFF WAVE, or a bad "fmt " chunk
   static constexpr int32_t kErrShortFormat = 0xE102;  // the format bytes could not be read
+  static constexpr int32_t kErrUnplayable = 0xE103;  // a coding the mixer cannot play nor be given
   // The most sample bytes a sound keeps: longer sounds are cut to their first MiB.
   static constexpr uint32_t kMaxSampleBytes = 1048576;
 
@@ -51,12 +54,24 @@ class GSoundWave {
   // The log line naming the file and its format when it is not 16-bit integer samples at
   // 44100 Hz; empty otherwise.
   static std::string UnusualFormatText(const std::string& name, const GSoundWaveFormat& format);
+  // The log line naming the file and its format when its samples cannot be played.
+  static std::string RefusalText(const std::string& name, const GSoundWaveFormat& format);
+  // Whether the samples are 16-bit integers in one or two channels, as the mixer plays them.
+  static bool IsPlayedAsItStands(const GSoundWaveFormat& format);
   static int32_t CloseWaveFile(std::unique_ptr<PRiffFile>& file, std::unique_ptr<GSoundWaveFormat>& format);
 
-  // Reads at most kMaxSampleBytes sample bytes of a WAV file. An empty "data" chunk loads with
-  // no samples. With format not null, a loaded file's format is copied there.
+  // Reads at most kMaxSampleBytes sample bytes of a WAV file, converted to 16 bits where they
+  // are not (kErrUnplayable when they cannot be). An empty "data" chunk loads with no samples.
+  // With format not null, the file's format as stored is copied there (loaded or refused as
+  // unplayable).
   static int32_t LoadWaveFile(const std::string& path, uint32_t& byteCount, std::unique_ptr<uint8_t[]>& samples,
                               GSoundWaveFormat* format = nullptr);
   static int32_t LoadWaveFile(std::unique_ptr<PRiffFile> opened, uint32_t& byteCount,
                               std::unique_ptr<uint8_t[]>& samples, GSoundWaveFormat* format = nullptr);
+
+ private:
+  // The samples of the format made 16-bit integers in place of the loaded ones; kErrUnplayable
+  // (and no samples) for a coding that cannot be.
+  static int32_t ConvertTo16Bits(const GSoundWaveFormat& format, uint32_t& byteCount,
+                                 std::unique_ptr<uint8_t[]>& samples);
 };

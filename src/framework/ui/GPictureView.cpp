@@ -1,5 +1,7 @@
 #include "framework/ui/GPictureView.h"
 
+#include <string>
+
 #include "framework/core/Quorl.h"
 #include "framework/media/GGraphic.h"
 
@@ -9,6 +11,26 @@ GPictureView::~GPictureView() { SafeDelete(graphic_); }
 
 void GPictureView::Init(GView* parent, int32_t x, int32_t y, int16_t bitmapNumber) {
   InitOfKind(0, parent, x, y, bitmapNumber);
+}
+
+void GPictureView::InitSized(GView* parent, int32_t x, int32_t y, int32_t width, int32_t height,
+                             int16_t bitmapNumber) {
+  SafeDelete(graphic_);
+  graphic_ = new GGraphic;
+  graphic_->Load(0, bitmapNumber, 0, false);
+  if (graphic_->GetStub() != nullptr) {
+    GRect bounds;
+    graphic_->GetBounds(bounds);
+    if (bounds.Width() != width || bounds.Height() != height) {
+      // What is laid out over the picture keeps its place; the picture is left out.
+      const std::string why = "is " + std::to_string(bounds.Width()) + " x " + std::to_string(bounds.Height()) +
+                              ", not the " + std::to_string(width) + " x " + std::to_string(height) + " needed";
+      GGraphic::LogBitmapProblem(bitmapNumber, why.c_str());
+      SafeDelete(graphic_);
+      graphic_ = new GGraphic;
+    }
+  }
+  Place(parent, x, y, width, height);
 }
 
 void GPictureView::InitKind1(GView* parent, int32_t x, int32_t y, int16_t bitmapNumber) {

@@ -19,6 +19,9 @@ class GPictureView : public GView {
   void Init(GView* parent, int32_t x, int32_t y, int16_t bitmapNumber);
   // The same with a button bitmap (kind 1).
   void InitKind1(GView* parent, int32_t x, int32_t y, int16_t bitmapNumber);
+  // Loads bitmap number as a picture and places the view at width x height: a picture of
+  // another size is refused with a log line, and the view, at its size, shows nothing.
+  void InitSized(GView* parent, int32_t x, int32_t y, int32_t width, int32_t height, int16_t bitmapNumber);
   GGraphic* GetGraphic() const { return graphic_; }
 
  private:

@@ -124,7 +124,7 @@ GGraphic* InfoPanel::PictureOf(int32_t number) const {
 
 int32_t InfoPanel::PictureWidth(int32_t number) const {
   const GGraphic* picture = PictureOf(number);
-  if (picture == nullptr) return 0;
+  if (picture == nullptr || picture->GetStub() == nullptr) return 0;
   GRect bounds;
   picture->GetBounds(bounds);
   return bounds.right - bounds.left;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "platform/PPath.h"
 #include "platform/PSystem.h"
 #include "support/TestFolder.h"
+#include "support/TmpdirIn.h"
 
 namespace {
 
@@ -244,6 +248,49 @@ TEST_F(GKernelFiles, TemporaryFileNeverTakesOverAFileThatIsThere) {
   EXPECT_FALSE(first->HasError());
   SafeDelete(first);
   EXPECT_FALSE(PFileSystem::Exists(taken));
+}
+
+// Copies of the program sharing one temporary folder draw the same names and remove their
+// files while the others try them: a name found taken is varied whether or not its file is
+// gone a moment later, and no copy ever goes without its file. A folder where nothing can be
+// made gives no file and a log line, never the program's end.
+TEST_F(GKernelFiles, CopiesSharingTheTemporaryFolderAlwaysGetTheirFiles) {
+  constexpr int kCopies = 8;
+  std::vector<pid_t> copies;
+  for (int copy = 0; copy < kCopies; ++copy) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      for (int round = 0; round < 400; ++round) {
+        SeedRandom(4321);
+        GFile* file = kernel_.CreateTempFile(false);
+        if (file == nullptr) {
+          ++failures;
+          continue;
+        }
+        file->WriteByte(static_cast<int8_t>(copy));
+        file->Rewind();
+        if (file->ReadByte() != copy) ++failures;
+        SafeDelete(file);
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+    copies.push_back(pid);
+  }
+  for (pid_t pid : copies) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+
+  {
+    const TmpdirIn missing(folder_.Native() + "no such folder");
+    EXPECT_EQ(kernel_.CreateTempFile(false), nullptr);
+  }
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("Cannot create a work file in"), std::string::npos) << lines.back();
 }
 
 // A header the test reader makes from a file whose first byte is 'H'.

@@ -91,6 +91,12 @@ TEST(GGraphicsStore, ExcludedAndMissingBitmapsFailAndUnreadableFilesAreLogged) {
   host.folder.WriteFile("BMP/13.bmp", "BM this is not a bitmap");
   EXPECT_FALSE(g.Load(0, 13, 0, true));
   EXPECT_EQ(host.Log(), "GGraphic::IGraphic failed to load bitmap ID # 13\r\n");
+  // Asked for without quiet, it fails all the same and names the file: the program goes on
+  // without the picture.
+  EXPECT_FALSE(g.Load(0, 13));
+  EXPECT_EQ(g.GetStub(), nullptr);
+  EXPECT_EQ(host.Log(),
+            "GGraphic::IGraphic failed to load bitmap ID # 13\r\nBitmap BMP\\13.bmp not a bitmap\r\n");
 
   // The alternate data folder is the second place to look.
   host.alternate = std::make_unique<TestFolder>();

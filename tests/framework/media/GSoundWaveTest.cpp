@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+#include <string>
+
 #include "framework/media/GSoundData.h"
 #include "framework/media/SoundTestSupport.h"
 
@@ -44,10 +48,13 @@ TEST(GSoundWave, LoadsSamplesWhereverTheDataChunkStands) {
   ASSERT_EQ(LoadBytes(reversed, count, samples), 0);
   EXPECT_EQ(count, 1000u);
 
-  // A format other than 1 with its extra bytes loads (the format is not compared).
-  std::string extra = Chunk("RIFF", "WAVE" + Chunk("fmt ", FmtBody(1, 2) + Le16(4) + "abcd") + Chunk("data", body));
+  // The format's extra bytes are read past: an extensible format of 16-bit integer samples
+  // (its sub-format coding 1) loads as it stands.
+  std::string extensible = Le16(16) + Le32(4) + Le16(1) + std::string(14, 'g');
+  std::string extra = Chunk("RIFF", "WAVE" + Chunk("fmt ", FmtBody(1, 0xFFFE) + Le16(22) + extensible) +
+                                        Chunk("data", body));
   ASSERT_EQ(LoadBytes(extra, count, samples), 0);
-  EXPECT_EQ(count, 1000u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(samples.get()), count), body);
 
   // An empty data chunk loads with no samples.
   ASSERT_EQ(LoadBytes(Wave(""), count, samples), 0);
@@ -139,24 +146,60 @@ TEST(GSoundWave, UnknownSizesRunToTheEndOfTheFile) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(samples.get()), count), Pattern(7, 1));
 }
 
-// A sound of another format loads as it stands and says so in one log line.
-TEST(GSoundData, ASoundOfAnotherFormatIsLoggedOnce) {
+// The fmt chunk of samples of the coding, depth and channels (with an empty extra count for
+// a coding other than 1).
+std::string Fmt(uint16_t tag, uint16_t bits, uint16_t channels, uint32_t rate = 44100) {
+  const auto align = static_cast<uint16_t>(bits / 8 * channels);
+  return Le16(tag) + Le16(channels) + Le32(rate) + Le32(rate * align) + Le16(align) + Le16(bits) +
+         (tag == 1 ? "" : Le16(0));
+}
+
+std::string Float32(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return Le32(bits);
+}
+
+// Samples of a depth or coding the mixer does not play are made 16-bit integers, or refused
+// with a line naming the file and its format; never played as they stand, as noise.
+TEST(GSoundData, OtherCodingsAreConvertedOrRefusedAndLoggedOnce) {
   TestFolder folder(true);
   TestHost host;
-  std::string fmt = FmtBody(1);
-  fmt.replace(4, 4, Le32(22050));
-  fmt.replace(14, 2, Le16(8));
-  folder.WriteFile(FileName(151), Chunk("RIFF", "WAVE" + Chunk("fmt ", fmt) + Chunk("data", Pattern(30))));
-  folder.WriteFile(FileName(152), Wave(Pattern(30)));
-  GSoundData data;
-  ASSERT_TRUE(data.Load(151, false, host));
-  EXPECT_EQ(data.GetByteCount(), 30u);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.GetSamples()), 30), Pattern(30));
-  GSoundData plain;
-  ASSERT_TRUE(plain.Load(152, false, host));
+  const auto wave = [](const std::string& fmt, const std::string& data) {
+    return Chunk("RIFF", "WAVE" + Chunk("fmt ", fmt) + Chunk("data", data));
+  };
+  // 8-bit (unsigned) at 22050 Hz, 24-bit stereo, float stereo (held to the range, NaN silent).
+  folder.WriteFile(FileName(151), wave(Fmt(1, 8, 1, 22050), std::string("\x00\x80\xFF", 3)));
+  folder.WriteFile(FileName(152), wave(Fmt(1, 24, 2), std::string("\x11\x34\x12\x22\xCD\xAB\x33", 7)));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  folder.WriteFile(FileName(153), wave(Fmt(3, 32, 2), Float32(0.5f) + Float32(-2.0f) + Float32(nan) + Float32(1.0f)));
+  // IMA ADPCM, six channels of 16 bits, float of 64 bits: refused.
+  folder.WriteFile(FileName(154), wave(Fmt(1, 4, 1).replace(0, 2, Le16(0x11)) + Le16(2) + Le16(505), Pattern(256)));
+  folder.WriteFile(FileName(155), wave(Fmt(1, 16, 6), Pattern(24)));
+  folder.WriteFile(FileName(156), wave(Fmt(3, 64, 1), Pattern(16)));
+  folder.WriteFile(FileName(157), Wave(Pattern(30)));
+  const auto loaded = [&](int16_t number) {
+    GSoundData data;
+    if (!data.Load(number, false, host)) return std::string("refused");
+    return std::string(reinterpret_cast<const char*>(data.GetSamples()), data.GetByteCount());
+  };
+  EXPECT_EQ(loaded(151), std::string("\x00\x80\x00\x00\x00\x7F", 6));
+  // The top 16 bits of each 24-bit sample; the cut last frame is dropped.
+  EXPECT_EQ(loaded(152), std::string("\x34\x12\xCD\xAB", 4));
+  EXPECT_EQ(loaded(153), Le16(16384) + Le16(static_cast<uint16_t>(-32767)) + Le16(0) + Le16(32767));
+  EXPECT_EQ(loaded(154), "refused");
+  EXPECT_EQ(loaded(155), "refused");
+  EXPECT_EQ(loaded(156), "refused");
+  EXPECT_EQ(loaded(157), Pattern(30));
   GErrorLog::Close();
-  EXPECT_EQ(folder.ReadFile("ERRORLOG.TXT"), "Sound " + folder.Program() + "WAV\\00000151.wav" +
-                                                 " is format 1, 8-bit, 22050 Hz, 1 channel(s); played as 16-bit 44100 Hz\r\n");
+  const std::string prefix = "Sound " + folder.Program() + "WAV\\0000015";
+  EXPECT_EQ(folder.ReadFile("ERRORLOG.TXT"),
+            prefix + "1.wav is format 1, 8-bit, 22050 Hz, 1 channel(s); played as 16-bit 44100 Hz\r\n" +
+                prefix + "2.wav is format 1, 24-bit, 44100 Hz, 2 channel(s); played as 16-bit 44100 Hz\r\n" +
+                prefix + "3.wav is format 3, 32-bit, 44100 Hz, 2 channel(s); played as 16-bit 44100 Hz\r\n" +
+                prefix + "4.wav is format 17, 4-bit, 44100 Hz, 1 channel(s); not played\r\n" +
+                prefix + "5.wav is format 1, 16-bit, 44100 Hz, 6 channel(s); not played\r\n" +
+                prefix + "6.wav is format 3, 64-bit, 44100 Hz, 1 channel(s); not played\r\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "framework/core/Crc32.h"
 #include "framework/core/GFile.h"
+#include "framework/core/GMemoryFile.h"
 #include "framework/core/Quorl.h"
 #include "framework/kernel/GKernel.h"
 #include "game/units/tables/DataTablesBlock.h"
@@ -55,6 +56,13 @@ uint32_t Hack::Unscramble(uint8_t* block, size_t size) {
   return key;
 }
 
+void Hack::ReadTables(GFile& file, uint32_t* lengths) {
+  for (int slot = 0; slot < kSlots; ++slot) gTableMemory[slot] = ReadTable(file, &lengths[slot]);
+  // The block is built in and checked by its key: a stream that does not decode into seven
+  // whole tables is a broken build.
+  if (file.HasError()) FatalError(__LINE__, kHackSource);
+}
+
 uint8_t* Hack::ReadTable(GFile& file, uint32_t* length) {
   uint32_t n = file.ReadU32();
   // A length beyond what the file holds cannot be read: the table is empty and the file's
@@ -78,15 +86,18 @@ void Hack::LoadTablesFrom(const uint8_t* block, size_t size, uint32_t endKey) {
   if (Unscramble(plain.data(), plain.size()) != endKey) FatalError(__LINE__, kHackSource);
   if (gKernel == nullptr) FatalError(__LINE__, kHackSource);
   GFile* file = gKernel->CreateTempFile(false);
-  if (file == nullptr) FatalError(__LINE__, kHackSource);
-  if (!plain.empty()) file->Write(plain.data(), static_cast<int32_t>(plain.size()));
-  file->CloseAndDelete();
   uint32_t lengths[kSlots] = {};
-  for (int slot = 0; slot < kSlots; ++slot) gTableMemory[slot] = ReadTable(*file, &lengths[slot]);
-  // The block is built in and checked by its key: a stream that does not decode into seven
-  // whole tables is a broken build.
-  if (file->HasError()) FatalError(__LINE__, kHackSource);
-  SafeDelete(file);
+  if (file != nullptr) {
+    if (!plain.empty()) file->Write(plain.data(), static_cast<int32_t>(plain.size()));
+    file->CloseAndDelete();
+    ReadTables(*file, lengths);
+    SafeDelete(file);
+  } else {
+    // No work file could be made (the temporary folder full, refused or gone): the block is
+    // decoded in memory instead, which works the same.
+    GMemoryFile memory(std::string(plain.begin(), plain.end()), GFile::kModeReadCompressed);
+    ReadTables(memory.File(), lengths);
+  }
   gVehicleClasses = {gTableMemory[kVehicles], lengths[kVehicles]};
   gInfantryClasses = {gTableMemory[kInfantry], lengths[kInfantry]};
   gWeapons = {gTableMemory[kWeaponsSlot], lengths[kWeaponsSlot]};

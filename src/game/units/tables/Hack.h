@@ -30,7 +30,7 @@ class Hack {
  public:
   static constexpr uint32_t kStartKey = 0x5B21C7E4u;
 
-  // Unscrambles the program's block, passes it through a temporary file and reads the seven
+  // Unscrambles the program's block, passes it through a temporary file (in memory when none can be made) and reads the seven
   // tables. A block whose key does not check out is fatal.
   static void LoadTables();
   // The same for any block and end key: the tables' loading, apart from where the block lives.
@@ -38,6 +38,9 @@ class Hack {
   // Reads a 32-bit length n and n bytes into new memory; null for n = 0 (a file that runs short
   // leaves the rest zero and raises its error flag).
   static uint8_t* ReadTable(GFile& file, uint32_t* length);
+  // Reads the seven tables from the decoded file, their lengths into lengths; a file that
+  // does not hold them all is fatal.
+  static void ReadTables(GFile& file, uint32_t* lengths);
   // Releases the tables present, vehicle classes, vehicle models, infantry classes, weapons,
   // weapon drawing, small arms, formations; nothing when none is loaded.
   static void FreeTables();

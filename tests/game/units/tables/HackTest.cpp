@@ -12,6 +12,7 @@
 #include "game/units/tables/DataTablesBlock.h"
 #include "game/units/DataTablesRig.h"
 #include "platform/PSystem.h"
+#include "support/TmpdirIn.h"
 
 namespace {
 
@@ -119,6 +120,15 @@ TEST(HackTables, SyntheticBlockLoadsSevenTablesAndAccessorsReadTheirOffsets) {
   Hack::FreeTables();
   EXPECT_EQ(gVehicleClasses.Count(), 0);
   EXPECT_EQ(gSmallArms.Count(), 0);
+
+  // No temporary folder to work in: the block is decoded in memory, to the same tables.
+  {
+    const TmpdirIn missing("/nonexistent/tarvane-work");
+    Hack::LoadTablesFrom(block.data(), block.size(), key);
+  }
+  EXPECT_EQ(gSmallArms.Length(), SmallArmsData::kSize + 40);
+  EXPECT_EQ(gFormations[0].U8(151), tables[6][151]);
+  Hack::FreeTables();
 }
 
 TEST(HackTables, ReadTableRefusesALengthBeyondTheFile) {
