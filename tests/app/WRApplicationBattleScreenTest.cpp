@@ -13,15 +13,18 @@
 #include <system_error>
 
 #include "ShellRig.h"
+#include "framework/media/GGraph3D.h"
 #include "framework/ui/GControl.h"
 #include "framework/ui/GView.h"
 #include "game/battle/BattleOrderHost.h"
 #include "game/battle/screen/BattleProgressBar.h"
 #include "game/battle/screen/BattleScreenParts.h"
 #include "game/battle/screen/BattleSecondsDisplay.h"
+#include "game/map/Building.h"
 #include "game/map/Crater.h"
 #include "game/map/Map.h"
 #include "game/map/MapObjectList.h"
+#include "game/map/OrderState.h"
 #include "game/ui/MapView.h"
 #include "game/ui/WaypointMenu.h"
 #include "game/units/TestInfantry.h"
@@ -340,5 +343,69 @@ TEST(ShellBattleScreenTest, AfterARestTheCameraKeysStepAtTheRateOfTheMovingFrame
   run(400);
   EXPECT_FLOAT_EQ(map.frame.levelBlend, 0.0f);
   kernel.PaceFramesOnFakeClock(false);
+  app.CloseBattleScreen(false);
+}
+
+// The battlefield view's pick through the battle screen's own frame: a click on a two-storey
+// building's wall above six metres picks its upper floor, one lower on the wall its ground
+// floor, and an order's pick from a selected unit starts where the frame shows the unit.
+TEST(ShellBattleScreenTest, APickOnATallBuildingTakesItsFloorAndAnOrdersPickStartsAtTheUnit) {
+  ShellRig rig(true);
+  LinkAllBitmaps(rig.folder);
+  WRApplication& app = *rig.app;
+  Battle& battle = *app.GetBattle();
+  ASSERT_TRUE(app.OpenBattleScreen());
+  Map& map = *battle.map;
+  auto* view = dynamic_cast<MapView*>(map.display.battleView);
+  ASSERT_NE(view, nullptr);
+  // A tall building on tile (20, 20), the camera 100 m south of it at the lowest level,
+  // looking north.
+  const float ground = map.ElevationAt(410.0f, 410.0f);
+  auto* building = new Building(map);
+  const MapCorner corners[4] = {{401.0f, 419.0f}, {419.0f, 419.0f}, {419.0f, 401.0f}, {401.0f, 401.0f}};
+  building->Setup(34, ground, false, corners);
+  ASSERT_TRUE(building->HasUpperStorey());
+  map.objects.buildings->Append(building);
+  const int32_t side = app.GetCurrentSide() == 1 ? 1 : 0;
+  map.camera.viewLevel[side] = 0;
+  map.camera.x[side] = 410.0f;
+  map.camera.y[side] = 310.0f;
+  map.camera.bearing[side] = 1.5707964f;
+  rig.kernel->UpdateScreen();
+
+  // The wall's middle at 8 m and at 2 m above the ground, where the frame shows them.
+  auto pickAt = [&](float height) {
+    rig.kernel->UpdateScreen();  // projections through the frame's camera, not the last pick's
+    float x = 410.0f;
+    float y = 401.0f;
+    EXPECT_TRUE(gGraph3D->ProjectToScreen(&x, &y, ground + height, false));
+    view->PickAt(static_cast<int32_t>(x) - view->Bounds().left, static_cast<int32_t>(y) - view->Bounds().top);
+    EXPECT_EQ(map.GetPickedBuilding(), building);
+    EXPECT_NEAR(map.orders.pickX, 410.0f, 5.0f);
+    return map.orders.groundZ - map.ElevationAt(map.orders.pickX, map.orders.pickY);
+  };
+  EXPECT_NEAR(pickAt(8.0f), 6.0f, 1e-4f);
+  EXPECT_NEAR(pickAt(2.0f), 0.0f, 1e-4f);
+  // A building of one storey has no upper floor to pick.
+  building->tall = 0;
+  EXPECT_NEAR(pickAt(8.0f), 0.0f, 1e-4f);
+
+  // A unit selected, then an order's pick: its origin is the unit's place on the screen.
+  rig.kernel->UpdateScreen();
+  auto* squad = new TestInfantry;
+  squad->x = 405.0f;
+  squad->y = 370.0f;
+  squad->side = static_cast<uint8_t>(side);  // the other side's, unseen: not drawn
+  battle.units.Append(squad);
+  battle.SelectUnit(squad);
+  rig.kernel->UpdateScreen();
+  float sx = squad->x;
+  float sy = squad->y;
+  ASSERT_TRUE(gGraph3D->ProjectToScreen(&sx, &sy, squad->GetBaseHeight(), false));
+  battle.BeginPick(InputModes::kMovePick);
+  EXPECT_EQ(map.orders.originScreenX, static_cast<int32_t>(sx));
+  EXPECT_EQ(map.orders.originScreenY, static_cast<int32_t>(sy));
+  EXPECT_EQ(map.orders.menuX, map.orders.originScreenX);
+  EXPECT_GT(sy, 0.0f);
   app.CloseBattleScreen(false);
 }
