@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "ShellRig.h"
+#include "framework/core/GGroup.h"
 #include "framework/media/GGraph3D.h"
 #include "framework/ui/GControl.h"
 #include "framework/ui/GView.h"
@@ -407,5 +408,24 @@ TEST(ShellBattleScreenTest, APickOnATallBuildingTakesItsFloorAndAnOrdersPickStar
   EXPECT_EQ(map.orders.originScreenY, static_cast<int32_t>(sy));
   EXPECT_EQ(map.orders.menuX, map.orders.originScreenX);
   EXPECT_GT(sy, 0.0f);
+  app.CloseBattleScreen(false);
+}
+
+// A battle opened with tiles burning is heard burning at once, and its replay stands before
+// its start with no packet played.
+TEST(ShellBattleScreenTest, ABattleOpenedWithTilesBurningSoundsTheFiresAtOnce) {
+  ShellRig rig(true);
+  LinkAllBitmaps(rig.folder);
+  WRApplication& app = *rig.app;
+  Battle& battle = *app.GetBattle();
+  Map& map = *battle.map;
+  map.IgniteTile(210.0f, 210.0f, false);
+  map.IgniteTile(430.0f, 250.0f, false);
+  battle.replay.cursor = 5;
+  ASSERT_TRUE(app.OpenBattleScreen());
+  ASSERT_NE(map.display.loopedSounds, nullptr);
+  EXPECT_EQ(map.display.loopedSounds->Count(), 2);
+  EXPECT_EQ(battle.replay.cursor, 0);
+  EXPECT_EQ(battle.replay.current, -1);
   app.CloseBattleScreen(false);
 }
