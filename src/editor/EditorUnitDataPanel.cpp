@@ -192,8 +192,8 @@ void EditorUnitDataPanel::ComposeVehicle(const Unit& unit, std::vector<Line>& ou
     } else if (record.TransportClass() >= 1) {
       // "full squad" by the rule that decides who boards (the carrier's capacity code), as the
       // battle's unit balloon says it, not by the class record's transport kind byte: that byte
-      // differs from who may board for 183 of the 217 carrier classes, and would call tanks that
-      // carry riders on their deck "full squad" carriers while a half-track's squad rides in.
+      // disagrees with who may board for 183 of the 217 carrier classes and would label tanks
+      // "full squad" carriers.
       line(35, 1066, std::to_string(record.TransportClass()) +
                          (Vehicle::PassengerCapacityCode(record) == 2 ? Text(1067) : std::string()));
     } else {
