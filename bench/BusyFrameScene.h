@@ -39,11 +39,14 @@ constexpr int32_t kHeight = 768;
 
 // The large battle with its textures, read once for every benchmark of the run. The renderer
 // lives as long: the textures are made for it.
+// A test's scene names a world of its own (ownWorld), which goes with the scene: the kernel
+// it installs as the views' host must not outlive the test suite.
 struct Scene {
-  explicit Scene(int32_t width = kWidth, int32_t height = kHeight)
+  explicit Scene(int32_t width = kWidth, int32_t height = kHeight, const char* ownWorld = nullptr)
       : screen(width, height, PPixelFormat::kRGB565), device(&screen, 2), recorder(&device), host(&recorder, &screen, true),
         renderer(&host) {
-    LargeBattleWorld::Get("busyframe");
+    if (ownWorld != nullptr) world.emplace(ownWorld);
+    else LargeBattleWorld::Get("busyframe");
     // TARVANE_BUSY_FRAME_BITMAPS names the build's BMP folder: the frame then shows the
     // built textures rather than stand-ins.
     if (const char* bitmaps = std::getenv("TARVANE_BUSY_FRAME_BITMAPS"); bitmaps != nullptr)
@@ -75,6 +78,7 @@ struct Scene {
     loaded = battle->LoadTextures(false);
     gGraph3D = nullptr;
   }
+  std::optional<LargeBattleWorld> world;  // first made, last gone
   PSurface screen;
   PSoft3DDevice device;
   FrameRecorder recorder;  // the renderer draws through it: a frame can be stored

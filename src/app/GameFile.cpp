@@ -88,7 +88,11 @@ int32_t GameFile::CountUnits(const Campaign* operation, const Battle* battle) {
   const BattleBase* base = BaseOf(battle, operation);
   if (base == nullptr) return 0;
   size_t count = base->AllUnits().size();
-  // A running operation has moved the units inside its battle's window into that battle.
+  // A running operation has moved the units inside its battle's window into that battle, and
+  // its own group holds only those waiting outside: counted alone, the game list would show a
+  // saved operation as a fraction of its force (none at all when every unit fights), and would
+  // tell its sides' nationalities from the stragglers. So the header's size and main
+  // nationalities count the battle in play too; the field stays where and as wide as it was.
   if (operation != nullptr && battle != nullptr) count += battle->AllUnits().size();
   return static_cast<int32_t>(count);
 }
@@ -117,8 +121,7 @@ void GameFile::Write(GFile& file, GameFileSettings& settings, Battle* battle, co
   if (base != nullptr) length = editor ? base->lastTurn : base->lastTurn - base->currentTurn + 1;
   file.WriteU32(static_cast<uint32_t>(length));
   file.WriteU32(static_cast<uint32_t>(CountUnits(operation, battle)));
-  // A running operation has moved the units inside its battle's window into that battle: the
-  // force is told from both.
+  // The force is told from both as well (see CountUnits).
   std::vector<Unit*> forces;
   if (base != nullptr) forces = base->AllUnits();
   if (operation != nullptr && battle != nullptr) {

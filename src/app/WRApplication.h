@@ -144,8 +144,7 @@ class WRApplication : public ApplicationBase, public MapAppServices, public Squa
   // The current operation, owned: a new one replaces (deletes) the old.
   void SetCampaign(Campaign* operation);
   // ---- End of the scenario editor ----
-  // Not yet built: the save panel, the game selection and the game flow. Each beeps and
-  // logs its name until its screen exists.
+  // The save panel over the screen: a saved game's name, or with email the e-mail turn's.
   void ShowSavePanel(bool email);
   // The e-mail notice is going: the save panel for the e-mail turn opens (not while the
   // application itself goes).

@@ -190,7 +190,10 @@ void EditorUnitDataPanel::ComposeVehicle(const Unit& unit, std::vector<Line>& ou
     if (flame) {
       line(35, 1064, Text(1065));
     } else if (record.TransportClass() >= 1) {
-      // "full squad" by the rule that decides who boards, as the battle's unit balloon says it.
+      // "full squad" by the rule that decides who boards (the carrier's capacity code), as the
+      // battle's unit balloon says it, not by the class record's transport kind byte: that byte
+      // disagrees with who may board for 183 of the 217 carrier classes and would label tanks
+      // "full squad" carriers.
       line(35, 1066, std::to_string(record.TransportClass()) +
                          (Vehicle::PassengerCapacityCode(record) == 2 ? Text(1067) : std::string()));
     } else {

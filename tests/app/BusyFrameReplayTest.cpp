@@ -51,7 +51,7 @@ class BusyFrameReplay : public ::testing::Test {
   // The battle and its minute, computed once: the turn takes most of the tests' time.
   static void SetUpTestSuite() {
     PClock::SetFake([] { return gNow; });
-    scene_ = std::make_unique<Scene>(kFrameWidth, kFrameHeight);
+    scene_ = std::make_unique<Scene>(kFrameWidth, kFrameHeight, "busyreplay");
     PClock::SetFake(nullptr);
   }
   static void TearDownTestSuite() { scene_.reset(); }

@@ -6,20 +6,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <system_error>
 
 #include "ShellRig.h"
+#include "framework/core/GGroup.h"
+#include "framework/media/GGraph3D.h"
+#include "framework/ui/GControl.h"
 #include "framework/ui/GView.h"
 #include "game/battle/BattleOrderHost.h"
 #include "game/battle/screen/BattleProgressBar.h"
 #include "game/battle/screen/BattleScreenParts.h"
 #include "game/battle/screen/BattleSecondsDisplay.h"
+#include "game/map/Building.h"
 #include "game/map/Crater.h"
 #include "game/map/Map.h"
 #include "game/map/MapObjectList.h"
+#include "game/map/OrderState.h"
 #include "game/ui/MapView.h"
 #include "game/ui/WaypointMenu.h"
 #include "game/units/TestInfantry.h"
@@ -27,6 +33,9 @@
 #include "game/units/ports/UnitOrderHost.h"
 #include "game/units/ports/UnitScreen.h"
 #include "game/units/ports/UnitServices.h"
+#include "platform/PClock.h"
+#include "platform/PKey.h"
+#include "platform/PMessage.h"
 #include "platform/PSurface.h"
 
 TEST(ShellBattleScreenTest, TheApplicationOpensDrawsAndClosesTheBattleScreen) {
@@ -250,5 +259,174 @@ TEST(ShellBattleScreenTest, TheFirstFrameShowsTheWholeBattlefieldFromEachSidesOw
   }
   // The frame kept the camera it was given: no fallback placed it elsewhere.
   EXPECT_EQ(map.GetViewLevel(), 2);
+  app.CloseBattleScreen(false);
+}
+
+// The battle screen on the real clock's pacing (frames at the display's rate while the player
+// acts, a still frame every half second at rest): after five seconds at rest the first camera
+// keys step and turn the camera as the moving frames' rate says, not as the still frames'
+// would, a level change keeps its transition, and the rest drew two frames a second.
+TEST(ShellBattleScreenTest, AfterARestTheCameraKeysStepAtTheRateOfTheMovingFrames) {
+  ShellRig rig(true);
+  LinkAllBitmaps(rig.folder);
+  WRApplication& app = *rig.app;
+  Battle& battle = *app.GetBattle();
+  ASSERT_TRUE(app.OpenBattleScreen());
+  Map& map = *battle.map;
+  static uint64_t now = 0;
+  now = 100000;
+  PClock::SetFake([] { return now; });
+  GKernel& kernel = *rig.kernel;
+  kernel.PaceFramesOnFakeClock(true);
+  // A pass of the loop takes a millisecond, or its wait when the pass before had nothing to do.
+  auto run = [&](uint32_t ms) {
+    for (const uint64_t end = now + ms; now < end;) {
+      now += std::max<uint32_t>(kernel.IdleWaitMs(), 1);
+      kernel.DoEvent();
+    }
+  };
+  auto keypad = [&](uint8_t digit) {
+    PMessage key;
+    key.type = PMessageType::kChar;
+    key.param = static_cast<uint32_t>('0' + digit);
+    key.keys.SetDown(static_cast<uint8_t>(kKeyPad0 + digit), true);
+    rig.fake->ScriptMessage(key);
+    kernel.DoEvent();
+  };
+  const int32_t side = app.GetCurrentSide() == 1 ? 1 : 0;
+  map.camera.viewLevel[side] = 7;
+  // The player turns the camera for a second, then looks for five.
+  for (int i = 0; i < 20; ++i) {
+    keypad(9);
+    run(50);
+  }
+  run(1000);
+  const float moving = kernel.GetFrameRate();
+  EXPECT_GT(moving, 40.0f);
+  const int presented = rig.fake->PresentCount();
+  run(5000);
+  EXPECT_GE(rig.fake->PresentCount() - presented, 9);
+  EXPECT_LE(rig.fake->PresentCount() - presented, 11);
+  EXPECT_FLOAT_EQ(kernel.GetFrameRate(), moving);
+
+  // Keypad 8 moves 1200 m a second at level 7, keypad 7 turns 3 radians a second.
+  map.camera.x[side] = map.size.worldWidth * 0.5f;
+  map.camera.y[side] = map.size.worldHeight * 0.5f;
+  const float x = map.camera.x[side];
+  const float y = map.camera.y[side];
+  keypad(8);
+  EXPECT_NEAR(std::hypot(map.camera.x[side] - x, map.camera.y[side] - y), 1200.0f / moving, 0.01f);
+  const float bearing = map.camera.bearing[side];
+  keypad(7);
+  EXPECT_NEAR(map.camera.bearing[side] - bearing, 3.0f / moving, 1e-4f);
+
+  // A level change after a rest, by the strip's button, blends over a third of a second.
+  run(5000);
+  std::function<GControl*(GView*)> find = [&](GView* view) -> GControl* {
+    for (int32_t i = 0; view != nullptr && i < view->GetChildCount(); ++i)
+      if (GControl* found = find(view->GetChild(i))) return found;
+    auto* control = dynamic_cast<GControl*>(view);
+    return control != nullptr && control->GetCommand() == 7 && control->IsVisible() ? control : nullptr;
+  };
+  GControl* down = find(kernel.GetRootView());
+  ASSERT_NE(down, nullptr);
+  for (PMessageType type : {PMessageType::kLeftDown, PMessageType::kLeftUp}) {
+    PMessage click;
+    click.type = type;
+    click.x = (down->Bounds().left + down->Bounds().right) / 2;
+    click.y = (down->Bounds().top + down->Bounds().bottom) / 2;
+    rig.fake->ScriptMessage(click);
+    kernel.DoEvent();
+  }
+  EXPECT_EQ(map.camera.viewLevel[side], 6);
+  EXPECT_FLOAT_EQ(map.frame.levelBlend, 1.0f);
+  run(100);
+  EXPECT_GT(map.frame.levelBlend, 0.0f);
+  run(400);
+  EXPECT_FLOAT_EQ(map.frame.levelBlend, 0.0f);
+  kernel.PaceFramesOnFakeClock(false);
+  app.CloseBattleScreen(false);
+}
+
+// The battlefield view's pick through the battle screen's own frame: a click on a two-storey
+// building's wall above six metres picks its upper floor, one lower on the wall its ground
+// floor, and an order's pick from a selected unit starts where the frame shows the unit.
+TEST(ShellBattleScreenTest, APickOnATallBuildingTakesItsFloorAndAnOrdersPickStartsAtTheUnit) {
+  ShellRig rig(true);
+  LinkAllBitmaps(rig.folder);
+  WRApplication& app = *rig.app;
+  Battle& battle = *app.GetBattle();
+  ASSERT_TRUE(app.OpenBattleScreen());
+  Map& map = *battle.map;
+  auto* view = dynamic_cast<MapView*>(map.display.battleView);
+  ASSERT_NE(view, nullptr);
+  // A tall building on tile (20, 20), the camera 100 m south of it at the lowest level,
+  // looking north.
+  const float ground = map.ElevationAt(410.0f, 410.0f);
+  auto* building = new Building(map);
+  const MapCorner corners[4] = {{401.0f, 419.0f}, {419.0f, 419.0f}, {419.0f, 401.0f}, {401.0f, 401.0f}};
+  building->Setup(34, ground, false, corners);
+  ASSERT_TRUE(building->HasUpperStorey());
+  map.objects.buildings->Append(building);
+  const int32_t side = app.GetCurrentSide() == 1 ? 1 : 0;
+  map.camera.viewLevel[side] = 0;
+  map.camera.x[side] = 410.0f;
+  map.camera.y[side] = 310.0f;
+  map.camera.bearing[side] = 1.5707964f;
+  rig.kernel->UpdateScreen();
+
+  // The wall's middle at 8 m and at 2 m above the ground, where the frame shows them.
+  auto pickAt = [&](float height) {
+    rig.kernel->UpdateScreen();  // projections through the frame's camera, not the last pick's
+    float x = 410.0f;
+    float y = 401.0f;
+    EXPECT_TRUE(gGraph3D->ProjectToScreen(&x, &y, ground + height, false));
+    view->PickAt(static_cast<int32_t>(x) - view->Bounds().left, static_cast<int32_t>(y) - view->Bounds().top);
+    EXPECT_EQ(map.GetPickedBuilding(), building);
+    EXPECT_NEAR(map.orders.pickX, 410.0f, 5.0f);
+    return map.orders.groundZ - map.ElevationAt(map.orders.pickX, map.orders.pickY);
+  };
+  EXPECT_NEAR(pickAt(8.0f), 6.0f, 1e-4f);
+  EXPECT_NEAR(pickAt(2.0f), 0.0f, 1e-4f);
+  // A building of one storey has no upper floor to pick.
+  building->tall = 0;
+  EXPECT_NEAR(pickAt(8.0f), 0.0f, 1e-4f);
+
+  // A unit selected, then an order's pick: its origin is the unit's place on the screen.
+  rig.kernel->UpdateScreen();
+  auto* squad = new TestInfantry;
+  squad->x = 405.0f;
+  squad->y = 370.0f;
+  squad->side = static_cast<uint8_t>(side);  // the other side's, unseen: not drawn
+  battle.units.Append(squad);
+  battle.SelectUnit(squad);
+  rig.kernel->UpdateScreen();
+  float sx = squad->x;
+  float sy = squad->y;
+  ASSERT_TRUE(gGraph3D->ProjectToScreen(&sx, &sy, squad->GetBaseHeight(), false));
+  battle.BeginPick(InputModes::kMovePick);
+  EXPECT_EQ(map.orders.originScreenX, static_cast<int32_t>(sx));
+  EXPECT_EQ(map.orders.originScreenY, static_cast<int32_t>(sy));
+  EXPECT_EQ(map.orders.menuX, map.orders.originScreenX);
+  EXPECT_GT(sy, 0.0f);
+  app.CloseBattleScreen(false);
+}
+
+// A battle opened with tiles burning is heard burning at once, and its replay stands before
+// its start with no packet played.
+TEST(ShellBattleScreenTest, ABattleOpenedWithTilesBurningSoundsTheFiresAtOnce) {
+  ShellRig rig(true);
+  LinkAllBitmaps(rig.folder);
+  WRApplication& app = *rig.app;
+  Battle& battle = *app.GetBattle();
+  Map& map = *battle.map;
+  map.IgniteTile(210.0f, 210.0f, false);
+  map.IgniteTile(430.0f, 250.0f, false);
+  battle.replay.cursor = 5;
+  ASSERT_TRUE(app.OpenBattleScreen());
+  ASSERT_NE(map.display.loopedSounds, nullptr);
+  EXPECT_EQ(map.display.loopedSounds->Count(), 2);
+  EXPECT_EQ(battle.replay.cursor, 0);
+  EXPECT_EQ(battle.replay.current, -1);
   app.CloseBattleScreen(false);
 }

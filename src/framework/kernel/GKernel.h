@@ -169,6 +169,8 @@ class GKernel : public GObject, public GGraphicHost, public GViewHost {
   // ---- Frame update and idle chain ----
   void UpdateScreen();
   void MeasureFrameRate(uint32_t now);
+  // Empties the meter's ring; the rate stands until two frames have been measured again.
+  void RestartFrameRateMeter();
   void ClearScreen(bool eraseRootChildren);
   void TickViews();
   bool IsTicking() const override { return ticking_ != 0; }
@@ -259,6 +261,8 @@ class GKernel : public GObject, public GGraphicHost, public GViewHost {
   uint32_t GetFrameTime() const { return frameTime_; }
   // The frame clock of the frame before the last one.
   uint32_t GetPreviousFrameTick() const { return lastFrameTick_ - frameTime_; }
+  // The rate of the frames the player sees moving: the frames drawn while he acts or the
+  // picture moves. The still frames of a screen at rest do not count (see Is3DFrameDue).
   float GetFrameRate() const { return framesPerSecond_; }
   void SetMeasureFrameRate(bool on) { measureFrameRate_ = on ? 1 : 0; }
   void ShowSystemCursor(bool show);
@@ -295,6 +299,8 @@ class GKernel : public GObject, public GGraphicHost, public GViewHost {
   // is tracked or the camera moves, and a second after; at rest only now and then (always
   // with a fake clock).
   bool Is3DFrameDue(bool tookMessage);
+  // Tests: a fake clock paces the 3-D frames as the real clock does, at rest only now and then.
+  void PaceFramesOnFakeClock(bool on) { pacedOnFakeClock_ = on ? 1 : 0; }
   // A number of a bitmap that is never loaded, as the excluded-bitmap group holds it.
   class ExcludedBitmap : public GObject {
    public:
@@ -505,6 +511,8 @@ class GKernel : public GObject, public GGraphicHost, public GViewHost {
   uint8_t messagePumpOnly_ = 0;
   uint8_t lastPassIdle_ = 0;      // the last pass found nothing to do (IdleWaitMs)
   uint32_t lastLivelyTick_ = 0;  // the last pass with a message, a tracker or a moving camera
+  uint8_t stillFrameDue_ = 0;     // the frame Is3DFrameDue let through is one of a screen at rest
+  uint8_t pacedOnFakeClock_ = 0;  // PaceFramesOnFakeClock
   uint8_t alternateDataDrive_ = 0;
   std::unique_ptr<PFont> fonts_[3];
   PixelFormat pixelFormat_;

@@ -115,15 +115,21 @@ constexpr uint32_t kStillFrameMs = 500;
 }  // namespace
 
 bool GKernel::Is3DFrameDue(bool tookMessage) {
-  // A fake clock is the test's to move: every pass draws, as the tests expect.
-  if (PClock::IsFake()) return true;
+  // A fake clock is the test's to move: every pass draws, as the tests expect, unless the
+  // test asked for the real pacing.
+  stillFrameDue_ = 0;
+  if (PClock::IsFake() && !pacedOnFakeClock_) return true;
   const uint32_t now = TickCount();
   if (tookMessage || tracker_ != nullptr || cameraCounter_ > 0) lastLivelyTick_ = now;
   // While the player acts or the picture moves, frames follow at the display's rate; a
   // still battlefield is drawn again only now and then, for its slow changes (fire, weather,
   // a blinking marker, what the game changed meanwhile).
   const bool lively = now - lastLivelyTick_ < kLivelyMs;
-  return now - lastFrameTick_ >= (lively ? kDisplayFrameMs : kStillFrameMs);
+  const bool due = now - lastFrameTick_ >= (lively ? kDisplayFrameMs : kStillFrameMs);
+  // A still frame must not reach the frame-rate meter: the camera divides its steps by that
+  // rate, and the first key after a rest would otherwise move it as if at two frames a second.
+  stillFrameDue_ = due && !lively ? 1 : 0;
+  return due;
 }
 
 void GKernel::DispatchPendingKeyUps() {

@@ -31,7 +31,14 @@ void GKernel::UpdateScreen() {
   const uint32_t now = TickCount();
   frameTime_ = now - lastFrameTick_;
   lastFrameTick_ = now;
-  if (measureFrameRate_) MeasureFrameRate(now);
+  if (measureFrameRate_) {
+    // The meter measures the frames the player sees moving. A still frame of a screen at
+    // rest starts its ring afresh and leaves the rate as the last moving frames made it, so
+    // the first frames after a rest are measured among themselves.
+    if (stillFrameDue_) RestartFrameRateMeter();
+    else MeasureFrameRate(now);
+  }
+  stillFrameDue_ = 0;
   inFrameUpdate_ = 1;
   const bool started = HasApplicationStarted();
 
@@ -88,6 +95,11 @@ void GKernel::MeasureFrameRate(uint32_t now) {
   }
   frameStamps_[i] = now;
   frameRingIndex_ = i >= 5 ? 0 : i + 1;
+}
+
+void GKernel::RestartFrameRateMeter() {
+  frameRingIndex_ = 0;
+  for (uint32_t& stamp : frameStamps_) stamp = 0;
 }
 
 void GKernel::ClearScreen(bool eraseRootChildren) {

@@ -366,6 +366,12 @@ void Battle::PrepareForPlay() {
   if (autoObjective != 0 && setupPhase != 0) ChooseRandomFlag();
   UpdateFlags(true);
   currentSlice = 0;
+  // Tiles burning when the battle opens are heard at once, not from the next turn on.
+  if (map != nullptr) map->ReapplyFires();
+  // The replay stands before its start: its clock before the first slice, no packet played.
+  replay.previous = -1000;
+  replay.current = -1;
+  replay.cursor = 0;
 }
 
 Unit* Battle::FirstUnitOfSide(int32_t sideIndex) const {

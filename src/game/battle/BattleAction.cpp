@@ -273,6 +273,8 @@ void Battle::OrdersGo() {
   const int32_t side = App().GetCurrentSide() & 1;
   if (DecideSurrender(side)) return;
   MapAppServices& app = App();
+  // Over TCP/IP the other player's side is asked too: a beaten side gives up at either GO.
+  if (app.GetHumanPlayers() >= 2 && app.GetConnectionType() == NetworkConnectionTcpIp && DecideSurrender(1 - side)) return;
   // The first side of a hotseat or e-mail turn is done: the other gives its orders next.
   if (!app.Exchange().GetSecondOrders() && app.GetConnectionType() != 2 && app.Exchange().ContinueAfterTurn()) return;
   BattleCanonicalPass::Run(*this);

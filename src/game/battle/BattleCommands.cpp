@@ -40,6 +40,8 @@ void Battle::SetupGo() {
       }
     }
   }
+  // The set-up is over for this side: the GO is heard.
+  if (replayScreen != nullptr) replayScreen->PlaySound(128, 25);
   const bool twoPlayers = app.GetHumanPlayers() >= 2;
   // The first of two players at one machine or by e-mail has placed: the other places next.
   if (twoPlayers && app.Exchange().GetSecondOrders() && app.GetConnectionType() != 2 && app.Exchange().ContinueAfterTurn()) return;

@@ -13,6 +13,7 @@
 #include "framework/core/Quorl.h"
 #include "game/battle/Battle.h"
 #include "game/battle/CampaignHost.h"
+#include "game/battle/CampaignUnitHost.h"
 #include "game/battle/ReinforcementGroup.h"
 #include "game/battle/VictoryFlag.h"
 #include "game/battle/CampaignSideZone.h"
@@ -25,6 +26,7 @@
 #include "game/map/OrderState.h"
 #include "game/map/TerrainCodeTable.h"
 #include "game/units/Unit.h"
+#include "game/units/infantry/Infantry.h"
 #include "game/units/tables/UnitCodes.h"
 #include "game/units/ports/UnitServices.h"
 
@@ -307,7 +309,15 @@ void Campaign::StartNextBattle() {
 }
 
 bool Campaign::PlaceUnitInBattle(Unit& unit, Battle& battle) {
-  return battle.map != nullptr && battle.map->IsOnMap(unit.x, unit.y);
+  if (battle.map == nullptr) return false;
+  // The unit's own placement between battles: it may move onto the map (a mobile unit
+  // beyond the window comes in at the edge it is behind); one refused keeps its place.
+  const float x = unit.x;
+  const float y = unit.y;
+  if (unit.KeepOnMapBetweenBattles()) return true;
+  unit.x = x;
+  unit.y = y;
+  return false;
 }
 
 int32_t Campaign::ChooseWeather(int32_t pattern, int32_t r, int32_t timeOfDay, int32_t season, int32_t ground) {
@@ -361,6 +371,8 @@ void Campaign::SetUpBattle(Battle& battle) {
   if (battle.units.Count() != 0) FatalError(2167, kSource);
   const float dx = static_cast<float>(windowX) * Map::kTileSize;
   const float dy = static_cast<float>(windowY) * Map::kTileSize;
+  // The units take their places asking this battle and its operation; nobody watches yet.
+  CampaignUnitHost placing(*this, &battle);
   for (int32_t i = 0; i < units.Count();) {
     Unit* unit = UnitAt(i);
     unit->x -= dx;
@@ -373,8 +385,12 @@ void Campaign::SetUpBattle(Battle& battle) {
     }
     units.RemoveAt(i, false);
     battle.units.Append(unit);
-    // A hiding infantry unit starts the battle hidden.
-    if (unit->IsInfantry() && unit->flagBytes[Unit::kHoldFlag] != 0) unit->SetActivity(6);
+    // An infantry unit with the hide order starts the battle hiding, its figures down: its
+    // state refreshed as a slice would, the figures' keys from the presentation's generator.
+    if (Infantry* squad = unit->AsInfantryUnit(); squad != nullptr && unit->flagBytes[Unit::kHoldFlag] != 0) {
+      squad->activityState = Infantry::kHiding;
+      squad->UpdateFigurePostures(Infantry::PresentationDraw);
+    }
   }
 
   if (!InRange(attackerEdge, 0, 3)) FatalError(390, kSource);

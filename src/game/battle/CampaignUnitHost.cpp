@@ -5,7 +5,7 @@
 #include "game/battle/Campaign.h"
 #include "game/units/Unit.h"
 
-CampaignUnitHost::CampaignUnitHost(Campaign& campaign) : campaign_(campaign) {
+CampaignUnitHost::CampaignUnitHost(Campaign& campaign, Battle* battle) : campaign_(campaign), battle_(battle) {
   context_.emplace(UnitContext{.orders = this, .screen = &screen_});
 }
 

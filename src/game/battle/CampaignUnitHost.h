@@ -16,9 +16,10 @@ class Unit;
 // Nobody watches between battles: the units' notices go to a null screen. Both are installed
 // in the units' context for the length of the between-battle steps; the ports that were
 // installed before come back afterwards.
+// Placing the operation's units into its next battle, the host answers for that battle too.
 class CampaignUnitHost : public BattleOrderHost {
  public:
-  explicit CampaignUnitHost(Campaign& campaign);
+  explicit CampaignUnitHost(Campaign& campaign, Battle* battle = nullptr);
   ~CampaignUnitHost() override;
   CampaignUnitHost(const CampaignUnitHost&) = delete;
   CampaignUnitHost& operator=(const CampaignUnitHost&) = delete;
@@ -31,11 +32,12 @@ class CampaignUnitHost : public BattleOrderHost {
   std::vector<Unit*> TakeCrews();
 
  protected:
-  Battle* OrderBattle() const override { return nullptr; }
+  Battle* OrderBattle() const override { return battle_; }
   Campaign* OrderCampaign() const override { return &campaign_; }
 
  private:
   Campaign& campaign_;
+  Battle* battle_;  // not owned
   std::vector<Unit*> crews_;
   NullUnitScreen screen_;
   std::optional<UnitContextScope> context_;

@@ -61,8 +61,13 @@ void FlameQuad(GGraph3D& g, float x, float y, float base, float ox, float oy, fl
 void Map::DrawBurningTiles() {
   GGraph3D* g = gGraph3D;
   if (g == nullptr) return;
-  // The animation runs at about nine frames a second whatever the frame rate.
-  const float rate = std::max(app_->GetFrameRate(), 1.0f);
+  // The animation runs at about nine frames a second whatever the frame rate. The measured
+  // rate is that of the frames the player sees moving; a still frame of a screen at rest,
+  // drawn long after the one before, steps the flames by its own time instead.
+  float rate = app_->GetFrameRate();
+  const int32_t frameMs = app_->GetFrameTime();
+  if (frameMs > 0) rate = std::min(rate, 1000.0f / static_cast<float>(frameMs));
+  rate = std::max(rate, 1.0f);
   fireFrameClock += 9.0f / rate + 0.3f;
   while (fireFrameClock >= 18.0f) fireFrameClock -= 18.0f;
   display.animatedFrame = static_cast<int32_t>(fireFrameClock);

@@ -446,6 +446,10 @@ class Unit : public GBoundingBox, public MapUnitView, public MapPathUnit {
   bool GetShownTarget(float& outX, float& outY, bool& flag) const;
   // The target unit's position (and base height), or the area-fire point; false for neither.
   bool GetTargetPosition(float& outX, float& outY, float* outZ) const;
+  // A living unit of the other side within kEnemyNearDistance of this one, measured as the
+  // map's unit search measures (from this unit's base to the ground under the other).
+  static constexpr float kEnemyNearDistance = 20.0f;
+  bool IsEnemyNear() const;
   // Every unit whose target this unit is lets it go (the unit left sight or the battle).
   void DropAsTargetOfAll(bool voice, bool includeAirplanes, bool retarget);
   // Every other unit of the battle lets go of this one as its target, its ordered target and

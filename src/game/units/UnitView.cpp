@@ -176,3 +176,16 @@ void Unit::ReleaseAsTargetOfAll() {
     if (changed) other->stateChanged = 1;
   }
 }
+
+bool Unit::IsEnemyNear() const {
+  // 20 m, the reach of the map's unit search: a unit that close is within a grenade's throw,
+  // the distance at which two sides are at grips rather than in sight of each other.
+  const MapBattleServices* battle = UnitBattle();
+  if (battle == nullptr) return false;
+  for (int32_t i = 0; i < battle->GetUnitCount(); ++i) {
+    const MapUnitView* other = battle->GetUnit(i);
+    if (other == nullptr || other->GetSideByte() == side || !other->IsAlive()) continue;
+    if (DistanceToPoint(other->GetX(), other->GetY()) <= kEnemyNearDistance) return true;
+  }
+  return false;
+}

@@ -260,6 +260,7 @@ TEST(AIMoves, LegSamplesOneEachTwentyMetresAndAShortLegAtItsStart) {
 TEST(AIMoves, NoRouteEmptiesTheListAndNothingElse) {
   Rig rig;
   auto* squad = rig.Add<TestInfantry>(0, 100.0f, 100.0f);
+  squad->mobility = 0.0f;  // no ground it can cross
   squad->waypointCount = 2;
   squad->commandDelay = 7.0f;
   bool early = true;

@@ -1,7 +1,11 @@
 // End-of-battle decisions: the computer's cease-fire, surrender, the mutual end at a new turn.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "game/battle/BattleTestRig.h"
+#include "game/battle/QuietReplayScreen.h"
 #include "game/map/Map.h"
 #include "game/map/MapObjectList.h"
 
@@ -63,6 +67,41 @@ TEST(BattleTurn, ABeatenSideSurrenders) {
   EXPECT_TRUE(battle.IsOver());
   // A surrendered side asks nothing more.
   EXPECT_FALSE(battle.DecideSurrender(0));
+}
+
+// Over TCP/IP the GO asks the other player's side too, so a beaten side surrenders whichever
+// player presses GO; at a hotseat only the side giving its orders is asked at its GO.
+TEST(BattleTurn, AtATcpIpGoTheOtherPlayersBeatenSideSurrenders) {
+  for (const int32_t connection : {2, 0}) {
+    SCOPED_TRACE(connection);
+    BattleTestRig rig;
+    Battle& battle = Beaten(rig);
+    rig.headless.Host().humanPlayers = 2;
+    rig.headless.Host().connectionType = connection;
+    battle.strengthRatio[1] = 0.14f;
+    battle.strengthRatio[0] = 0.6f;
+    battle.OrdersGo();
+    EXPECT_EQ(battle.endState[1], connection == 2 ? 2 : 0);
+    EXPECT_EQ(battle.IsOver(), connection == 2);
+  }
+}
+
+// The set-up GO is heard as the side's set-up ends.
+TEST(BattleTurn, TheSetUpGoPlaysItsSound) {
+  struct Heard : QuietReplayScreen {
+    void PlaySound(int32_t number, int32_t priority) override { sounds.emplace_back(number, priority); }
+    std::vector<std::pair<int32_t, int32_t>> sounds;
+  } screen;
+  BattleTestRig rig;
+  Battle& battle = rig.Fresh();
+  battle.replayScreen = &screen;
+  battle.setupPhase = 1;
+  battle.currentTurn = 1;
+  battle.Go();
+  battle.replayScreen = nullptr;
+  EXPECT_EQ(battle.setupPhase, 0);
+  ASSERT_FALSE(screen.sounds.empty());
+  EXPECT_EQ(screen.sounds.front(), std::make_pair(128, 25));
 }
 
 TEST(BattleTurn, MutualEndAtANewTurn) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -18,6 +19,9 @@
 #include "game/map/Landmark.h"
 #include "game/map/Map.h"
 #include "game/map/MapObjectList.h"
+#include "game/units/DataTablesRig.h"
+#include "game/units/infantry/Infantry.h"
+#include "game/units/tables/Hack.h"
 #include "game/units/tables/UnitCodes.h"
 
 namespace {
@@ -212,7 +216,9 @@ TEST(CampaignStoredForm, WholeOperationRoundTripsAndLoadsHeadless) {
   CampaignRig r;
   r.C().SetUp(nullptr);
   r.C().units.Append(BattleTestRig::MakeUnit(0, 0, 610.0f, 300.0f));
-  r.C().units.Append(BattleTestRig::MakeUnit(1, 1, 1500.0f, 300.0f));
+  Unit* gun = BattleTestRig::MakeUnit(1, 1, 1500.0f, 300.0f);
+  gun->immobilized = 1;  // beyond the window and unable to come up: it waits
+  r.C().units.Append(gun);
   GMemoryFile out;
   r.C().Write(out.File());
   ASSERT_FALSE(out.File().HasError());
@@ -339,21 +345,31 @@ TEST(CampaignStart, SetUpBattleMovesTheWindowsUnitsAndSetsTheBattle) {
   c.fanaticism[1] = 3;
   c.computerBonus = 2;
   Unit* inside = BattleTestRig::MakeUnit(0, 1, 500.0f, 300.0f);
-  inside->flagBytes[Unit::kHoldFlag] = 1;
+  inside->immobilized = 1;  // not placed again in its zone as a mobile unit is after the first battle
   Unit* outside = BattleTestRig::MakeUnit(1, 0, 100.0f, 120.0f);
+  outside->immobilized = 1;
   Unit* far = BattleTestRig::MakeUnit(2, 0, 1590.0f, 700.0f);
+  far->immobilized = 1;
+  Unit* behind = BattleTestRig::MakeUnit(0, 1, 250.0f, 500.0f);
   c.units.Append(inside);
   c.units.Append(outside);
   c.units.Append(far);
+  c.units.Append(behind);
   Battle& battle = r.StartBattle();
 
-  ASSERT_EQ(battle.UnitCount(), 2);
+  // Each unit takes its own place between battles: one that cannot move stays where it is
+  // inside the window and waits with the operation outside it; a mobile one behind the
+  // window comes in 10 to 60 m inside the edge it is behind.
+  ASSERT_EQ(battle.UnitCount(), 3);
   EXPECT_EQ(battle.UnitAt(0), inside);
   EXPECT_EQ(battle.UnitAt(1), far);
+  EXPECT_EQ(battle.UnitAt(2), behind);
   EXPECT_FLOAT_EQ(inside->x, 100.0f);
   EXPECT_FLOAT_EQ(inside->y, 300.0f);
   EXPECT_FLOAT_EQ(far->x, 1190.0f);
-  EXPECT_EQ(inside->activityCodes[0], 6);
+  EXPECT_GE(behind->x, 10.0f);
+  EXPECT_LT(behind->x, 60.0f);
+  EXPECT_FLOAT_EQ(behind->y, 500.0f);
   ASSERT_EQ(c.UnitCount(), 1);
   EXPECT_EQ(c.UnitAt(0), outside);
   EXPECT_FLOAT_EQ(outside->x, 100.0f);
@@ -534,4 +550,32 @@ TEST(CampaignStart, NextBattleAndTheEditor) {
   EXPECT_EQ(edited.weather, 0);
   EXPECT_EQ(edited.map->size.tilesX, 80);
   host.editorOpen = false;
+}
+
+// A squad of the operation with the hide order comes into the next battle hiding, its figures
+// down, before its first slice; one without the order stands.
+TEST(CampaignStart, ASquadWithTheHideOrderStartsTheNextBattleHiding) {
+  DataTablesRig tables;
+  CampaignRig r;
+  Hack::LoadTables();
+  ASSERT_TRUE(r.C().SetUp(nullptr));
+  int32_t squadClass = -1;
+  for (int32_t i = 0; i < gInfantryClasses.Count() && squadClass < 0; ++i)
+    if (gInfantryClasses[i].IsSquad() != 0) squadClass = i;
+  ASSERT_GE(squadClass, 0);
+  Infantry* squads[2] = {};
+  for (int32_t i = 0; i < 2; ++i) {
+    squads[i] = new Infantry();
+    squads[i]->Init(squadClass, 6, 2, 500.0f, 300.0f + 40.0f * static_cast<float>(i), 90.0f);
+    squads[i]->side = 1;
+    r.C().units.Append(squads[i]);
+  }
+  squads[0]->flagBytes[Unit::kHoldFlag] = 1;
+  Battle& battle = r.StartBattle();
+  ASSERT_EQ(battle.UnitCount(), 2);
+  EXPECT_EQ(squads[0]->activityState, Infantry::kHiding);
+  EXPECT_EQ(squads[0]->figurePosture, (decltype(Infantry::figurePosture){5, 5, 5}));
+  EXPECT_TRUE(squads[0]->IsHoldingPosition());
+  EXPECT_EQ(squads[1]->activityState, Infantry::kStationary);
+  EXPECT_FALSE(squads[1]->IsHoldingPosition());
 }

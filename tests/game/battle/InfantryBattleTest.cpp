@@ -143,6 +143,23 @@ TEST(InfantryBattle, BlastAndSmallArmsHitsReachTheSquadsOwnDamage) {
   EXPECT_LT(target->GetMenPresent(), before);
 }
 
+// An enemy is near a squad within 20 m of it, alive and of the other side: a squad of its own
+// side 5 m off is no enemy, a dead one none any more.
+TEST(InfantryBattle, AnEnemyIsNearWithinTwentyMetresAliveAndOfTheOtherSide) {
+  InfantryBattleRig rig;
+  ASSERT_GE(rig.squadClass, 0);
+  Infantry* axis = rig.AddSquad(0, 300.0f, 300.0f);
+  rig.AddSquad(0, 305.0f, 300.0f);
+  EXPECT_FALSE(axis->IsEnemyNear());
+  Infantry* allied = rig.AddSquad(1, 300.0f, 321.0f);
+  EXPECT_FALSE(axis->IsEnemyNear());
+  allied->SetPosition(300.0f, 318.0f);
+  EXPECT_TRUE(axis->IsEnemyNear());
+  EXPECT_TRUE(allied->IsEnemyNear());
+  allied->alive = 0;
+  EXPECT_FALSE(axis->IsEnemyNear());
+}
+
 TEST(InfantryBattle, TwentySquadsFightATurnAlikeTwiceFromOneSeed) {
   uint32_t digest[2] = {0, 0};
   uint32_t state[2] = {0, 0};

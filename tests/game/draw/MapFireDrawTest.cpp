@@ -88,6 +88,11 @@ TEST(MapFireDraw, TheAnimationClockAdvancesByTheFrameRateAndWraps) {
   w.map->DrawBurningTiles();
   EXPECT_NEAR(Map::fireFrameClock, 1.05f, 1e-5f);
   EXPECT_EQ(w.map->display.animatedFrame, 1);
+  // A still frame half a second after the last one, the moving frames' rate still 60: the
+  // flames step by the frame's own time, 9 / 2 + 0.3.
+  w.maps.app.frameTime = 500;
+  w.map->DrawBurningTiles();
+  EXPECT_NEAR(Map::fireFrameClock, 5.85f, 1e-5f);
 }
 
 TEST(MapFireDraw, GroundWallAndTopViewFlamesOfABurningTile) {

@@ -51,6 +51,8 @@ class TestUnit : public Unit {
   float VisibilityTo(const Unit*) const override { return visibleFrom; }
   bool CanChangePosture() const override { return posture; }
   bool IsPassenger(bool) const override { return passenger; }
+  // The going here: any ground bears a test unit unless the test says it does not.
+  float GetTerrainMobility() const override { return mobility; }
   void GetRangeBounds(int32_t, float, float& low, float& high) const override {
     // Every distance, or none.
     const float endless = std::numeric_limits<float>::infinity();
@@ -82,6 +84,7 @@ class TestUnit : public Unit {
   float visibleFrom = 0.0f;
   bool posture = false;
   bool passenger = false;
+  float mobility = 1.0f;
   bool inRange = true;
   // Counted calls.
   int32_t damageCalls = 0;

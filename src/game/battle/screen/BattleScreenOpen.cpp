@@ -99,8 +99,6 @@ bool Battle::OpenScreen(bool showLoading, bool flushPending) {
     if (!LoadTextures(false)) return false;
     // 7: play preparation with the replay clock reset and the sounds started.
     PrepareForPlay();
-    replay.previous = -1000;
-    replay.current = -1;
     StartAmbientSound();
     StartUnitLoopSounds();
     // 8, 9: the battlefield view and the score shares.
