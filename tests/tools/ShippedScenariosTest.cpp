@@ -116,6 +116,40 @@ MapCounts Count(const Map& map) {
   return counts;
 }
 
+// Hedgerow country: one tile in eight or more a bank of bocage, each bank reaching into every
+// bank beside it (no opening where two meet), and sunken lanes: more than thirty road tiles
+// between two banks and lower than both.
+void ExpectHedgerowCountry(const Map& map) {
+  const auto& tiles = map.terrain.tiles;
+  auto bocage = [&](int32_t x, int32_t y) {
+    return tiles.Contains(x, y) && tiles.At(x, y).code >= 162 && tiles.At(x, y).code <= 191;
+  };
+  constexpr int32_t kSideX[4] = {0, 1, 0, -1}, kSideY[4] = {1, 0, -1, 0};
+  int32_t banks = 0, sunken = 0;
+  for (int32_t y = 0; y < map.size.tilesY; ++y) {
+    for (int32_t x = 0; x < map.size.tilesX; ++x) {
+      if (bocage(x, y)) {
+        ++banks;
+        for (int32_t side = 0; side < 4; ++side) {
+          if (!bocage(x + kSideX[side], y + kSideY[side])) continue;
+          const float px = static_cast<float>(x) * 20.0f + 10.0f + static_cast<float>(kSideX[side]) * 9.0f;
+          const float py = static_cast<float>(y) * 20.0f + 10.0f + static_cast<float>(kSideY[side]) * 9.0f;
+          EXPECT_EQ(map.TerrainTypeAt(px, py), 28) << "the bank of tile " << x << ", " << y << " toward side " << side;
+        }
+        continue;
+      }
+      if (tiles.At(x, y).roadCode == 0) continue;
+      for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+        if (!bocage(x - dx, y - dy) || !bocage(x + dx, y + dy)) continue;
+        const float here = map.terrain.tileHeight.At(x, y);
+        sunken += here < map.terrain.tileHeight.At(x - dx, y - dy) && here < map.terrain.tileHeight.At(x + dx, y + dy);
+      }
+    }
+  }
+  EXPECT_GT(banks * 8, map.size.tilesX * map.size.tilesY);
+  EXPECT_GT(sunken, 30);
+}
+
 // The computer sets up both sides (in the set-up phase), then plays them turn by turn until the
 // battle is over or its last turn is played; the battle's report, turn by turn.
 std::string PlayToTheEnd(HeadlessBattle& headless, BattleReport& report, uint16_t seed) {
@@ -171,6 +205,7 @@ TEST_P(ShippedScenario, LoadsAndPlaysToItsResults) {
     const MapCounts counts = Count(*battle.map);
     EXPECT_EQ(counts.water > 0 && counts.bridges > 0, shipped.river);
     EXPECT_EQ(counts.bocage > 0, shipped.bocage);
+    if (shipped.bocage) ExpectHedgerowCountry(*battle.map);
     // A town is built up: more than one tile in twenty a building (a village has half that).
     EXPECT_EQ(counts.buildings * 20 > battle.map->size.tilesX * battle.map->size.tilesY, shipped.town);
 
@@ -316,6 +351,15 @@ TEST(ScenarioTool, ABrokenLineStopsItNamingTheLine) {
   std::tie(status, message) = run("force axis 8 2", "force axis 3 2");
   EXPECT_NE(status, 0);
   EXPECT_EQ(message, "broken.txt:" + at("force axis 8 2") + ": force 3 does not fight for that side");
+  // A sunken lane runs between banks of bocage, and within the map.
+  const std::string map = "map 600 600 rural moderate 2";
+  const std::string next = std::to_string(std::stoi(at(map)) + 1);
+  std::tie(status, message) = run(map, map + "\nlane row 12");
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(message, "broken.txt:" + next + ": a lane needs the bocage first");
+  std::tie(status, message) = run(map, map + "\nbocage\nlane column 28");
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(message, "broken.txt:" + std::to_string(std::stoi(at(map)) + 2) + ": \"28\" is not a whole number 2..27");
   EXPECT_FALSE(std::filesystem::exists(out + "/Night at Chambois.wrb"));
 }
 
