@@ -26,6 +26,7 @@
 //   lane row|column <tile>                a sunken lane along a row or column of tiles, a dirt
 //                                          road a level below the ground with a bank of bocage on
 //                                          each side (the map's bocage)
+//   ruins <percent>                       that share of the map's buildings fallen to rubble
 //   river <column> <width>                a north-south river of water tiles, in tiles
 //   bridge <row>                          a bridge across the river at a row of tiles
 //   edge west|north|east|south axis|allied|none
@@ -86,6 +87,9 @@ namespace {
 
 constexpr int32_t kPlacementTries = 400;
 constexpr uint8_t kWater = 25;
+constexpr uint8_t kRubble = 19;
+constexpr uint8_t kFirstBuilding = 59;
+constexpr uint8_t kLastBuilding = 90;
 constexpr uint8_t kBridgeAlongX = 91;
 constexpr uint8_t kFirstWall = 100;
 constexpr uint8_t kFirstBocage = 162;
@@ -123,6 +127,7 @@ struct Scenario {
   RandomMapParams map;
   bool bocage = false;
   std::vector<int32_t> laneRows, laneColumns;
+  int32_t ruins = 0;
   int32_t riverColumn = -1;
   int32_t riverWidth = 0;
   std::vector<int32_t> bridges;
@@ -271,6 +276,9 @@ Scenario Parse(const std::string& path) {
       const float metres = row ? s.map.heightMetres : s.map.widthMetres;
       const long tiles = static_cast<long>((metres + 1.0f) * 0.05f);
       (row ? s.laneRows : s.laneColumns).push_back(static_cast<int32_t>(r.Number(2, 2, tiles - 3)));
+    } else if (key == "ruins") {
+      r.Expect(2);
+      s.ruins = static_cast<int32_t>(r.Number(1, 1, 100));
     } else if (key == "river") {
       r.Expect(3);
       if (!s.haveMap) r.Fail("the river needs the map first");
@@ -501,11 +509,19 @@ void LayBocage(Map& map, const Scenario& s) {
   }
 }
 
-// The generator's map, with the source's painting over it: hedgerow country, a river of level
-// water and bridges across it.
+// The generator's map, with the source's painting over it: hedgerow country, ruins, a river of
+// level water and bridges across it.
 void LayMap(Map& map, const Scenario& s) {
   RandomMapGenerator::Generate(map, s.map);
   if (s.bocage) LayBocage(map, s);
+  if (s.ruins > 0) {
+    for (int32_t y = 0; y < map.size.tilesY; ++y) {
+      for (int32_t x = 0; x < map.size.tilesX; ++x) {
+        uint8_t& code = map.terrain.tiles.At(x, y).code;
+        if (code >= kFirstBuilding && code <= kLastBuilding && Random(100) < s.ruins) code = kRubble;
+      }
+    }
+  }
   if (s.riverColumn < 0) return;
   auto& tiles = map.terrain.tiles;
   const int32_t h = map.size.tilesY;

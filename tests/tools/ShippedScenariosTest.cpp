@@ -99,7 +99,7 @@ struct PlayWorld {
 };
 
 struct MapCounts {
-  int32_t water = 0, bridges = 0, bocage = 0, buildings = 0;
+  int32_t water = 0, bridges = 0, bocage = 0, buildings = 0, rubble = 0;
 };
 
 MapCounts Count(const Map& map) {
@@ -111,6 +111,7 @@ MapCounts Count(const Map& map) {
       counts.bridges += code >= 91 && code <= 96 ? 1 : 0;
       counts.bocage += code >= 162 && code <= 191 ? 1 : 0;
       counts.buildings += code >= 59 && code <= 90 ? 1 : 0;
+      counts.rubble += code == 19 ? 1 : 0;
     }
   }
   return counts;
@@ -206,8 +207,10 @@ TEST_P(ShippedScenario, LoadsAndPlaysToItsResults) {
     EXPECT_EQ(counts.water > 0 && counts.bridges > 0, shipped.river);
     EXPECT_EQ(counts.bocage > 0, shipped.bocage);
     if (shipped.bocage) ExpectHedgerowCountry(*battle.map);
-    // A town is built up: more than one tile in twenty a building (a village has half that).
-    EXPECT_EQ(counts.buildings * 20 > battle.map->size.tilesX * battle.map->size.tilesY, shipped.town);
+    // A town is built up: more than one tile in twenty a building standing or fallen (a village
+    // has half that), and shattered: some of its houses are rubble.
+    EXPECT_EQ((counts.buildings + counts.rubble) * 20 > battle.map->size.tilesX * battle.map->size.tilesY, shipped.town);
+    EXPECT_EQ(counts.rubble > 0, shipped.town);
 
     ASSERT_TRUE(battle.IsSetupPhase());
     if (shipped.playTurns != 0) battle.lastTurn = shipped.playTurns;
