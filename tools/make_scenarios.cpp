@@ -27,6 +27,8 @@
 //                                          road a level below the ground with a bank of bocage on
 //                                          each side (the map's bocage)
 //   ruins <percent>                       that share of the map's buildings fallen to rubble
+//   bog <percent>                         patches of marsh over about that share of the map,
+//                                          on its open ground
 //   river <column> <width>                a north-south river of water tiles, in tiles
 //   bridge <row>                          a bridge across the river at a row of tiles
 //   edge west|north|east|south axis|allied|none
@@ -88,6 +90,7 @@ namespace {
 constexpr int32_t kPlacementTries = 400;
 constexpr uint8_t kWater = 25;
 constexpr uint8_t kRubble = 19;
+constexpr uint8_t kMarsh = 12;
 constexpr uint8_t kFirstBuilding = 59;
 constexpr uint8_t kLastBuilding = 90;
 constexpr uint8_t kBridgeAlongX = 91;
@@ -128,6 +131,7 @@ struct Scenario {
   bool bocage = false;
   std::vector<int32_t> laneRows, laneColumns;
   int32_t ruins = 0;
+  int32_t bog = 0;
   int32_t riverColumn = -1;
   int32_t riverWidth = 0;
   std::vector<int32_t> bridges;
@@ -279,6 +283,9 @@ Scenario Parse(const std::string& path) {
     } else if (key == "ruins") {
       r.Expect(2);
       s.ruins = static_cast<int32_t>(r.Number(1, 1, 100));
+    } else if (key == "bog") {
+      r.Expect(2);
+      s.bog = static_cast<int32_t>(r.Number(1, 1, 50));
     } else if (key == "river") {
       r.Expect(3);
       if (!s.haveMap) r.Fail("the river needs the map first");
@@ -509,11 +516,41 @@ void LayBocage(Map& map, const Scenario& s) {
   }
 }
 
+// Patches of bog over about the share of the map: each a wandering chain of marsh from a drawn
+// tile, over open ground only (no road, building, water or wood), until the share is laid or the
+// draws run out.
+void LayBog(Map& map, int32_t percent) {
+  auto& tiles = map.terrain.tiles;
+  const int32_t w = map.size.tilesX;
+  const int32_t h = map.size.tilesY;
+  const int32_t wanted = w * h * percent / 100;
+  int32_t laid = 0;
+  for (int32_t patch = 0; patch < w * h && laid < wanted; ++patch) {
+    int32_t x = Random(w);
+    int32_t y = Random(h);
+    const int32_t steps = 12 + Random(24);
+    for (int32_t step = 0; step < steps && laid < wanted; ++step) {
+      for (int32_t side = 0; side < 5; ++side) {
+        const int32_t tx = x + (side < 4 ? kSideX[side] : 0), ty = y + (side < 4 ? kSideY[side] : 0);
+        if (!tiles.Contains(tx, ty)) continue;
+        MapTile& tile = tiles.At(tx, ty);
+        if (tile.code != 0 || tile.roadCode != 0) continue;
+        tile.code = kMarsh;
+        ++laid;
+      }
+      const int32_t side = Random(4);
+      x = std::clamp(x + kSideX[side], 0, w - 1);
+      y = std::clamp(y + kSideY[side], 0, h - 1);
+    }
+  }
+}
+
 // The generator's map, with the source's painting over it: hedgerow country, ruins, a river of
 // level water and bridges across it.
 void LayMap(Map& map, const Scenario& s) {
   RandomMapGenerator::Generate(map, s.map);
   if (s.bocage) LayBocage(map, s);
+  if (s.bog > 0) LayBog(map, s.bog);
   if (s.ruins > 0) {
     for (int32_t y = 0; y < map.size.tilesY; ++y) {
       for (int32_t x = 0; x < map.size.tilesX; ++x) {

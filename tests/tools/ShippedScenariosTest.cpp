@@ -99,7 +99,7 @@ struct PlayWorld {
 };
 
 struct MapCounts {
-  int32_t water = 0, bridges = 0, bocage = 0, buildings = 0, rubble = 0;
+  int32_t water = 0, bridges = 0, bocage = 0, buildings = 0, rubble = 0, marsh = 0;
 };
 
 MapCounts Count(const Map& map) {
@@ -112,6 +112,7 @@ MapCounts Count(const Map& map) {
       counts.bocage += code >= 162 && code <= 191 ? 1 : 0;
       counts.buildings += code >= 59 && code <= 90 ? 1 : 0;
       counts.rubble += code == 19 ? 1 : 0;
+      counts.marsh += code == 12 ? 1 : 0;
     }
   }
   return counts;
@@ -297,6 +298,9 @@ TEST(ShippedOperation, PlaysItsBattlesToTheEnd) {
     for (int32_t n = 1; n <= 3 && headless.GetBattle() != nullptr; ++n) {
       EXPECT_GT(headless.GetBattle()->UnitCount(), 0);
       EXPECT_STREQ(headless.GetBattle()->title.CStr(), "Across the Peel") << n;
+      // The Peel is a wet plain: bog lies over more than one tile in thirty of each battle's map.
+      const Map& map = *headless.GetBattle()->map;
+      EXPECT_GT(Count(map).marsh * 30, map.size.tilesX * map.size.tilesY) << n;
       played += "Battle " + std::to_string(n) + "\n" + PlayToTheEnd(headless, report, static_cast<uint16_t>(100 * n));
       ASSERT_TRUE(headless.GetBattle()->IsOver());
       ++battles;
