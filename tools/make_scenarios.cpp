@@ -36,7 +36,9 @@
 //   force axis|allied <force code> <experience 0-4>
 //   zone axis|allied <x0> <y0> <x1> <y1>   the side's placement zone, metres
 //   slot axis|allied <1-5> <turn> <chance %> <entry x> <entry y>
-//   buy axis|allied [slot <1-5>] formation|infantry|vehicle <class> [x<count>]
+//   buy axis|allied [slot <1-5>] formation|infantry|vehicle|fortification <class> [x<count>]
+//                                          (a fortification's class is its kind: 0 roadblock,
+//                                          1 wire, 4 and 5 antipersonnel and antitank mines, ...)
 //   flag small|large <x> <y>
 //   briefing overall|axis|allied          the text follows up to a line "end"; lines join
 //                                          with blanks, an empty line starts a paragraph
@@ -339,8 +341,8 @@ Scenario Parse(const std::string& path) {
         p.slot = static_cast<int32_t>(r.Number(at + 1, 1, EditorState::kSlots));
         at += 2;
       }
-      const int32_t kind = r.Choice(at, {"infantry", "vehicle", "formation"});
-      p.kind = kind == 2 ? PurchaseEntry::kFormation : kind;
+      const int32_t kind = r.Choice(at, {"infantry", "vehicle", "formation", "fortification"});
+      p.kind = kind == 2 ? PurchaseEntry::kFormation : kind == 3 ? PurchaseEntry::kFortification : kind;
       p.classIndex = static_cast<int32_t>(r.Number(at + 1, 0, 300));
       if (r.Count() == at + 3) {
         const std::string& times = r.Word(at + 2);

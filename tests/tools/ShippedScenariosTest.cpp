@@ -55,6 +55,8 @@ struct Shipped {
   // The turns the test plays: the battalion battle's length is cut so that its run stays short
   // under the sanitizers (0: the whole battle).
   int32_t playTurns = 0;
+  // The German fields are laid with antipersonnel mines.
+  bool mines = false;
 };
 
 // Force codes: 0 American, 3 British, 12 Canadian, 14 Polish.
@@ -63,7 +65,7 @@ const Shipped kShipped[] = {
     {"The Orne Crossings", 4408, 0, 1, 3, true, false, false, 0},
     {"Night at Chambois", 4408, 2, 2, 14, false, false, false, 0},
     {"Streets of Vaucelles", 4407, 0, 1, 12, false, false, true, 0},
-    {"Woods at Overloon", 4410, 0, 1, 3, false, false, false, 0},
+    {"Woods at Overloon", 4410, 0, 1, 3, false, false, false, 0, true},
     {"Snow at Foy", 4501, 0, 1, 0, false, false, false, 6},
     {"Dawn in the Ardennes", 4412, 1, 0, 0, false, false, false, 0},
     {"Counterstroke at Opheusden", 4410, 1, 0, 3, false, false, false, 0},
@@ -195,15 +197,17 @@ TEST_P(ShippedScenario, LoadsAndPlaysToItsResults) {
     for (const std::string& briefing : battle.briefing) EXPECT_GT(briefing.size(), 100u);
     // Both sides stand on the map, the Allied side's infantry of the scenario's nation.
     int32_t units[2] = {};
-    int32_t ofTheNation = 0;
+    int32_t ofTheNation = 0, mines = 0;
     for (int32_t i = 0; i < battle.UnitCount(); ++i) {
       const Unit* unit = battle.UnitAt(i);
       ++units[unit->GetSideIndex() & 1];
+      mines += unit->IsInanimate() && unit->GetSideIndex() == 0 && unit->classIndex == 4 ? 1 : 0;
       ofTheNation += unit->GetSideIndex() == 1 && unit->nationalityCode == shipped.alliedForce ? 1 : 0;
     }
     EXPECT_GT(units[0], 0);
     EXPECT_GT(units[1], 0);
     EXPECT_GT(ofTheNation, 0);
+    EXPECT_EQ(mines > 0, shipped.mines);
     const MapCounts counts = Count(*battle.map);
     EXPECT_EQ(counts.water > 0 && counts.bridges > 0, shipped.river);
     EXPECT_EQ(counts.bocage > 0, shipped.bocage);
