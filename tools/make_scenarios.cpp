@@ -20,7 +20,15 @@
 //   type axis-attack | allied-attack | meeting
 //   seed <n>                              the draws of the map and of the placement
 //   map <width m> <height m> town|village|farmland|rural open|light|moderate|heavy <hills 0-4>
-//   bocage                                every enclosure of the map a bank of bocage
+//   bocage                                hedgerow country: small fields walled by banks of
+//                                          bocage with a gate in most sides, in place of
+//                                          the map's walled enclosures
+//   lane row|column <tile>                a sunken lane along a row or column of tiles, a dirt
+//                                          road a level below the ground with a bank of bocage on
+//                                          each side (the map's bocage)
+//   ruins <percent>                       that share of the map's buildings fallen to rubble
+//   bog <percent>                         patches of marsh over about that share of the map,
+//                                          on its open ground
 //   river <column> <width>                a north-south river of water tiles, in tiles
 //   bridge <row>                          a bridge across the river at a row of tiles
 //   edge west|north|east|south axis|allied|none
@@ -28,7 +36,9 @@
 //   force axis|allied <force code> <experience 0-4>
 //   zone axis|allied <x0> <y0> <x1> <y1>   the side's placement zone, metres
 //   slot axis|allied <1-5> <turn> <chance %> <entry x> <entry y>
-//   buy axis|allied [slot <1-5>] formation|infantry|vehicle <class> [x<count>]
+//   buy axis|allied [slot <1-5>] formation|infantry|vehicle|fortification <class> [x<count>]
+//                                          (a fortification's class is its kind: 0 roadblock,
+//                                          1 wire, 4 and 5 antipersonnel and antitank mines, ...)
 //   flag small|large <x> <y>
 //   briefing overall|axis|allied          the text follows up to a line "end"; lines join
 //                                          with blanks, an empty line starts a paragraph
@@ -56,6 +66,7 @@
 #include "editor/PurchaseEntry.h"
 #include "editor/RandomMapGenerator.h"
 #include "editor/RandomMapParams.h"
+#include "editor/RandomMapTables.h"
 #include "editor/UnitCatalogue.h"
 #include "framework/core/GErrorLog.h"
 #include "framework/core/GFile.h"
@@ -80,9 +91,12 @@ namespace {
 
 constexpr int32_t kPlacementTries = 400;
 constexpr uint8_t kWater = 25;
+constexpr uint8_t kRubble = 19;
+constexpr uint8_t kMarsh = 12;
+constexpr uint8_t kFirstBuilding = 59;
+constexpr uint8_t kLastBuilding = 90;
 constexpr uint8_t kBridgeAlongX = 91;
 constexpr uint8_t kFirstWall = 100;
-constexpr uint8_t kFirstHedge = 131;
 constexpr uint8_t kFirstBocage = 162;
 constexpr int32_t kLayouts = 30;
 
@@ -117,6 +131,9 @@ struct Scenario {
   bool haveMap = false;
   RandomMapParams map;
   bool bocage = false;
+  std::vector<int32_t> laneRows, laneColumns;
+  int32_t ruins = 0;
+  int32_t bog = 0;
   int32_t riverColumn = -1;
   int32_t riverWidth = 0;
   std::vector<int32_t> bridges;
@@ -257,6 +274,20 @@ Scenario Parse(const std::string& path) {
     } else if (key == "bocage") {
       r.Expect(1);
       s.bocage = true;
+    } else if (key == "lane") {
+      r.Expect(3);
+      if (!s.haveMap) r.Fail("a lane needs the map first");
+      if (!s.bocage) r.Fail("a lane needs the bocage first");
+      const bool row = r.Choice(1, {"row", "column"}) == 0;
+      const float metres = row ? s.map.heightMetres : s.map.widthMetres;
+      const long tiles = static_cast<long>((metres + 1.0f) * 0.05f);
+      (row ? s.laneRows : s.laneColumns).push_back(static_cast<int32_t>(r.Number(2, 2, tiles - 3)));
+    } else if (key == "ruins") {
+      r.Expect(2);
+      s.ruins = static_cast<int32_t>(r.Number(1, 1, 100));
+    } else if (key == "bog") {
+      r.Expect(2);
+      s.bog = static_cast<int32_t>(r.Number(1, 1, 50));
     } else if (key == "river") {
       r.Expect(3);
       if (!s.haveMap) r.Fail("the river needs the map first");
@@ -310,8 +341,8 @@ Scenario Parse(const std::string& path) {
         p.slot = static_cast<int32_t>(r.Number(at + 1, 1, EditorState::kSlots));
         at += 2;
       }
-      const int32_t kind = r.Choice(at, {"infantry", "vehicle", "formation"});
-      p.kind = kind == 2 ? PurchaseEntry::kFormation : kind;
+      const int32_t kind = r.Choice(at, {"infantry", "vehicle", "formation", "fortification"});
+      p.kind = kind == 2 ? PurchaseEntry::kFormation : kind == 3 ? PurchaseEntry::kFortification : kind;
       p.classIndex = static_cast<int32_t>(r.Number(at + 1, 0, 300));
       if (r.Count() == at + 3) {
         const std::string& times = r.Word(at + 2);
@@ -376,23 +407,163 @@ Scenario Parse(const std::string& path) {
   return s;
 }
 
-// The generator's map, with the source's painting over it: enclosures turned to bocage, a
-// river of level water and bridges across it.
-void LayMap(Map& map, const Scenario& s) {
-  RandomMapGenerator::Generate(map, s.map);
+// The bocage piece whose bank reaches the sides of its tile in the mask (1 toward +y, 2 toward
+// +x, 4 toward -y, 8 toward -x): straight, corner, junction or crossing; a bank that reaches
+// one side only runs straight across its tile.
+constexpr uint8_t kBocagePiece[16] = {0, 0, 1, 23, 0, 0, 22, 12, 1, 24, 1, 14, 25, 13, 15, 16};
+constexpr int32_t kSideX[4] = {0, 1, 0, -1};
+constexpr int32_t kSideY[4] = {1, 0, -1, 0};
+
+// Hedgerow country over the generator's map: its walled enclosures cleared for small fields
+// (80 to 140 m across, 60 to 120 m deep) walled by banks, most sides with a gate, and the
+// source's sunken lanes, dirt roads a level below the fields between a bank on each side.
+// Buildings, bridges, water, roads and the flags' tiles keep their ground; the banks stop there,
+// and every bank reaches into the banks beside it.
+void LayBocage(Map& map, const Scenario& s) {
   auto& tiles = map.terrain.tiles;
   const int32_t w = map.size.tilesX;
   const int32_t h = map.size.tilesY;
-  if (s.bocage) {
-    for (int32_t y = 0; y < h; ++y) {
-      for (int32_t x = 0; x < w; ++x) {
-        uint8_t& code = tiles.At(x, y).code;
-        if (code >= kFirstWall && code < kFirstWall + kLayouts) code = static_cast<uint8_t>(kFirstBocage + code - kFirstWall);
-        else if (code >= kFirstHedge && code < kFirstHedge + kLayouts) code = static_cast<uint8_t>(kFirstBocage + code - kFirstHedge);
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      uint8_t& code = tiles.At(x, y).code;
+      if (code >= kFirstWall && code < kFirstBocage + kLayouts) code = 0;
+    }
+  }
+  enum : uint8_t { kNone, kBank, kLaneAlongX, kLaneAlongY };
+  std::vector<uint8_t> plan(static_cast<size_t>(w * h), kNone);
+  auto at = [&](int32_t x, int32_t y) -> uint8_t& { return plan[static_cast<size_t>(y * w + x)]; };
+  auto inside = [&](int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < w && y < h; };
+  // The fields: banks along columns, and between each two of them banks along rows.
+  std::vector<int32_t> columns{-1};
+  for (int32_t x = 1 + Random(3); x < w - 2; x += 4 + Random(4)) columns.push_back(x);
+  columns.push_back(w);
+  for (size_t c = 0; c + 1 < columns.size(); ++c) {
+    if (columns[c] >= 0) {
+      for (int32_t y = 0; y < h; ++y) at(columns[c], y) = kBank;
+    }
+    for (int32_t y = 1 + Random(3); y < h - 1; y += 3 + Random(4)) {
+      for (int32_t x = std::max(columns[c], 0); x <= std::min(columns[c + 1], w - 1); ++x) at(x, y) = kBank;
+    }
+  }
+  // The lanes, a bank on each side.
+  for (const int32_t row : s.laneRows) {
+    for (int32_t x = 0; x < w; ++x) at(x, row - 1) = at(x, row + 1) = kBank;
+  }
+  for (const int32_t column : s.laneColumns) {
+    for (int32_t y = 0; y < h; ++y) at(column - 1, y) = at(column + 1, y) = kBank;
+  }
+  for (const int32_t row : s.laneRows) {
+    for (int32_t x = 0; x < w; ++x) at(x, row) = kLaneAlongX;
+  }
+  for (const int32_t column : s.laneColumns) {
+    for (int32_t y = 0; y < h; ++y) at(column, y) = kLaneAlongY;
+  }
+  // Ground that keeps its own: buildings, bridges, water, roads, flags.
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const MapTile& tile = tiles.At(x, y);
+      const bool kept = (tile.code >= 59 && tile.code <= 99) || tile.code == kWater;
+      if (kept || (at(x, y) == kBank && tile.roadCode != 0)) at(x, y) = kNone;
+    }
+  }
+  for (const VictoryFlag& flag : s.flags) {
+    const int32_t fx = static_cast<int32_t>(flag.x / 20.0f), fy = static_cast<int32_t>(flag.y / 20.0f);
+    if (inside(fx, fy) && at(fx, fy) == kBank) at(fx, fy) = kNone;
+  }
+  // Gates: a straight stretch of bank is opened one tile in four, one in six beside a lane.
+  auto bank = [&](int32_t x, int32_t y) { return inside(x, y) && at(x, y) == kBank; };
+  auto lane = [&](int32_t x, int32_t y) { return inside(x, y) && at(x, y) >= kLaneAlongX; };
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      if (!bank(x, y)) continue;
+      const bool alongY = bank(x, y - 1) && bank(x, y + 1) && !bank(x - 1, y) && !bank(x + 1, y);
+      const bool alongX = bank(x - 1, y) && bank(x + 1, y) && !bank(x, y - 1) && !bank(x, y + 1);
+      if (!alongX && !alongY) continue;
+      const bool byLane = lane(x - 1, y) || lane(x + 1, y) || lane(x, y - 1) || lane(x, y + 1);
+      if (Random(byLane ? 6 : 4) == 0) at(x, y) = kNone;
+    }
+  }
+  const float level = map.size.heightScale * 3.0f;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      MapTile& tile = tiles.At(x, y);
+      if (bank(x, y)) {
+        int32_t mask = 0;
+        for (int32_t side = 0; side < 4; ++side) mask |= bank(x + kSideX[side], y + kSideY[side]) ? 1 << side : 0;
+        if (mask != 0) tile.code = static_cast<uint8_t>(kFirstBocage + kBocagePiece[mask]);
+      } else if (lane(x, y)) {
+        tile.code = 0;
+        float& height = map.terrain.tileHeight.At(x, y);
+        height = std::max(height - level, -2.0f * level);
+      }
+    }
+  }
+  // The lanes' road pieces, and those of the roads they meet; a lane runs on off the map.
+  auto road = [&](int32_t x, int32_t y, int32_t fromX, int32_t fromY) {
+    if (inside(x, y)) return lane(x, y) || tiles.At(x, y).roadCode != 0;
+    return at(fromX, fromY) == (x != fromX ? kLaneAlongX : kLaneAlongY) && (x == fromX || y == fromY);
+  };
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      bool touches = lane(x, y);
+      for (int32_t side = 0; side < 4; ++side) touches = touches || lane(x + kSideX[side], y + kSideY[side]);
+      if (!touches || !road(x, y, x, y)) continue;
+      int32_t mask = 0;
+      for (int32_t d = 0; d < RandomMapTables::kDirections; ++d) {
+        if (road(x + RandomMapTables::DirectionX(d), y + RandomMapTables::DirectionY(d), x, y)) mask |= 1 << d;
+      }
+      const int32_t piece = RandomMapTables::PieceOfMask(RandomMapTables::ReduceMask(mask));
+      if (piece != 0) tiles.At(x, y).roadCode = static_cast<uint8_t>(piece - 1 + RandomMapTables::kFirstDirtByte);
+    }
+  }
+}
+
+// Patches of bog over about the share of the map: each a wandering chain of marsh from a drawn
+// tile, over open ground only (no road, building, water or wood), until the share is laid or the
+// draws run out.
+void LayBog(Map& map, int32_t percent) {
+  auto& tiles = map.terrain.tiles;
+  const int32_t w = map.size.tilesX;
+  const int32_t h = map.size.tilesY;
+  const int32_t wanted = w * h * percent / 100;
+  int32_t laid = 0;
+  for (int32_t patch = 0; patch < w * h && laid < wanted; ++patch) {
+    int32_t x = Random(w);
+    int32_t y = Random(h);
+    const int32_t steps = 12 + Random(24);
+    for (int32_t step = 0; step < steps && laid < wanted; ++step) {
+      for (int32_t side = 0; side < 5; ++side) {
+        const int32_t tx = x + (side < 4 ? kSideX[side] : 0), ty = y + (side < 4 ? kSideY[side] : 0);
+        if (!tiles.Contains(tx, ty)) continue;
+        MapTile& tile = tiles.At(tx, ty);
+        if (tile.code != 0 || tile.roadCode != 0) continue;
+        tile.code = kMarsh;
+        ++laid;
+      }
+      const int32_t side = Random(4);
+      x = std::clamp(x + kSideX[side], 0, w - 1);
+      y = std::clamp(y + kSideY[side], 0, h - 1);
+    }
+  }
+}
+
+// The generator's map, with the source's painting over it: hedgerow country, ruins, a river of
+// level water and bridges across it.
+void LayMap(Map& map, const Scenario& s) {
+  RandomMapGenerator::Generate(map, s.map);
+  if (s.bocage) LayBocage(map, s);
+  if (s.bog > 0) LayBog(map, s.bog);
+  if (s.ruins > 0) {
+    for (int32_t y = 0; y < map.size.tilesY; ++y) {
+      for (int32_t x = 0; x < map.size.tilesX; ++x) {
+        uint8_t& code = map.terrain.tiles.At(x, y).code;
+        if (code >= kFirstBuilding && code <= kLastBuilding && Random(100) < s.ruins) code = kRubble;
       }
     }
   }
   if (s.riverColumn < 0) return;
+  auto& tiles = map.terrain.tiles;
+  const int32_t h = map.size.tilesY;
   // The river lies at the lowest ground of its course, so that its water is level.
   float low = map.terrain.tileHeight.At(s.riverColumn, 0);
   for (int32_t y = 0; y < h; ++y) {

@@ -1,8 +1,9 @@
-// Vehicle crews and knocked-out vehicles as the vehicle drawing draws them: a tank and a
-// half-track of each army put into the test scenario and drawn close up, every texture a whole
-// stand-in picture in a colour of its own. The men in the hatches wear their army's uniform
-// pictures and stand in the vehicle rather than above it, and a knocked-out tank does not look
-// like a live one. With TARVANE_SAVE_PICTURES set the close-ups are kept.
+// Vehicle crews and knocked-out vehicles as the vehicle drawing draws them: a tank, a half-track
+// and a carrier of each army put into the test scenario and drawn close up, every texture a whole
+// stand-in picture in a colour of its own, and the tanks again in the build's own pictures. The
+// men in the hatches wear their army's uniform pictures and colours and stand or sit in the
+// vehicle rather than above it, and a knocked-out tank does not look like a live one. With
+// TARVANE_SAVE_PICTURES set the close-ups are kept.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -21,11 +22,12 @@ struct Army {
   int32_t code;
   int32_t tank;
   int32_t halfTrack;
+  int32_t carrier;
   std::array<int32_t, 8> uniform;
 };
-const std::array<Army, 3> kArmies = {{{"german", 6, 10, 0, {5016, 5017, 5018, 5019, 5016, 5017, 5018, 5019}},
-                                      {"us", 0, 78, 62, {5001, 5002, 5003, 5004, 5041, 5042, 5043, 5044}},
-                                      {"british", 3, 145, 191, {5011, 5012, 5013, 5014, 5011, 5012, 5013, 5014}}}};
+const std::array<Army, 3> kArmies = {{{"german", 6, 10, 0, 48, {5016, 5017, 5018, 5019, 5016, 5017, 5018, 5019}},
+                                      {"us", 0, 78, 62, 106, {5001, 5002, 5003, 5004, 5041, 5042, 5043, 5044}},
+                                      {"british", 3, 145, 191, 132, {5011, 5012, 5013, 5014, 5011, 5012, 5013, 5014}}}};
 
 // A stand-in picture's colour (as the stand-in host paints it) near a drawn pixel.
 bool NearStandIn(uint16_t pixel, int32_t number) {
@@ -40,7 +42,7 @@ using Pixels = std::vector<uint16_t>;
 // One vehicle of a class in the open ground of the scenario, seen by its own side from close by
 // on its left, a little behind.
 struct CloseUp {
-  CloseUp(int32_t classIndex, int32_t code) : w(nullptr, true) {
+  CloseUp(int32_t classIndex, int32_t code, const char* bitmaps = nullptr) : w(bitmaps, true) {
     vehicle = new Vehicle();
     vehicle->SetClass(classIndex, code, 2, 400.0f, 400.0f, 90.0f);
     w.battle->units.Append(vehicle);
@@ -104,7 +106,7 @@ bool White(uint16_t p) { return (p >> 11) > 26 && ((p >> 5) & 63) > 54 && (p & 3
 // blank white), and they reach down into their vehicle (no sky between a man and his hatch).
 TEST(VehicleCrewPicture, TheCrewsWearTheirUniformsAndStandInTheirVehicles) {
   for (const Army& army : kArmies) {
-    for (const int32_t classIndex : {army.tank, army.halfTrack}) {
+    for (const int32_t classIndex : {army.tank, army.halfTrack, army.carrier}) {
       const std::string name = std::string(army.name) + "-" + std::to_string(classIndex);
       CloseUp close(classIndex, army.code);
       ASSERT_NE(close.w.battle, nullptr);
@@ -140,6 +142,31 @@ TEST(VehicleCrewPicture, TheCrewsWearTheirUniformsAndStandInTheirVehicles) {
       EXPECT_GT(uniform * 6, men.count) << name;
       EXPECT_GT(standing * 2, columns) << name;
     }
+  }
+}
+
+// The crews of the tanks in the build's own pictures: their clothes are their army's (olive drab
+// for the Americans, field grey for the Germans), not a camouflage smock's red-brown blotches.
+TEST(VehicleCrewPicture, TheCrewsWearTheirArmysColours) {
+  for (const Army& army : {kArmies[0], kArmies[1]}) {
+    const std::string name = std::string(army.name) + "-" + std::to_string(army.tank);
+    CloseUp close(army.tank, army.code, TARVANE_BITMAP_DIR);
+    ASSERT_NE(close.w.battle, nullptr);
+    const Pixels crew = close.Frame("built-crew-" + name + ".bmp");
+    close.vehicle->losses = close.vehicle->TrueClass().Crew();
+    const Pixels hull = close.Frame("built-hull-" + name + ".bmp");
+    // The cloth is the men's darker pixels (faces and hands are light); a red-brown one is
+    // clearly redder than it is green.
+    int32_t cloth = 0, redBrown = 0;
+    for (size_t i = 0; i < crew.size(); ++i) {
+      if (crew[i] == hull[i]) continue;
+      const float r = static_cast<float>(crew[i] >> 11) / 31.0f, g = static_cast<float>((crew[i] >> 5) & 63) / 63.0f;
+      if (r > 0.6f) continue;
+      ++cloth;
+      redBrown += r > g * 1.25f ? 1 : 0;
+    }
+    EXPECT_GT(cloth, 200) << name;
+    EXPECT_LT(redBrown * 10, cloth) << name;
   }
 }
 

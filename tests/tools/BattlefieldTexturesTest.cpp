@@ -103,6 +103,8 @@ std::set<int32_t> TextureNumbers() {
   AddRange(s, 10040, 10048);
   AddRange(s, 1204, 1206);
   AddRange(s, 1212, 1215);
+  AddRange(s, 1226, 1228);  // the sides of walls, hedges and bocage
+  AddRange(s, 11226, 11228);
   AddRange(s, 1700, 1717);
   AddRange(s, 1720, 1729);
   AddRange(s, 400, 405);
@@ -140,7 +142,7 @@ int RunTool(const std::string& arguments, std::string& errors, const TestFolder&
 
 TEST(BattlefieldTexturesTest, EveryTextureNumberHasATextureRowAndItsFileAtItsSize) {
   const std::set<int32_t> wanted = TextureNumbers();
-  EXPECT_EQ(wanted.size(), 2161u);
+  EXPECT_EQ(wanted.size(), 2167u);
   for (int32_t number : wanted) {
     SCOPED_TRACE(number);
     const BitmapCatalogue::Row* row = Catalogue().Find(number);
@@ -346,7 +348,7 @@ TEST(BattlefieldTexturesTest, OneBattlesTexturesFitSixteenMebibytes) {
     for (int32_t season = 0; season < 4; ++season)
       for (int32_t bandSet = 0; bandSet < 2; ++bandSet) {
         std::set<int32_t> s = {snow ? 810 : 1503, 672, 1300, snow ? 1218 : 1208, snow ? 1219 : 1217, 1210, 1209,
-                               1800, 1801, snow ? 971 : 671, snow ? 842 : 612, snow ? 842 : 625, 1204, 1205, 1206,
+                               1800, 1801, snow ? 11226 : 1226, snow ? 11227 : 1227, snow ? 11228 : 1228, 1204, 1205, 1206,
                                2020, 1222, 1223, 10049, 446, 447, 1400};
         AddRange(s, 1212, 1215);
         AddRange(s, 1700, 1717);

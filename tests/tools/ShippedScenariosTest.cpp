@@ -57,6 +57,8 @@ struct Shipped {
   // The turns the test plays: the battalion battle's length is cut so that its run stays short
   // under the sanitizers (0: the whole battle).
   int32_t playTurns = 0;
+  // The German fields are laid with antipersonnel mines.
+  bool mines = false;
 };
 
 // Force codes: 0 American, 3 British, 12 Canadian, 14 Polish.
@@ -65,7 +67,7 @@ const Shipped kShipped[] = {
     {"The Orne Crossings", 4408, 0, 1, 3, true, false, false, 0},
     {"Night at Chambois", 4408, 2, 2, 14, false, false, false, 0},
     {"Streets of Vaucelles", 4407, 0, 1, 12, false, false, true, 0},
-    {"Woods at Overloon", 4410, 0, 1, 3, false, false, false, 0},
+    {"Woods at Overloon", 4410, 0, 1, 3, false, false, false, 0, true},
     {"Snow at Foy", 4501, 0, 1, 0, false, false, false, 6},
     {"Dawn in the Ardennes", 4412, 1, 0, 0, false, false, false, 0},
     {"Counterstroke at Opheusden", 4410, 1, 0, 3, false, false, false, 0},
@@ -105,7 +107,7 @@ struct PlayWorld {
 };
 
 struct MapCounts {
-  int32_t water = 0, bridges = 0, bocage = 0, buildings = 0;
+  int32_t water = 0, bridges = 0, bocage = 0, buildings = 0, rubble = 0, marsh = 0;
 };
 
 MapCounts Count(const Map& map) {
@@ -117,9 +119,45 @@ MapCounts Count(const Map& map) {
       counts.bridges += code >= 91 && code <= 96 ? 1 : 0;
       counts.bocage += code >= 162 && code <= 191 ? 1 : 0;
       counts.buildings += code >= 59 && code <= 90 ? 1 : 0;
+      counts.rubble += code == 19 ? 1 : 0;
+      counts.marsh += code == 12 ? 1 : 0;
     }
   }
   return counts;
+}
+
+// Hedgerow country: one tile in eight or more a bank of bocage, each bank reaching into every
+// bank beside it (no opening where two meet), and sunken lanes: more than thirty road tiles
+// between two banks and lower than both.
+void ExpectHedgerowCountry(const Map& map) {
+  const auto& tiles = map.terrain.tiles;
+  auto bocage = [&](int32_t x, int32_t y) {
+    return tiles.Contains(x, y) && tiles.At(x, y).code >= 162 && tiles.At(x, y).code <= 191;
+  };
+  constexpr int32_t kSideX[4] = {0, 1, 0, -1}, kSideY[4] = {1, 0, -1, 0};
+  int32_t banks = 0, sunken = 0;
+  for (int32_t y = 0; y < map.size.tilesY; ++y) {
+    for (int32_t x = 0; x < map.size.tilesX; ++x) {
+      if (bocage(x, y)) {
+        ++banks;
+        for (int32_t side = 0; side < 4; ++side) {
+          if (!bocage(x + kSideX[side], y + kSideY[side])) continue;
+          const float px = static_cast<float>(x) * 20.0f + 10.0f + static_cast<float>(kSideX[side]) * 9.0f;
+          const float py = static_cast<float>(y) * 20.0f + 10.0f + static_cast<float>(kSideY[side]) * 9.0f;
+          EXPECT_EQ(map.TerrainTypeAt(px, py), 28) << "the bank of tile " << x << ", " << y << " toward side " << side;
+        }
+        continue;
+      }
+      if (tiles.At(x, y).roadCode == 0) continue;
+      for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+        if (!bocage(x - dx, y - dy) || !bocage(x + dx, y + dy)) continue;
+        const float here = map.terrain.tileHeight.At(x, y);
+        sunken += here < map.terrain.tileHeight.At(x - dx, y - dy) && here < map.terrain.tileHeight.At(x + dx, y + dy);
+      }
+    }
+  }
+  EXPECT_GT(banks * 8, map.size.tilesX * map.size.tilesY);
+  EXPECT_GT(sunken, 30);
 }
 
 // The computer sets up both sides (in the set-up phase), then plays them turn by turn until the
@@ -166,20 +204,25 @@ TEST_P(ShippedScenario, LoadsAndPlaysToItsResults) {
     for (const std::string& briefing : battle.briefing) EXPECT_GT(briefing.size(), 100u);
     // Both sides stand on the map, the Allied side's infantry of the scenario's nation.
     int32_t units[2] = {};
-    int32_t ofTheNation = 0;
+    int32_t ofTheNation = 0, mines = 0;
     for (int32_t i = 0; i < battle.UnitCount(); ++i) {
       const Unit* unit = battle.UnitAt(i);
       ++units[unit->GetSideIndex() & 1];
+      mines += unit->IsInanimate() && unit->GetSideIndex() == 0 && unit->classIndex == 4 ? 1 : 0;
       ofTheNation += unit->GetSideIndex() == 1 && unit->nationalityCode == shipped.alliedForce ? 1 : 0;
     }
     EXPECT_GT(units[0], 0);
     EXPECT_GT(units[1], 0);
     EXPECT_GT(ofTheNation, 0);
+    EXPECT_EQ(mines > 0, shipped.mines);
     const MapCounts counts = Count(*battle.map);
     EXPECT_EQ(counts.water > 0 && counts.bridges > 0, shipped.river);
     EXPECT_EQ(counts.bocage > 0, shipped.bocage);
-    // A town is built up: more than one tile in twenty a building (a village has half that).
-    EXPECT_EQ(counts.buildings * 20 > battle.map->size.tilesX * battle.map->size.tilesY, shipped.town);
+    if (shipped.bocage) ExpectHedgerowCountry(*battle.map);
+    // A town is built up: more than one tile in twenty a building standing or fallen (a village
+    // has half that), and shattered: some of its houses are rubble.
+    EXPECT_EQ((counts.buildings + counts.rubble) * 20 > battle.map->size.tilesX * battle.map->size.tilesY, shipped.town);
+    EXPECT_EQ(counts.rubble > 0, shipped.town);
 
     ASSERT_TRUE(battle.IsSetupPhase());
     if (shipped.playTurns != 0) battle.lastTurn = shipped.playTurns;
@@ -266,6 +309,9 @@ TEST(ShippedOperation, PlaysItsBattlesToTheEnd) {
     for (int32_t n = 1; n <= 3 && headless.GetBattle() != nullptr; ++n) {
       EXPECT_GT(headless.GetBattle()->UnitCount(), 0);
       EXPECT_STREQ(headless.GetBattle()->title.CStr(), "Across the Peel") << n;
+      // The Peel is a wet plain: bog lies over more than one tile in thirty of each battle's map.
+      const Map& map = *headless.GetBattle()->map;
+      EXPECT_GT(Count(map).marsh * 30, map.size.tilesX * map.size.tilesY) << n;
       played += "Battle " + std::to_string(n) + "\n" +
                 PlayToTheEnd(headless, report, static_cast<uint16_t>(100 * n), *world.frame);
       ASSERT_TRUE(headless.GetBattle()->IsOver());
@@ -324,6 +370,15 @@ TEST(ScenarioTool, ABrokenLineStopsItNamingTheLine) {
   std::tie(status, message) = run("force axis 8 2", "force axis 3 2");
   EXPECT_NE(status, 0);
   EXPECT_EQ(message, "broken.txt:" + at("force axis 8 2") + ": force 3 does not fight for that side");
+  // A sunken lane runs between banks of bocage, and within the map.
+  const std::string map = "map 600 600 rural moderate 2";
+  const std::string next = std::to_string(std::stoi(at(map)) + 1);
+  std::tie(status, message) = run(map, map + "\nlane row 12");
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(message, "broken.txt:" + next + ": a lane needs the bocage first");
+  std::tie(status, message) = run(map, map + "\nbocage\nlane column 28");
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(message, "broken.txt:" + std::to_string(std::stoi(at(map)) + 2) + ": \"28\" is not a whole number 2..27");
   EXPECT_FALSE(std::filesystem::exists(out + "/Night at Chambois.wrb"));
 }
 

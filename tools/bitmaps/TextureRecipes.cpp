@@ -72,6 +72,7 @@ const TextureRecipe kTextureRecipes[] = {
     {"uniform", {{"part", {{"headgear", "torso", "arm", "legs", "belt"}}}, {"cloth", {kCloths}}, {"snow", {kYes}}},
      {"part", "cloth"}},
     {"obstacle", {{"what", {{"wire", "mines", "tank-mines"}}}}, {"what"}},
+    {"bank", {{"kind", {{"stone", "hedge", "bocage"}}}, {"snow", {kYes}}}, {"kind"}},
     {"gear", {{"pattern", {{"track", "track-wide", "wheel"}}}, {"ground", {{"dry", "wet", "snow"}}}}, {"pattern", "ground"}},
     {"skin", {{"army", {{"german", "us", "british"}}}, {"part", {{}, 0, 16}}, {"snow", {kYes}}}, {"army", "part"}},
     {"vehicle-skin", {{"army", {kVehicleArmies}}, {"part", {{}, 0, 15}}, {"snow", {kYes}}}, {"army", "part"}},
@@ -1315,6 +1316,54 @@ void Obstacle(Painter& p, const Row& row) {
   }
 }
 
+// The side of a field boundary, standing on its bottom row and repeating across u: a dry-stone
+// wall of grey courses under a row of capstones; a hedge of close leaves over dark stems; or
+// bocage, an earthen bank of grassy soil (its lower third) topped by a hedge with trees. A hedge's
+// ragged crown shows through in the top rows; on snow ground snow lies on the tops and ledges.
+void Bank(Painter& p, const Row& row) {
+  const std::string kind = Arg(row, "kind");
+  const bool snow = Snow(row);
+  const double seed = row.number * 0.37;
+  const Colour snowWhite{0.92, 0.93, 0.96};
+  EachTexel(p, [&](int32_t, int32_t, double u, double v, double& alpha) {
+    const double up = 1.0 - v;  // height within the picture, 0 at the foot
+    if (kind == "stone") {
+      const int32_t course = static_cast<int32_t>(up * 7.0);
+      const double shift = (course % 2) * 0.5 / 6.0;
+      const double across = std::fmod(u + shift + Tiled(u, up, 4, 2, seed + course) * 0.02 + 1.0, 1.0 / 6.0) * 6.0;
+      const double within = up * 7.0 - course;
+      const bool mortar = across < 0.07 || within < 0.1;
+      Colour stone = Mix({0.42, 0.41, 0.38}, {0.62, 0.60, 0.55}, Tiled(u, up, 8, 3, seed + course * 3.1) + 0.5);
+      if (up > 6.0 / 7.0) stone = Shade(stone, 1.15);
+      if (snow && (up > 0.9 || (within > 0.85 && Tiled(u, up, 16, 2, seed) > 0.0))) return snowWhite;
+      return mortar ? Shade(stone, 0.55) : stone;
+    }
+    const bool bocage = kind == "bocage";
+    const double bankTop = bocage ? 0.33 + Tiled(u, 0.0, 4, 2, seed) * 0.08 : 0.0;
+    const double crown = 0.93 + Tiled(u, 0.5, 16, 2, seed + 5.0) * 0.07;
+    if (up > crown) {
+      alpha = 0.0;
+      return Colour{0.2, 0.3, 0.15};
+    }
+    if (up < bankTop) {
+      // The bank: soil showing through grass, darker toward the foot.
+      const double grass = Tiled(u, up, 16, 3, seed + 9.0) + (up / bankTop) * 0.6 - 0.2;
+      Colour c = Mix({0.36, 0.27, 0.17}, {0.33, 0.42, 0.18}, grass + 0.5);
+      c = Shade(c, 0.75 + 0.35 * up / bankTop);
+      if (snow && Tiled(u, up, 12, 2, seed + 2.0) > -0.1) return Shade(snowWhite, 0.9 + 0.1 * up / bankTop);
+      return c;
+    }
+    // Leaves: clumps of light and dark green, shadowed toward the foot; dark stems low down.
+    const double leafUp = (up - bankTop) / (1.0 - bankTop);
+    const double clump = Tiled(u, up, 12, 4, seed + 13.0);
+    if (leafUp < 0.12 && Tiled(u, 0.2, 32, 1, seed + 17.0) > 0.15) return Colour{0.20, 0.16, 0.11};
+    Colour leaf = Mix({0.10, 0.22, 0.07}, {0.30, 0.46, 0.16}, clump * 1.6 + 0.5);
+    leaf = Shade(leaf, 0.65 + 0.45 * leafUp);
+    if (snow && leafUp > 0.45 && clump > 0.05) return Mix(leaf, snowWhite, 0.8);
+    return leaf;
+  });
+}
+
 // Running gear that repeats along v, one repeat to 0.457 m of run: track links on u 0 to 0.5
 // (narrow steel links, wide chevron links, or the rubber-padded band of a half-track) and a
 // tyre's tread on u 0.5 to 1, so a vehicle with both draws them from one picture; dust, mud or
@@ -1677,6 +1726,7 @@ std::vector<uint32_t> TextureRecipes::Draw(const BitmapCatalogue::Row& row) {
   if (r == "face") Face(p, row);
   if (r == "uniform") Uniform(p, row);
   if (r == "obstacle") Obstacle(p, row);
+  if (r == "bank") Bank(p, row);
   if (r == "gear") Gear(p, row);
   if (r == "skin") Skin(p, row);
   if (r == "vehicle-skin") VehicleSkin(p, row);

@@ -76,7 +76,7 @@ class Map : public GObject {
     static constexpr int32_t kGround = 53;             // 26
     static constexpr int32_t kHeightBands = 79;        // 20
     static constexpr int32_t kPair1800 = 99;           // 2: 1800, 1801
-    static constexpr int32_t kFeatures = 101;          // 3: 671, 612, 625 (971, 842, 842 on snow)
+    static constexpr int32_t kFeatures = 101;          // 3: 1226-1228 (11226-11228 on snow)
     static constexpr int32_t kTiles = 104;             // 103: 600 + index + variant
     static constexpr int32_t kTen = 207;               // 10: 1720 + n
     static constexpr int32_t kEffects = 217;           // 3: 1204, 1205, 1206

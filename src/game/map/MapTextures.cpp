@@ -18,6 +18,10 @@ namespace {
 constexpr int32_t kNormal = GGraphicFactory::kNormalDetail;
 constexpr int32_t kDetailed = GGraphicFactory::kOneLevelFiner;
 constexpr int32_t kFine = GGraphicFactory::kThreeLevelsFiner;
+// The sides of stone walls, hedges and bocage, in the order of the wall drawing's feature slots;
+// their snow forms 10000 on.
+constexpr int32_t kWallPictures = 1226;
+constexpr int32_t kSnowForm = 10000;
 
 constexpr int32_t kGroundSnow[22] = {532, 531, 528, 529, 530, 531, 532, 531, 526, 527, 526,
                                      527, 544, 517, 532, 531, 526, 527, 526, 527, 516, 517};
@@ -105,9 +109,9 @@ void Map::LoadTextures(bool flag) {
   }
   LoadSlot(Slot::kPair1800, 1800, kNormal);
   LoadSlot(Slot::kPair1800 + 1, 1801, kNormal);
-  LoadSlot(Slot::kFeatures, snow ? 971 : 671, kNormal);
-  LoadSlot(Slot::kFeatures + 1, snow ? 842 : 612, kNormal);
-  LoadSlot(Slot::kFeatures + 2, snow ? 842 : 625, kNormal);
+  // The walls', hedges' and bocage's own pictures (the road ends' pictures once stood in for
+  // them, drawing a hedge as a few grey wedges).
+  for (int32_t k = 0; k < 3; ++k) LoadSlot(Slot::kFeatures + k, kWallPictures + k + (snow ? kSnowForm : 0), kNormal);
   LoadTileTextures();
   app_->Exchange().KeepNetworkLinkAlive();
 

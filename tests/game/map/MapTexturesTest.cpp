@@ -86,7 +86,7 @@ TEST(MapLoadTextures, AutumnDawnLoadsEverySlotInOrderAndKeepsTheLinkAliveTwice) 
     EXPECT_EQ(map.SlotNumber(S::kHeightBands + n), used ? 1500 + n : 0) << n;
   }
   EXPECT_EQ(w.Slots(S::kPair1800, 2), (V{1800, 1801}));
-  EXPECT_EQ(w.Slots(S::kFeatures, 3), (V{671, 612, 625}));
+  EXPECT_EQ(w.Slots(S::kFeatures, 3), (V{1226, 1227, 1228}));
   // Plain ground (type 0) has no piece; the wood and the stream each have theirs.
   EXPECT_EQ(map.SlotNumber(S::kTiles + 91), 691);
   EXPECT_EQ(map.SlotNumber(S::kTiles + 14), 614);
@@ -114,7 +114,7 @@ TEST(MapLoadTextures, AutumnDawnLoadsEverySlotInOrderAndKeepsTheLinkAliveTwice) 
   for (int32_t n = 0; n < Map::kHeightBands; ++n) {
     if (map.SlotNumber(S::kHeightBands + n) != 0) expected.push_back(1500 + n);
   }
-  expected.insert(expected.end(), {1800, 1801, 671, 612, 625, 691, 614});
+  expected.insert(expected.end(), {1800, 1801, 1226, 1227, 1228, 691, 614});
   for (int32_t b = 0; b < 2; ++b) {
     const Building& building = *static_cast<Building*>(map.objects.buildings->GetItem(b));
     expected.insert(expected.end(), {building.textures.wall[0], building.textures.wall[1], building.textures.wall[2],
@@ -142,7 +142,7 @@ TEST(MapLoadTextures, SnowNightAndAWideRendererChooseTheirBitmaps) {
   using S = Map::Slot;
   EXPECT_EQ(w.Slots(S::kSingles, 8), (V{810, 672, 1300, 1218, 1219, 1219, 1210, 1209}));
   EXPECT_EQ(w.Slots(S::kGround + 20, 6), (V{516, 517, 0, 0, 0, 0}));
-  EXPECT_EQ(w.Slots(S::kFeatures, 3), (V{971, 842, 842}));
+  EXPECT_EQ(w.Slots(S::kFeatures, 3), (V{11226, 11227, 11228}));
   // The wood on snow: base 53 and the snow offset 197.
   EXPECT_EQ(w.map->SlotNumber(S::kTiles + 53), 600 + 53 + 197);
   // Night in bad weather, snow sky, the full-size graphic.

@@ -525,16 +525,17 @@ TEST(InfantryDraw, CrewPosesSetFigureZeroOnly) {
   for (auto& row : crew->figurePose) row = {5.0f, 5.0f, 5.0f};
   InfantryDraw::SetPose(*crew, 2, 12.0f);
   const auto& p = crew->figurePose;
+  // Seated: thighs forward, shins down (the figure bends a knee forward of zero), hands forward.
   EXPECT_EQ(p[2][0], 90.0f);   // hip swings
   EXPECT_EQ(p[4][0], 90.0f);
-  EXPECT_EQ(p[3][0], -60.0f);  // knees
-  EXPECT_EQ(p[5][0], -60.0f);
-  EXPECT_EQ(p[8][0], -30.0f);  // shoulder turn, swing, roll on both sides
+  EXPECT_EQ(p[3][0], 90.0f);   // knees
+  EXPECT_EQ(p[5][0], 90.0f);
+  EXPECT_EQ(p[8][0], 0.0f);    // shoulder turn, swing, roll on both sides
   EXPECT_EQ(p[11][0], 30.0f);
-  EXPECT_EQ(p[6][0], 20.0f);
-  EXPECT_EQ(p[10][0], 20.0f);
-  EXPECT_EQ(p[9][0], 60.0f);   // elbows
-  EXPECT_EQ(p[13][0], 60.0f);
+  EXPECT_EQ(p[6][0], 0.0f);
+  EXPECT_EQ(p[10][0], 0.0f);
+  EXPECT_EQ(p[9][0], 55.0f);   // elbows
+  EXPECT_EQ(p[13][0], 55.0f);
   EXPECT_EQ(p[14][0], 5.0f);   // the item's angles kept
   EXPECT_EQ(p[0][0], 5.0f);    // the hip spread never set
   EXPECT_EQ(p[17][0], 12.0f);  // head turn
@@ -549,9 +550,10 @@ TEST(InfantryDraw, CrewPosesSetFigureZeroOnly) {
   EXPECT_EQ(p[16][0], 0.0f);  // item turn, swing, twist
   EXPECT_EQ(p[15][0], 90.0f);
   EXPECT_EQ(p[14][0], 30.0f);
-  EXPECT_EQ(p[9][0], 110.0f);
+  EXPECT_EQ(p[7][0], 80.0f);   // binoculars held up to the eyes
+  EXPECT_EQ(p[9][0], 140.0f);
   InfantryDraw::SetPose(*crew, 7, 0.0f);
-  EXPECT_EQ(p[3][0], -90.0f);
+  EXPECT_EQ(p[3][0], 70.0f);
   EXPECT_DEATH(InfantryDraw::SetPose(*crew, 10, 0.0f), "InfantryDraw");
 }
 
