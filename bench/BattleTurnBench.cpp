@@ -1,7 +1,10 @@
 // Whole turns of the large battle (150 squads and teams a side on the 250 x 250 tile
 // reference map, written by make_large_battle) through the headless battle on one core: the
 // set-up GO, then three turns of GO (the 2,401-slice action and its replay) and next turn,
-// and the canonical pass alone. Counters: ms per turn and each turn's own, packets per turn,
+// and the canonical pass alone. Counters: ms per turn and each turn's own, with the processor
+// time of each turn apart (the program's, the route workers' included, and the battle
+// thread's: on a loaded machine the clock's figures wait for the processor, these do not) and
+// the process's peak memory (its resident high-water mark, the reading of the battle included), packets per turn,
 // lines of sight traced and points weighed along them per turn, route searches per turn (asked,
 // answered from memory, made, out of nodes) with the nodes the made ones took and the cost
 // grids priced cell by cell, vehicles in the battle, and the digest of the battle after its
@@ -9,8 +12,11 @@
 // a side show how the turn grows with the battle.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "LargeBattleWorld.h"
@@ -21,6 +27,12 @@
 
 namespace {
 
+double CpuMs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 #ifndef TARVANE_LARGE_BATTLE_600
 #define TARVANE_LARGE_BATTLE_600 "large/Large Battle 600.wrb"
 #endif
@@ -29,6 +41,8 @@ void LargeBattleTurns(benchmark::State& state, const char* scenario) {
   LargeBattleWorld::Get("battleturn");
   double totalMs = 0.0;
   double turnMs[3] = {0.0, 0.0, 0.0};
+  double turnCpuMs[3] = {0.0, 0.0, 0.0};        // the program's processor time
+  double turnThreadCpuMs[3] = {0.0, 0.0, 0.0};  // the battle thread's
   int64_t turns = 0;
   int64_t packets = 0;
   int64_t traces = 0;
@@ -72,9 +86,13 @@ void LargeBattleTurns(benchmark::State& state, const char* scenario) {
       const uint64_t buildsBefore = routes.fullBuilds;
       const uint64_t copiesBefore = routes.sharedBuilds;
       const int64_t labelledBefore = routes.regions.labelled;
+      const double program0 = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+      const double thread0 = CpuMs(CLOCK_THREAD_CPUTIME_ID);
       const auto start = std::chrono::steady_clock::now();
       headless.Go(static_cast<uint16_t>(100 + turn));
       const auto end = std::chrono::steady_clock::now();
+      turnCpuMs[turn] += CpuMs(CLOCK_PROCESS_CPUTIME_ID) - program0;
+      turnThreadCpuMs[turn] += CpuMs(CLOCK_THREAD_CPUTIME_ID) - thread0;
       traces += TraceLineCounter::calls - traced;
       samples += TraceLineCounter::samples - weighed;
       searches += routes.work.searches - searchesBefore;
@@ -101,8 +119,14 @@ void LargeBattleTurns(benchmark::State& state, const char* scenario) {
   // Each of the three turns apart (over the iterations run), as the turns differ in load.
   const double runs = static_cast<double>(state.iterations());
   for (int32_t turn = 0; turn < 3; ++turn) {
-    state.counters["ms_turn" + std::to_string(turn + 1)] = runs > 0.0 ? turnMs[turn] / runs : 0.0;
+    const std::string n = std::to_string(turn + 1);
+    state.counters["ms_turn" + n] = runs > 0.0 ? turnMs[turn] / runs : 0.0;
+    state.counters["cpu_ms_turn" + n] = runs > 0.0 ? turnCpuMs[turn] / runs : 0.0;
+    state.counters["thread_cpu_ms_turn" + n] = runs > 0.0 ? turnThreadCpuMs[turn] / runs : 0.0;
   }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
   state.counters["vehicles"] = static_cast<double>(vehicles);
   state.counters["digest"] = static_cast<double>(digest);
   state.counters["traces_per_turn"] = turns > 0 ? static_cast<double>(traces) / static_cast<double>(turns) : 0.0;

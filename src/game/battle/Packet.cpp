@@ -14,6 +14,7 @@
 #include "game/units/ports/InfantryServices.h"
 #include "game/units/Unit.h"
 #include "game/units/records/UnitIds.h"
+#include "platform/PMemory.h"
 
 namespace {
 
@@ -50,25 +51,31 @@ class PacketStore {
   struct FreeSlot {
     FreeSlot* next;
   };
-  static constexpr size_t kPerBlock = 1024;
   static constexpr size_t kSlot = (sizeof(Packet) + alignof(Packet) - 1) / alignof(Packet) * alignof(Packet);
   static_assert(sizeof(FreeSlot) <= kSlot && alignof(FreeSlot) <= alignof(Packet));
+  // Blocks of 4 MB, which the system may back with huge pages: a turn makes packets by the
+  // ten thousand, and each 4 KB page met for the first time is a page fault.
+  static constexpr size_t kBlockBytes = size_t{4} << 20;
+  static constexpr size_t kPerBlock = kBlockBytes / kSlot;
 
   void Grow() {
-    blocks_.push_back(std::make_unique<Slot[]>(kPerBlock));
-    Slot* block = blocks_.back().get();
+    // Not zeroed: every packet is constructed whole in its slot.
+    void* memory = PMemory::AllocateLarge(kBlockBytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    blocks_.emplace_back(static_cast<unsigned char*>(memory));
+    unsigned char* block = blocks_.back().get();
     for (size_t i = kPerBlock; i-- > 0;) {
-      auto* slot = reinterpret_cast<FreeSlot*>(block[i].bytes);
+      auto* slot = reinterpret_cast<FreeSlot*>(block + i * kSlot);
       slot->next = free_;
       free_ = slot;
     }
   }
 
-  struct Slot {
-    alignas(Packet) unsigned char bytes[kSlot];
+  struct FreeBlock {
+    void operator()(unsigned char* block) const { PMemory::FreeLarge(block); }
   };
   std::mutex mutex_;
-  std::vector<std::unique_ptr<Slot[]>> blocks_;
+  std::vector<std::unique_ptr<unsigned char[], FreeBlock>> blocks_;
   FreeSlot* free_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/core/Quorl.h"
+#include "platform/PLargeTable.h"
 
 // A two-dimensional grid of map values indexed (x, y), x across and y down. Sizing zeroes
 // every cell, so no pass ever reads what an earlier map left behind; an index outside the
@@ -104,6 +105,8 @@ class MapGrid {
  private:
   int32_t width_ = 0;
   int32_t height_ = 0;
-  std::vector<T> cells_;
+  // A map-sized grid is many megabytes, built and freed as routes are planned: its blocks may
+  // be huge pages, far fewer to fault in.
+  std::vector<T, PLargeTable<T>> cells_;
   uint64_t revision_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/map/MapGrid.h"
+#include "platform/PLargeTable.h"
 
 // The regions of a cost grid that a route can join. Two cells not impassable share a region
 // when the path finder steps from one to the other, as it steps over the grid or over the grid
@@ -24,8 +25,9 @@ class MapPathRegions {
     int32_t moveClass = -1;
     uint64_t revision = 0;        // the grid's revision when the cells were last found equal
     bool usable = false;
-    std::vector<uint8_t> cells;   // the grid's cells, x outer
-    std::vector<uint32_t> label;  // per cell: its region, 1 up, or kNoRegion
+    // Map-sized (5 bytes a cell), in blocks the system may back with huge pages.
+    std::vector<uint8_t, PLargeTable<uint8_t>> cells;    // the grid's cells, x outer
+    std::vector<uint32_t, PLargeTable<uint32_t>> label;  // per cell: its region, 1 up, or kNoRegion
     std::vector<int64_t> reach;   // per region (index = label)
   };
 

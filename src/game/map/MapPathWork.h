@@ -3,35 +3,17 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <vector>
 
 #include "game/map/MapPathOpenSet.h"
 #include "game/map/PathPoints.h"
-#include "platform/PMemory.h"
+#include "platform/PLargeTable.h"
 
 // The path finder's working state, kept by the map between searches so that a search neither
 // allocates nor clears a whole grid once the map has been searched: every cell has one record,
 // and a search clears only the records of the cells the one before it visited; the open set is
 // a priority queue of keys whose stale entries are passed over when they surface.
 class MapPathWork {
-  // Storage for the table a search reads at scattered places (the cells' records), in blocks
-  // the system may back with huge pages.
-  template <class T>
-  struct LargeTable {
-    using value_type = T;
-    LargeTable() = default;
-    template <class U>
-    explicit LargeTable(const LargeTable<U>&) {}
-    T* allocate(size_t n) {
-      void* block = PMemory::AllocateLarge(n * sizeof(T));
-      if (block == nullptr) throw std::bad_alloc();
-      return static_cast<T*>(block);
-    }
-    void deallocate(T* p, size_t) { PMemory::FreeLarge(p); }
-    bool operator==(const LargeTable&) const { return true; }
-  };
-
  public:
   // Cells one search may visit: as many as 28-byte records in a 20 MB budget taken in 512 KB
   // blocks (40 blocks of 18,724).
@@ -207,9 +189,10 @@ class MapPathWork {
  private:
   static constexpr int32_t kFailureClasses = 8;
   uint64_t failedRevision_[kFailureClasses] = {};  // per move class: the revision + 1, 0 none
-  std::vector<uint32_t, LargeTable<uint32_t>> records_;
-  std::vector<uint8_t, LargeTable<uint8_t>> values_[kClasses];
-  std::vector<uint8_t, LargeTable<uint8_t>> steps_;
+  // The tables a search reads at scattered places, in blocks the system may back with huge pages.
+  std::vector<uint32_t, PLargeTable<uint32_t>> records_;
+  std::vector<uint8_t, PLargeTable<uint8_t>> values_[kClasses];
+  std::vector<uint8_t, PLargeTable<uint8_t>> steps_;
   int32_t width_ = -1;
   int32_t height_ = -1;
   int32_t stride_ = 2;

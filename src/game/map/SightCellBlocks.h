@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/map/MapGrid.h"
+#include "platform/PLargeTable.h"
 
 // A copy of the fine grid's cells laid out in blocks of 8 x 8 cells (128 bytes), for sight
 // lines. The grid keeps a column of cells together, so a line running along x reads a new
@@ -47,8 +48,8 @@ class SightCellBlocks {
   int64_t Copies() const { return copies_; }
 
  private:
-
-  std::vector<uint16_t> cells_;
+  // Map-sized (12 MB on the largest map), in blocks the system may back with huge pages.
+  std::vector<uint16_t, PLargeTable<uint16_t>> cells_;
   int32_t width_ = 0;
   int32_t height_ = 0;
   int32_t blocksY_ = 0;

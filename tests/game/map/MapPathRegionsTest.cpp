@@ -17,13 +17,14 @@
 #include "game/map/MapGrid.h"
 #include "game/map/MapPathRegions.h"
 #include "game/map/MapPathSteps.h"
+#include "platform/PLargeTable.h"
 #include "support/TestNumbers.h"
 
 namespace {
 
 struct Regions {
   bool usable = false;
-  std::vector<uint32_t> label;
+  std::vector<uint32_t, PLargeTable<uint32_t>> label;
   std::vector<int64_t> reach;
   int64_t far = 0;  // far steps in all, to show the grids make some
 };
