@@ -118,8 +118,10 @@ std::vector<Field> ModelFields() {
       // then per place x, y, z (the figure stands at 0.04 times them, in model units), heading in
       // degrees and the turret pivot's y (0.0 for a place that does not turn with a turret).
       F("crew_places", 3, T::kU8, 0, 2), F("crew_kinds", 4, T::kI32, 0, 9, 0, 2),
-      F("crew_place", 12, T::kF32, -360, 360, 0, 10), F("value52", 52, T::kF32, -1e6, 1e6),
-      F("value56", 56, T::kF32, -1e6, 1e6), F("rider_height", 60, T::kF32, -10, 10),
+      // The riders' seat: how far back along the hull and how high they sit; a towed gun's
+      // offset along the hull is the rider height.
+      F("crew_place", 12, T::kF32, -360, 360, 0, 10), F("seat_back", 52, T::kF32, -10, 10),
+      F("seat_height", 56, T::kF32, -10, 10), F("rider_height", 60, T::kF32, -10, 10),
       F("textures", 64, T::kI16, 0, 32767, 0, 5), F("extra_count", 74, T::kI16, 0, 11),
       F("extra_textures", 76, T::kI16, 0, 32767, 0, 11),
   };
