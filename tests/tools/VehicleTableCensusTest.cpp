@@ -150,6 +150,7 @@ TEST(VehicleTableCensus, EveryRuleOnAFormationValueHasAShippedFormation) {
   EXPECT_EQ(census.Takers([&vehicles](const FormationData& r) {
               for (int32_t i = 0; i < r.EntryCount() && i < FormationData::kMaxEntries; ++i) {
                 if (r.EntryKind(i) != 1) continue;
+                if ((static_cast<size_t>(r.EntryClass(i)) + 1) * VehicleData::kSize > vehicles.size()) return true;
                 const VehicleData v(vehicles.data() + static_cast<size_t>(r.EntryClass(i)) * VehicleData::kSize);
                 if (v.FirstDate() > r.FirstDate() || v.LastDate() < r.LastDate()) return true;
               }
