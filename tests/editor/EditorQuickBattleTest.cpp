@@ -620,13 +620,14 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
     if (unit->IsVehicle()) ++bought[unit->classIndex];
   }
   for (const int32_t c : late) EXPECT_EQ(bought.count(c), 0u) << c;
-  // Both sides' vehicles by class: the StuG III G (weight 45) and the M4 and M5A1 (20, 15) lead,
-  // the Panther A (25) and M4A1 (20) follow; the classes of weight 1 to 3 come once or twice.
+  // Both sides' vehicles by class: the StuG III G (weight 45) leads the Germans, the Cromwell IV
+  // and Sherman V (20) the British, the Panther A (25) and the Churchill VII (8) follow; a class
+  // of weight 1 to 3 is chosen once, with up to four of it when it is armour.
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:3 5:1 10:2 15:1 16:5 21:12 24:2 29:2 36:1 40:5 43:2 44:1 45:2 53:1 58:1 65:4 73:11 78:18 80:8 89:2 "
-            "90:6 114:5 115:1 ");
+            "0:3 5:1 10:2 15:1 16:5 21:12 24:2 29:2 36:1 40:5 43:2 44:1 45:2 53:1 58:1 132:5 139:2 143:1 145:9 149:1 "
+            "155:6 156:1 157:1 160:1 170:9 172:4 181:2 191:1 198:1 199:3 200:1 203:1 205:1 217:4 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);
