@@ -117,11 +117,11 @@ void UnitCatalogue::Fill(const Conditions& conditions, bool weighted, bool attac
     for (int32_t i = 0; i < gFormations.Count(); ++i) {
       const FormationData record = gFormations[i];
       if (record.InUse() == 0 || !Dated(record, date) || !FormationFieldedBy(record, force)) continue;
-      if (weighted && record.Selector(k) <= 0) continue;
+      if (weighted && record.ChoiceWeight(k) <= 0) continue;
       PurchaseEntry* entry = NewEntry(PurchaseEntry::kFormation, i, 7, axis);
       const std::string_view text = record.Name();
       entry->name.Assign(std::string(text).c_str());
-      if (weighted) entry->choiceWeight = record.Selector(k);
+      if (weighted) entry->choiceWeight = record.ChoiceWeight(k);
       List(row, 0).Append(entry);
     }
     for (int32_t i = 0; i < gInfantryClasses.Count(); ++i) {

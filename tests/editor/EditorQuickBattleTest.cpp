@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -578,4 +580,59 @@ TEST(EditorQuickBattle, EveryForceBuysAnObserverForItsArtillery) {
       bought.DeleteAll(true);
     }
   }
+}
+
+// The vehicle classes' dates and weights through the quick battle: a June 1944 battle offers no
+// Tiger Ausf B, Jagdtiger, Pershing or Comet (a March 1945 one offers all of them), and the
+// computer's purchase of armour follows the classes' weights.
+TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
+  const std::vector<int32_t> late = {20, 38, 32, 87, 148};  // Tiger B (two), Jagdtiger, Pershing, Comet
+  auto offered = [&late](EditorState& state) {
+    UnitCatalogue catalogue;
+    catalogue.Fill(state, false, false);
+    std::set<int32_t> found;
+    for (int32_t list = 0; list < UnitCatalogue::kRows * 6; ++list) {
+      const GObjectGroup& group = catalogue.List(list / 6, list % 6);
+      for (int32_t i = 0; i < group.Count(); ++i) {
+        const auto* entry = static_cast<const PurchaseEntry*>(group.GetItem(i));
+        if (entry->kind == PurchaseEntry::kVehicle && std::count(late.begin(), late.end(), entry->classIndex) != 0)
+          found.insert(entry->classIndex);
+      }
+    }
+    return found;
+  };
+  QuickRig rig;
+  EditorState* state = rig.State();
+  rig.Choose(EditorState::kQuickDate, 0);
+  rig.Choose(EditorState::kQuickAxisType, 3);
+  rig.Choose(EditorState::kQuickAlliedType, 3);
+  rig.Choose(EditorState::kQuickForceSize, 12);
+  SeedRandom(44);
+  state->DoCommand(195);
+  state->DoCommand(144);
+  ASSERT_EQ(gStarts, 1);
+  const Battle& battle = *rig.GetBattle();
+  EXPECT_EQ(battle.date, 4406);
+  EXPECT_TRUE(offered(*state).empty());
+  std::map<int32_t, int32_t> bought;
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    const Unit* unit = battle.UnitAt(i);
+    if (unit->IsVehicle()) ++bought[unit->classIndex];
+  }
+  for (const int32_t c : late) EXPECT_EQ(bought.count(c), 0u) << c;
+  // Both sides' vehicles by class: the StuG III G (weight 45) leads the Germans, the Cromwell IV
+  // and Sherman V (20) the British, the Panther A (25) and the Churchill VII (8) follow; a class
+  // of weight 1 to 3 is chosen once, with up to four of it when it is armour.
+  std::string tally;
+  for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
+  EXPECT_EQ(tally,
+            "0:3 5:1 10:2 15:1 16:5 21:12 24:2 29:2 36:1 40:5 43:2 44:1 45:2 53:1 58:1 132:5 139:2 143:1 145:9 149:1 "
+            "155:6 156:1 157:1 160:1 170:9 172:4 181:2 191:1 198:1 199:3 200:1 203:1 205:1 217:4 ");
+
+  // March 1945 offers them all.
+  state->DoCommand(145);
+  rig.Choose(EditorState::kQuickDate, 9);
+  state->DoCommand(195);
+  EXPECT_EQ(rig.GetBattle()->date, 4503);
+  EXPECT_EQ(offered(*state), std::set<int32_t>(late.begin(), late.end()));
 }

@@ -49,8 +49,8 @@ TEST(PurchaseTables, FormationsKeepTheRulesBuyingStopsOn) {
   for (int32_t f = 0; f < gFormations.Count(); ++f) {
     const FormationData record = gFormations[f];
     if (record.InUse() == 0) continue;
-    EXPECT_GT(record.Selector(0), 0) << f;
-    EXPECT_GT(record.Selector(1), 0) << f;
+    EXPECT_GT(record.ChoiceWeight(0), 0) << f;
+    EXPECT_GT(record.ChoiceWeight(1), 0) << f;
     std::vector<Member> members;
     ASSERT_TRUE(Flatten(f, 0, members)) << f;
     for (size_t i = 0; i < members.size(); ++i) {
@@ -84,8 +84,9 @@ TEST(PurchaseTables, FormationsKeepTheRulesBuyingStopsOn) {
     vehicle.SetClass(v, 6, 2, 0.0f, 0.0f, 0.0f);
     const int32_t code = vehicle.GetPurchaseCode();
     EXPECT_TRUE(code == 4 || code == 8 || code == 9) << v;
-    EXPECT_GT(gVehicleClasses[v].ChoiceWeight(0), 0) << v;
-    EXPECT_GT(gVehicleClasses[v].ChoiceWeight(1), 0) << v;
+    // A fortification only the defender buys, a boat only the attacker; the broad classes none.
+    if (gVehicleClasses[v].ForceCount() == 0) continue;
+    EXPECT_GT(gVehicleClasses[v].ChoiceWeight(0) + gVehicleClasses[v].ChoiceWeight(1), 0) << v;
   }
 }
 
@@ -105,7 +106,7 @@ TEST(PurchaseTables, EveryForceCanBuyInfantryEveryMonth) {
         bool offered = false;
         for (int32_t f = 0; f < gFormations.Count() && !offered; ++f) {
           const FormationData record = gFormations[f];
-          if (record.InUse() == 0 || record.FirstDate() > date || record.LastDate() < date || record.Selector(k) <= 0) continue;
+          if (record.InUse() == 0 || record.FirstDate() > date || record.LastDate() < date || record.ChoiceWeight(k) <= 0) continue;
           bool fielded = false;
           for (int32_t n = 0; n < record.NationCount() && n < FormationData::kMaxNations; ++n) fielded = fielded || record.Nation(n) == force;
           if (!fielded) continue;

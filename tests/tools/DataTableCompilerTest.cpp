@@ -84,7 +84,8 @@ TEST(DataTableCompiler, MalformedSourcesStopWithFileLineAndReason) {
   const auto& vehicles = TableNamed("vehicles.txt");
   EXPECT_EQ(Error(vehicles, "record = 0\nweight = 9\n\nrecord = 1\ntype_code = 12\n"),
             "t.txt:4: record 0 does not give 'type_code'");
-  EXPECT_EQ(Error(vehicles, "record = 0\ntype_code = 12\n\nrecord = 1\n"), "t.txt:4: record 1 does not give 'type_code'");
+  EXPECT_EQ(Error(vehicles, "record = 0\ntype_code = 12\nfirst_date = 4406\nlast_date = 4505\nweights = 1 1\n\nrecord = 1\n"),
+            "t.txt:7: record 1 does not give 'type_code'");
   EXPECT_EQ(Error(vehicles, "record = 0\ntype_code = 24\n"), "t.txt:2: record 0: 'type_code' out of range 0..23");
   EXPECT_EQ(Error(vehicles, "record = 0\ntype_code = 1\narmour_page = 2\n"),
             "t.txt:3: record 0: 'armour_page' out of range 0..1");
@@ -99,10 +100,20 @@ TEST(DataTableCompiler, MalformedSourcesStopWithFileLineAndReason) {
   oneVehicle.minRecords = 1;
   std::vector<uint8_t> tank;
   std::string tankError;
-  ASSERT_TRUE(DataTableCompiler::CompileTable(oneVehicle, "record = 0\ntype_code = 1\nkind = 4\nground_pressure = 12.7\n",
+  // Every class says when and how often it is bought; the overhang and smoke codes keep to the
+  // rules' ranges.
+  const std::string dated = "record = 0\ntype_code = 1\nfirst_date = 4406\nlast_date = 4505\n";
+  EXPECT_EQ(Error(oneVehicle, dated), "t.txt:4: record 0 does not give 'weights'");
+  EXPECT_EQ(Error(oneVehicle, dated + "weights = 1 1\noverhang = 3\n"), "t.txt:6: 'overhang' out of range 0..2");
+  EXPECT_EQ(Error(oneVehicle, dated + "smoke_equipment = 4\n"), "t.txt:5: 'smoke_equipment' out of range 0..3");
+  EXPECT_EQ(Error(oneVehicle, "record = 0\nfirst_date = 4312\n"), "t.txt:2: 'first_date' out of range 4406..4505");
+  ASSERT_TRUE(DataTableCompiler::CompileTable(oneVehicle, dated + "weights = 3 0\nkind = 4\nground_pressure = 12.7\n",
                                               "t.txt", tank, tankError))
       << tankError;
   EXPECT_EQ(LoadLEI32(&tank[112]), 4);
+  EXPECT_EQ(LoadLEI16(&tank[220]), 4406);
+  EXPECT_EQ(LoadLEI32(&tank[224]), 3);
+  EXPECT_EQ(LoadLEI32(&tank[228]), 0);
   EXPECT_EQ(LoadLEFloat(&tank[120]), 12.7f);
   // A weapon's model is drawn at its model scale: a scale of 0 would draw the crew's gun as a
   // point, so it is refused, and a weapon that gives none is drawn as built.
@@ -129,7 +140,7 @@ TEST(DataTableCompiler, MalformedSourcesStopWithFileLineAndReason) {
 TEST(DataTableCompiler, FormationEntriesFillTheirSlotsInTurn) {
   const auto& formations = TableNamed("formations.txt");
   std::string source;
-  for (int n = 0; n < 129; ++n) source += "record = " + std::to_string(n) + "\n";
+  for (int n = 0; n < 129; ++n) source += "record = " + std::to_string(n) + "\nweights = 1 1\n";
   source += "entry = 4 2 17\nentry = 1 3 226\n";
   std::vector<uint8_t> records;
   std::string error;

@@ -50,13 +50,14 @@ std::vector<Field> VehicleFields() {
       F("top_armour", 168, T::kI16, 0, 200, 0, 2), F("draw_variant", 192, T::kI32, 0, 20),
       F("transport_class", 200, T::kI32, 0, 10), F("passengers", 204, T::kI8, 0, 2),
       F("passengers_protected", 205, T::kU8, 0, 1), F("size", 208, T::kF32, 0, 20),
-      F("flags", 212, T::kU16, 0, 65535), F("value216", 216, T::kI32, kI32Low, kI32High),
-      F("armour_page", 244, T::kU8, 0, 1), F("value248", 248, T::kI32, kI32Low, kI32High),
-      F("smoke", 252, T::kI32, 0, 3), F("model", 256, T::kI32, 0, 98),
-      // Who may buy it and when: the dates as YYMM, the choice weights as attacker and as
-      // defender, the in-use byte and up to four force codes.
-      F("first_date", 220, T::kI16, 4000, 4600, 4406), F("last_date", 222, T::kI16, 4000, 4600, 4505),
-      F("weights", 224, T::kI32, 0, 100000, 1, 2), F("in_use", 232, T::kU8, 0, 1, 1),
+      // The smoke equipment: 0 none, 1 smoke candles, 2 dischargers, 3 the close-defence weapon.
+      F("flags", 212, T::kU16, 0, 65535), F("smoke_equipment", 216, T::kI32, 0, 3),
+      // The gun's overhang beyond the hull: 0 none, 1 long, 2 very long.
+      F("armour_page", 244, T::kU8, 0, 1), F("overhang", 248, T::kI32, 0, 2), F("model", 256, T::kI32, 0, 98),
+      // Who may buy it and when (every class says): the dates as YYMM, the choice weights as
+      // attacker and as defender, the in-use byte and up to four force codes.
+      F("first_date", 220, T::kI16, 4406, 4505, kRequired), F("last_date", 222, T::kI16, 4406, 4505, kRequired),
+      F("weights", 224, T::kI32, 0, 100000, kRequired, 2), F("in_use", 232, T::kU8, 0, 1, 1),
       F("force_count", 233, T::kU8, 0, 4), F("forces", 234, T::kU8, 0, 18, 0, 4),
   };
   // Facing by facing (front, side, rear), each as turret, upper hull, lower hull: offset 140 is
@@ -124,8 +125,10 @@ std::vector<Field> ModelFields() {
       // then per place x, y, z (the figure stands at 0.04 times them, in model units), heading in
       // degrees and the turret pivot's y (0.0 for a place that does not turn with a turret).
       F("crew_places", 3, T::kU8, 0, 2), F("crew_kinds", 4, T::kI32, 0, 9, 0, 2),
-      F("crew_place", 12, T::kF32, -360, 360, 0, 10), F("value52", 52, T::kF32, -1e6, 1e6),
-      F("value56", 56, T::kF32, -1e6, 1e6), F("rider_height", 60, T::kF32, -10, 10),
+      // The riders' seat: how far back along the hull and how high they sit; a towed gun's
+      // offset along the hull is the rider height.
+      F("crew_place", 12, T::kF32, -360, 360, 0, 10), F("seat_back", 52, T::kF32, -10, 10),
+      F("seat_height", 56, T::kF32, -10, 10), F("rider_height", 60, T::kF32, -10, 10),
       F("textures", 64, T::kI16, 0, 32767, 0, 5), F("extra_count", 74, T::kI16, 0, 11),
       F("extra_textures", 76, T::kI16, 0, 32767, 0, 11),
   };
@@ -145,7 +148,7 @@ std::vector<Field> FormationFields() {
       // Repeated: kind (4 = a nested formation), count, class.
       Field{"entry", 76, T::kEntry, 8, -32768, 32767, 0},
       F("first_date", 140, T::kI16, 4000, 4600), F("last_date", 142, T::kI16, 4000, 4600),
-      F("selectors", 144, T::kI32, kI32Low, kI32High, 0, 2),
+      F("weights", 144, T::kI32, 0, 100000, kRequired, 2),
   };
 }
 

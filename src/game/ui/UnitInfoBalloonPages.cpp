@@ -151,7 +151,7 @@ bool UnitInfoBalloon::ComposeVehiclePage(std::vector<PanelItem>& out, bool fullI
     if (!features.empty()) features += Load(1080);
     features += Load(id);
   };
-  const int32_t equipment = record.I32(ArmourLayout::kSmokeEquipment);
+  const int32_t equipment = record.SmokeEquipment();
   if (equipment >= 1 && equipment <= 3) feature(static_cast<uint32_t>(1439 + equipment));
   if ((flags & VehicleFlag::kRearDriver) != 0) feature(1397);
   if ((flags & (VehicleFlag::kGyroStabiliser | VehicleFlag::kGyroStabiliserFull)) != 0) feature(1438);

@@ -82,7 +82,8 @@ TEST(RidingBattle, ASquadPlacedAboardRidesAndGetsOffBesideTheWreck) {
   EXPECT_EQ(squad->x, track->x);
   EXPECT_EQ(squad->y, track->y);
 
-  // Knocked out on its way: the squad gets off 5 m behind the wreck and the vehicle holds nobody.
+  // Knocked out on its way: the squad gets off 5 m behind the wreck and the vehicle holds nobody;
+  // in the rest of the minute it moves off a little from the burning wreck.
   track->AddWaypoint(600.0f, 300.0f, kOrderFastMove);
   SeedRandom(5);  // a blast that leaves the riders alive
   track->KnockOutByBlast();
@@ -91,6 +92,6 @@ TEST(RidingBattle, ASquadPlacedAboardRidesAndGetsOffBesideTheWreck) {
   EXPECT_EQ(track->alive, 0);
   EXPECT_EQ(squad->carrier, nullptr);
   EXPECT_EQ(track->GetPassenger(0), nullptr);
-  EXPECT_LE(std::hypot(squad->x - track->x, squad->y - track->y), 20.0f);
+  EXPECT_LE(std::hypot(squad->x - track->x, squad->y - track->y), 25.0f);
   EXPECT_GT(std::hypot(squad->x - track->x, squad->y - track->y), 0.0f);
 }

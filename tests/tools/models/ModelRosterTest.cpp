@@ -177,8 +177,9 @@ bool HasTurretStage(const ModelContract& c) {
 }
 
 // Each vehicle class drawn by a routine of its own running gear (kinds 0-2 wheeled, 3 half-track,
-// 4 tracked; kind 6, an emplacement, by the box, whose gun flash turns as a turret does), and a
-// class with a turret (turret speed other than 5) by a routine with a turret stage.
+// 4 tracked, 5 a boat by a hull without any; kind 6, an emplacement, by the box, whose gun flash
+// turns as a turret does), and a class with a turret (turret speed other than 5) by a routine
+// with a turret stage.
 std::vector<std::string> AssignmentFaults(const std::vector<ModelContract>& all, const std::vector<uint8_t>& classes) {
   std::vector<const ModelContract*> bySlot(99, nullptr);
   for (const ModelContract& c : all)
@@ -204,8 +205,7 @@ std::vector<std::string> AssignmentFaults(const std::vector<ModelContract>& all,
                        : kind == 3            ? Gear::kHalfTrack
                        : kind == 4            ? Gear::kTracks
                                               : Gear::kNone;
-    if (wants == Gear::kNone) faults.push_back(who + "kind " + std::to_string(kind) + " has no running gear");
-    else if (GearOf(*c) != wants)
+    if (GearOf(*c) != wants)
       faults.push_back(who + "kind " + std::to_string(kind) + " drawn on " + kGear[static_cast<int32_t>(GearOf(*c))]);
     if (v.TurretSpeedClass() != 5 && !HasTurretStage(*c)) faults.push_back(who + "a turret drawn by no turret stage");
   }

@@ -44,8 +44,8 @@ void Infantry::ApplyModelScale(float& scale) {
       const int32_t model = gVehicleClasses[classIndex].ModelIndex();
       if (gVehicleModels.IsValid(model)) {
         const VehicleModelData record = gVehicleModels[model];
-        first = record.Value52();
-        second = record.Value56();
+        first = record.SeatBack();
+        second = record.SeatHeight();
         third = record.RiderHeight();
       }
     }

@@ -10,6 +10,7 @@
 #include "framework/media/GGraphic.h"
 #include "framework/media/GGraphicFactory.h"
 #include "game/map/MapBattleServices.h"
+#include "game/units/tables/DataFlags.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/ports/UnitServices.h"
 #include "game/units/vehicle/Vehicle.h"
@@ -18,7 +19,7 @@
 
 int32_t Vehicle::BaseTextureNumber(const VehicleData& record, bool snow, int32_t groundCondition) {
   const int32_t kindCode = record.KindCode();
-  int32_t number = kindCode >= 0 && kindCode <= 2 ? 4026 : ((record.Flags() & 0x1000) != 0 ? 4023 : 4020);
+  int32_t number = kindCode >= 0 && kindCode <= 2 ? 4026 : ((record.Flags() & VehicleFlag::kSecondBaseTextures) != 0 ? 4023 : 4020);
   if (snow) {
     number += 2;
   } else if (groundCondition > 2) {

@@ -22,7 +22,6 @@ inline constexpr int32_t kHardnessGiven = 172;   // u8
 inline constexpr int32_t kHardness = 174;        // nine i16 in plate order; negative = face-hardened
 inline constexpr int32_t kSkirts = 192;          // i32 0..7
 inline constexpr int32_t kVariableFront = 196;   // u8: the front plate's slope varies per shot
-inline constexpr int32_t kSmokeEquipment = 216;  // i32; 3 also fires the close-defence weapon
 
 constexpr int32_t PlateIndex(int32_t part, int32_t facing) { return facing * 3 + part; }
 constexpr int32_t PlateOffset(int32_t part, int32_t facing) { return VehicleData::ArmourOffset(part, facing); }

@@ -27,5 +27,6 @@ class FormationData : public RecordView {
   int16_t EntryClass(int32_t i) const { return I16(76 + 8 * i + 6); }
   int16_t FirstDate() const { return I16(140); }
   int16_t LastDate() const { return I16(142); }
-  int32_t Selector(int32_t i) const { return I32(144 + 4 * i); }  // i 0..1
+  // The choice weights of the computer's purchase as attacker (0) and defender (1).
+  int32_t ChoiceWeight(int32_t i) const { return I32(144 + 4 * (i & 1)); }
 };

@@ -45,7 +45,8 @@ class VehicleData : public RecordView {
   int32_t BowMachineGun() const { return I32(88); }
   int32_t CoaxialMachineGun() const { return I32(92); }
   uint8_t CoaxialCount() const { return U8(96); }
-  uint8_t Value97() const { return U8(97); }
+  // The coaxial gun picks its own targets while the main gun is laid on another.
+  uint8_t CoaxialIndependent() const { return U8(97); }
   int32_t ThirdMachineGun() const { return I32(100); }
   uint8_t ThirdCount() const { return U8(104); }
   uint8_t ThirdIsRemote() const { return U8(105); }
@@ -67,12 +68,12 @@ class VehicleData : public RecordView {
   uint8_t RidersProtected() const { return U8(205); }
   float Size() const { return F32(208); }
   uint16_t Flags() const { return U16(212); }
-  int32_t Value216() const { return I32(216); }
+  // 0 none; 1 smoke candles, 2 smoke dischargers, 3 dischargers and the close-defence weapon.
+  int32_t SmokeEquipment() const { return I32(216); }
   // Set for the classes the purchase screens list as Armor rather than Vehicle.
   uint8_t ArmourPage() const { return U8(244); }
-  int32_t Value248() const { return I32(248); }
-  // 0 none; 1, 2 and 3 smoke dischargers (3 also a close-defence launcher).
-  int32_t SmokeEquipment() const { return I32(252); }
+  // How far the gun reaches beyond the hull: 0 not much, 1 long, 2 very long.
+  int32_t OverhangClass() const { return I32(248); }
   int32_t ModelIndex() const { return I32(256); }
   // ---- Buying ----
   // The dates it may be bought (YYMM), the choice weights as attacker (0) and defender (1),

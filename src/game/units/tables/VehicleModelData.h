@@ -20,8 +20,9 @@ class VehicleModelData : public RecordView {
   int32_t Value4() const { return I32(4); }
   int32_t Value8() const { return I32(8); }
   int32_t DrawValue(int32_t i) const { return I32(12 + 4 * i); }  // i 0..4
-  float Value52() const { return F32(52); }
-  float Value56() const { return F32(56); }
+  // Where riders sit: how far back along the hull and how high.
+  float SeatBack() const { return F32(52); }
+  float SeatHeight() const { return F32(56); }
   float RiderHeight() const { return F32(60); }
   int16_t Texture(int32_t i) const { return I16(64 + 2 * i); }  // i 0..4, 0 = none
   int16_t ExtraTextureCount() const { return I16(74); }

@@ -176,7 +176,7 @@ float Vehicle::BaseCost(float rateOfFire) {
     } else {
       k = k * ArmourCostFactorFor(a) / std::pow(r.Size(), 0.2f);
     }
-    const int32_t smoke = r.I32(ArmourLayout::kSmokeEquipment);
+    const int32_t smoke = r.SmokeEquipment();
     if (smoke == 3) {
       k *= 1.04f;
     } else if (smoke != 0) {

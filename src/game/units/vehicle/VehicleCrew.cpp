@@ -65,7 +65,7 @@ float Vehicle::ComputeTurnStep() {
   float step = k * a * (static_cast<float>(record.EnginePower()) / static_cast<float>(record.Weight()));
   if (speed == 0.0f) step *= 0.4f;
   // The hull's ends sweep the ground ahead and behind: the worse of the two slows the turn.
-  const int32_t overhang = record.Value248();
+  const int32_t overhang = record.OverhangClass();
   float length = 3.6f * record.Size();
   if (overhang == 1) length += 1.3f;
   if (overhang == 2) length += 2.5f;
@@ -93,7 +93,7 @@ float Vehicle::GetTurretStep() const {
       break;
     default: FatalError(2418, "Vehicle");
   }
-  const int32_t overhang = record.Value248();
+  const int32_t overhang = record.OverhangClass();
   if (overhang == 1 || overhang == 2) {
     const float reach = overhang == 1 ? 6.0f : 4.0f;
     rate *= TerrainTurnFactor(TerrainAlong(*this, facing + turretOffset, reach));

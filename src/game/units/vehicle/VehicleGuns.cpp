@@ -76,7 +76,7 @@ int32_t Vehicle::CanFireCoaxialMG(bool checkTarget) const {
     // The coaxial gun follows the main gun: it is free only when the main gun has no target
     // of its own, or the two may fire apart.
     const bool free = (target == nullptr && areaFire == 0) || mainGunClearance == 0 || ammoKind == kNoAmmo ||
-                      record.Value97() != 0 || record.MainWeapon() == kNoWeapon;
+                      record.CoaxialIndependent() != 0 || record.MainWeapon() == kNoWeapon;
     if (!free) return 0;
   }
   return static_cast<int8_t>(record.CoaxialCount());

@@ -6,6 +6,7 @@
 #include "framework/kernel/GKernel.h"
 #include "game/map/MapAppServices.h"
 #include "game/map/MapBattleServices.h"
+#include "game/units/tables/DataFlags.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/tables/UnitCodes.h"
 #include "game/units/records/UnitIds.h"
@@ -59,7 +60,7 @@ void Vehicle::SetClass(int32_t newClassIndex, int32_t code, int32_t newRating, f
   gunDestroyed = 0;
   closeDefenceCounter = 0;
   turretOffset = record.TraverseLimit(0) < 0 ? 180.0f : 0.0f;
-  if ((record.Flags() & 0x2000) == 0) {
+  if ((record.Flags() & VehicleFlag::kKeepNationality) == 0) {
     static constexpr std::array<int32_t, 6> kGroupCodes{9, 2, 5, 13, 16, 18};
     const int32_t group = KindGroup(code);
     if (group < 0 || group > 5) FatalError(81, "Vehicle");

@@ -31,8 +31,7 @@ class DataTablesValidator : public testing::Test {
 };
 DataTablesRig* DataTablesValidator::rig_ = nullptr;
 
-// The vehicle kinds the tables use besides the emplacement (6): 1 wheeled, 3 half-track, 4 tracked.
-constexpr int32_t kWheeled = 1;
+// The vehicle kinds: 0-2 wheeled, 3 half-track, 4 tracked, 5 boat, 6 emplacement.
 constexpr int32_t kHalfTrack = 3;
 constexpr int32_t kTracked = 4;
 
@@ -235,7 +234,7 @@ TEST_F(DataTablesValidator, VehicleKindsAndGroundPressures) {
     SCOPED_TRACE(i);
     const VehicleData v = gVehicleClasses[i];
     const int32_t kind = v.KindCode();
-    EXPECT_TRUE(kind == kWheeled || kind == kHalfTrack || kind == kTracked || kind == 6) << kind;
+    EXPECT_TRUE(kind >= 0 && kind <= 6) << kind;
     const float pressure = v.BaseGroundPressure();
     if (kind == kTracked) {
       // Movement and price take a tracked class's ground pressure from its record: without one a

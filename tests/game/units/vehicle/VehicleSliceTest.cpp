@@ -261,7 +261,7 @@ TEST(VehicleSlice, TurretSnapsWithinOneStep) {
 
 TEST(VehicleSlice, CloseDefenceChecksAndImpacts) {
   VehicleRig rig;
-  rig.PutI32(1, 252, 3);
+  rig.PutI32(1, 216, 3);
   auto v = Make(1);
   v->closeDefenceCounter = 1199;
   std::vector<int32_t> checks;
@@ -450,7 +450,7 @@ TEST(VehicleDanger, CoverSearchTreesAndThePool) {
 
 TEST(VehicleDanger, SmokeStaysOffRoads) {
   VehicleRig rig;
-  rig.PutI32(1, 252, 1);  // dischargers: smoke where the vehicle stands
+  rig.PutI32(1, 216, 1);  // dischargers: smoke where the vehicle stands
   auto v = Make(1);
   BandThreat threat;
   threat.side = static_cast<uint8_t>(1 - v->side);
@@ -508,7 +508,7 @@ TEST(VehicleSlice, TurretHoldOnAThreateningGun) {
 
 TEST(VehicleSlice, CloseDefenceFiresOnlyBehindClosedHatches) {
   VehicleRig rig;
-  rig.PutI32(1, 252, 3);
+  rig.PutI32(1, 216, 3);
   auto v = Make(1);
   TestInfantry enemy;
   enemy.side = static_cast<uint8_t>(1 - v->side);

@@ -1,0 +1,162 @@
+// A census of the shipped vehicle and formation tables: every rule that branches on a value of
+// these tables has at least one shipped record that takes the branch, so no table edit leaves a
+// rule dead unnoticed. The branches no record may take are listed with the reason.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "datatables/DataTableCompiler.h"
+#include "game/units/tables/DataFlags.h"
+#include "game/units/tables/FormationData.h"
+#include "game/units/tables/VehicleData.h"
+
+namespace {
+
+std::vector<uint8_t> Shipped(const char* file) {
+  for (const auto& table : DataTableCompiler::Tables()) {
+    if (std::string(table.file) != file) continue;
+    const std::string path = std::string(TARVANE_DATA_DIR) + "/tables/" + file;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<uint8_t> records;
+    std::string error;
+    EXPECT_TRUE(DataTableCompiler::CompileTable(table, text.str(), path, records, error)) << error;
+    return records;
+  }
+  ADD_FAILURE() << file;
+  return {};
+}
+
+template <typename Record>
+struct Census {
+  std::vector<uint8_t> bytes;
+  int32_t Takers(const std::function<bool(const Record&)>& branch) const {
+    int32_t n = 0;
+    for (size_t at = 0; at + Record::kSize <= bytes.size(); at += Record::kSize) {
+      const Record r(bytes.data() + at);
+      n += branch(r) ? 1 : 0;
+    }
+    return n;
+  }
+};
+
+struct Branch {
+  std::string rule;
+  std::function<bool(const VehicleData&)> takes;
+};
+
+int32_t Rifle(int32_t gun) { return gun < 29 ? 1 : 0; }
+
+}  // namespace
+
+TEST(VehicleTableCensus, EveryRuleOnAVehicleValueHasAShippedClass) {
+  Census<VehicleData> census{Shipped("vehicles.txt")};
+  std::vector<Branch> branches;
+  // Movement, ground pressure, price and texture, kind by kind.
+  for (int32_t kind = 0; kind <= 6; ++kind)
+    branches.push_back({"kind " + std::to_string(kind), [kind](const VehicleData& r) { return r.KindCode() == kind; }});
+  // Each flag bit the rules read: cost, aim, blast, arcs, nationality, textures, armour.
+  for (uint16_t bit = 1; bit != 0; bit = static_cast<uint16_t>(bit << 1)) {
+    if ((VehicleFlag::kAll & bit) == 0) continue;
+    branches.push_back({"flag " + std::to_string(bit), [bit](const VehicleData& r) { return (r.Flags() & bit) != 0; }});
+  }
+  // The danger reaction's three ways to lay smoke and the close defence; the cost factor.
+  for (int32_t code = 0; code <= 3; ++code)
+    branches.push_back(
+        {"smoke " + std::to_string(code), [code](const VehicleData& r) { return r.SmokeEquipment() == code; }});
+  // Turning among trees: the hull's sweep and the gun's reach.
+  for (int32_t code = 0; code <= 2; ++code)
+    branches.push_back(
+        {"overhang " + std::to_string(code), [code](const VehicleData& r) { return r.OverhangClass() == code; }});
+  // The ammunition mix rows of a main weapon.
+  for (int32_t row = 0; row <= 2; ++row)
+    branches.push_back({"ammo row " + std::to_string(row), [row](const VehicleData& r) {
+                          return r.MainWeapon() != 104 && r.AmmoRow() == row;
+                        }});
+  // The turret speeds and the turretless gun, with a gun that points to the rear.
+  for (int32_t speed = 0; speed <= 5; ++speed)
+    branches.push_back({"turret speed " + std::to_string(speed),
+                        [speed](const VehicleData& r) { return r.TurretSpeedClass() == speed; }});
+  branches.push_back({"rear-facing gun", [](const VehicleData& r) { return r.TraverseLimit(0) < 0; }});
+  // The guns beside the main gun: a coaxial gun free of it, a flexible gun remote or not.
+  branches.push_back({"independent coaxial gun", [](const VehicleData& r) {
+                        return r.CoaxialIndependent() != 0 && r.CoaxialCount() > 0 && r.MainWeapon() != 104;
+                      }});
+  branches.push_back({"remote flexible gun", [](const VehicleData& r) {
+                        return r.ThirdIsRemote() != 0 && r.ThirdCount() > 0 && Rifle(r.ThirdMachineGun()) == 1;
+                      }});
+  branches.push_back({"open flexible gun", [](const VehicleData& r) {
+                        return r.ThirdIsRemote() == 0 && r.ThirdCount() > 0 && r.ThirdMachineGun() != 33;
+                      }});
+  // Riders: one place or two, under armour or not; the boat that needs them to move.
+  branches.push_back({"one rider place", [](const VehicleData& r) { return r.PassengerPlaces() == 1; }});
+  branches.push_back({"riders under armour", [](const VehicleData& r) { return r.RidersProtected() != 0; }});
+  branches.push_back({"boat with riders", [](const VehicleData& r) {
+                        return r.KindCode() == VehicleData::kKindBoat && r.PassengerPlaces() > 0;
+                      }});
+  // Open, partly open and closed tops.
+  branches.push_back({"open top", [](const VehicleData& r) { return r.TopArmour(0) < 1 && r.TopArmour(1) < 1; }});
+  branches.push_back({"closed top", [](const VehicleData& r) { return r.TopArmour(0) > 0 && r.TopArmour(1) > 0; }});
+  // Buying: the Armor and Vehicle pages, a date that keeps a class off sale, the weights that
+  // keep a class from one side's computer purchase.
+  branches.push_back({"Armor page", [](const VehicleData& r) { return r.ArmourPage() != 0; }});
+  branches.push_back({"Vehicle page", [](const VehicleData& r) { return r.ArmourPage() == 0 && r.KindCode() != 6; }});
+  branches.push_back({"later first date", [](const VehicleData& r) { return r.ForceCount() > 0 && r.FirstDate() > 4406; }});
+  branches.push_back({"earlier last date", [](const VehicleData& r) { return r.ForceCount() > 0 && r.LastDate() < 4505; }});
+  for (int32_t side = 0; side < 2; ++side) {
+    branches.push_back({"no weight as side " + std::to_string(side), [side](const VehicleData& r) {
+                          return r.ForceCount() > 0 && r.ChoiceWeight(side) == 0;
+                        }});
+  }
+  for (const Branch& b : branches) EXPECT_GT(census.Takers(b.takes), 0) << b.rule;
+
+  // Every class on sale may be bought by one side at least, on dates it can hold.
+  EXPECT_EQ(census.Takers([](const VehicleData& r) {
+              return r.ForceCount() > 0 &&
+                     (r.ChoiceWeight(0) + r.ChoiceWeight(1) <= 0 || r.FirstDate() > r.LastDate());
+            }),
+            0);
+  // Branches no class may take: a kind outside 0-6 stops the movement code, and the flag bits the
+  // rules give no meaning (0x40, 0x8000) are kept clear.
+  EXPECT_EQ(census.Takers([](const VehicleData& r) { return r.KindCode() < 0 || r.KindCode() > 6; }), 0);
+  EXPECT_EQ(census.Takers([](const VehicleData& r) { return (r.Flags() & ~VehicleFlag::kAll) != 0; }), 0);
+}
+
+TEST(VehicleTableCensus, EveryRuleOnAFormationValueHasAShippedFormation) {
+  Census<FormationData> census{Shipped("formations.txt")};
+  // The weighted fill skips a formation of weight 0 and draws the others by weight: the weights
+  // differ, and each kind of entry (infantry, vehicle, nested formation) is used.
+  EXPECT_GT(census.Takers([](const FormationData& r) { return r.ChoiceWeight(0) != r.ChoiceWeight(1); }), 0);
+  EXPECT_GT(census.Takers([](const FormationData& r) { return r.ChoiceWeight(0) >= 10; }), 0);
+  EXPECT_GT(census.Takers([](const FormationData& r) { return r.ChoiceWeight(0) < 5; }), 0);
+  EXPECT_GT(census.Takers([](const FormationData& r) { return r.FirstDate() > 4406; }), 0);
+  EXPECT_GT(census.Takers([](const FormationData& r) { return r.LastDate() < 4505; }), 0);
+  for (const int32_t kind : {0, 1, FormationData::kNestedFormation}) {
+    EXPECT_GT(census.Takers([kind](const FormationData& r) {
+                for (int32_t i = 0; i < r.EntryCount() && i < FormationData::kMaxEntries; ++i)
+                  if (r.EntryKind(i) == kind) return true;
+                return false;
+              }),
+              0)
+        << kind;
+  }
+  // A formation is sold only while each of its vehicles is.
+  const std::vector<uint8_t> vehicles = Shipped("vehicles.txt");
+  EXPECT_EQ(census.Takers([&vehicles](const FormationData& r) {
+              for (int32_t i = 0; i < r.EntryCount() && i < FormationData::kMaxEntries; ++i) {
+                if (r.EntryKind(i) != 1) continue;
+                if ((static_cast<size_t>(r.EntryClass(i)) + 1) * VehicleData::kSize > vehicles.size()) return true;
+                const VehicleData v(vehicles.data() + static_cast<size_t>(r.EntryClass(i)) * VehicleData::kSize);
+                if (v.FirstDate() > r.FirstDate() || v.LastDate() < r.LastDate()) return true;
+              }
+              return false;
+            }),
+            0);
+  // No formation in use is left out of both sides' purchases.
+  EXPECT_EQ(census.Takers([](const FormationData& r) { return r.InUse() != 0 && r.ChoiceWeight(0) + r.ChoiceWeight(1) <= 0; }), 0);
+}
