@@ -14,6 +14,7 @@
 #include <tuple>
 #include <utility>
 #include <string>
+#include <vector>
 
 #include "app/GameFile.h"
 #include "app/GameFileHeader.h"
@@ -37,6 +38,7 @@
 #include "game/units/tables/UnitCodes.h"
 #include "game/units/records/UnitIds.h"
 #include "game/units/vehicle/Vehicle.h"
+#include "platform/PClock.h"
 #include "platform/PFile.h"
 #include "support/TestFolder.h"
 
@@ -180,6 +182,72 @@ TEST_P(ShippedScenario, LoadsAndPlaysToItsResults) {
     EXPECT_TRUE(battle.IsOver());
     EXPECT_FALSE(headless.ResultsReport().empty());
     ExpectRegressionReport(shipped.file, played);
+  }
+}
+
+// A turn as the game stores it: the battle (the computer's groups included) and the generator.
+struct StoredTurn {
+  std::string battle;
+  uint32_t generator = 0;
+};
+
+// GO with the seed and the next orders phase opened (unless the battle ended).
+StoredTurn PlayStoredTurn(HeadlessBattle& headless, uint16_t seed) {
+  headless.Go(seed);
+  if (!headless.GetBattle()->IsOver()) headless.NextTurn();
+  StoredTurn turn;
+  EXPECT_TRUE(headless.SaveBytes(turn.battle));
+  turn.generator = RandomState();
+  return turn;
+}
+
+void PlayByComputer(HeadlessBattle& headless) {
+  headless.SetComputerPlayer(0, true);
+  headless.SetComputerPlayer(1, true);
+  headless.Host().options[11] = 1;
+}
+
+// Saved after its sixth turn (the battalion battle, whose turns are long, after its second) and
+// read by a fresh battle, the battle plays its next two turns as the game never broken off, each
+// turn's stored form the same to the byte; and every turn's stored form, opened and saved
+// again, gives the same bytes. The program seeds its generator from the clock once a game is
+// opened: this clock reads the state the unbroken game's generator had, so the computer plans
+// from the same draws.
+TEST_P(ShippedScenario, ReloadedPlaysOnAsTheUnbrokenGame) {
+  const Shipped& shipped = GetParam();
+  const int32_t before = shipped.playTurns != 0 ? 2 : 6;
+  constexpr int32_t kAfter = 2;
+  PlayWorld world;
+  std::vector<StoredTurn> unbroken;
+  {
+    HeadlessBattle headless;
+    ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/" + shipped.file + ".wrb"));
+    PlayByComputer(headless);
+    headless.Go(1000);
+    for (int32_t turn = 1; turn <= before + kAfter && !headless.GetBattle()->IsOver(); ++turn)
+      unbroken.push_back(PlayStoredTurn(headless, static_cast<uint16_t>(1000 + turn)));
+  }
+  ASSERT_EQ(unbroken.size(), static_cast<size_t>(before + kAfter));
+  HeadlessBattle headless;
+  for (size_t i = 0; i < unbroken.size(); ++i) {
+    ASSERT_TRUE(headless.LoadBytes(unbroken[i].battle)) << "turn " << i + 1;
+    std::string again;
+    ASSERT_TRUE(headless.SaveBytes(again));
+    EXPECT_TRUE(again == unbroken[i].battle) << "turn " << i + 1 << ": saving the opened game gives other bytes";
+  }
+  ASSERT_TRUE(headless.LoadBytes(unbroken[static_cast<size_t>(before - 1)].battle));
+  PlayByComputer(headless);
+  const uint32_t generator = unbroken[static_cast<size_t>(before - 1)].generator;
+  PClock::SetFake([generator] { return generator; });
+  SeedRandomFromClock();
+  PClock::SetFake(nullptr);
+  for (int32_t turn = before + 1; turn <= before + kAfter; ++turn) {
+    const StoredTurn& want = unbroken[static_cast<size_t>(turn - 1)];
+    const StoredTurn reloaded = PlayStoredTurn(headless, static_cast<uint16_t>(1000 + turn));
+    const auto differ = std::mismatch(reloaded.battle.begin(), reloaded.battle.end(), want.battle.begin(), want.battle.end());
+    EXPECT_EQ(reloaded.generator, want.generator) << "turn " << turn;
+    ASSERT_TRUE(reloaded.battle == want.battle) << "turn " << turn << " differs from byte "
+                                                << differ.first - reloaded.battle.begin() << " of " << want.battle.size();
   }
 }
 
