@@ -185,26 +185,13 @@ TEST_P(ShippedScenario, LoadsAndPlaysToItsResults) {
   }
 }
 
-// A turn as the game stores it: the battle (the computer's groups included) and the generator.
-struct StoredTurn {
-  std::string battle;
-  uint32_t generator = 0;
-};
-
-// GO with the seed and the next orders phase opened (unless the battle ended).
-StoredTurn PlayStoredTurn(HeadlessBattle& headless, uint16_t seed) {
-  headless.Go(seed);
-  if (!headless.GetBattle()->IsOver()) headless.NextTurn();
-  StoredTurn turn;
-  EXPECT_TRUE(headless.SaveBytes(turn.battle));
-  turn.generator = RandomState();
-  return turn;
-}
-
-void PlayByComputer(HeadlessBattle& headless) {
-  headless.SetComputerPlayer(0, true);
-  headless.SetComputerPlayer(1, true);
-  headless.Host().options[11] = 1;
+// A turn played: the battle's stored form then (the computer's groups included) and the
+// generator's state.
+std::pair<std::string, uint32_t> PlayStoredTurn(HeadlessBattle& headless, BattleReport& report, int32_t turn) {
+  report.PlayTurn(static_cast<uint16_t>(1000 + turn));
+  std::string bytes;
+  EXPECT_TRUE(headless.SaveBytes(bytes));
+  return {bytes, RandomState()};
 }
 
 // Saved after its sixth turn (the battalion battle, whose turns are long, after its second) and
@@ -216,38 +203,35 @@ void PlayByComputer(HeadlessBattle& headless) {
 TEST_P(ShippedScenario, ReloadedPlaysOnAsTheUnbrokenGame) {
   const Shipped& shipped = GetParam();
   const int32_t before = shipped.playTurns != 0 ? 2 : 6;
-  constexpr int32_t kAfter = 2;
+  const int32_t turns = before + 2;
   PlayWorld world;
-  std::vector<StoredTurn> unbroken;
+  std::vector<std::pair<std::string, uint32_t>> unbroken;
   {
     HeadlessBattle headless;
+    BattleReport report(headless);
     ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/" + shipped.file + ".wrb"));
-    PlayByComputer(headless);
-    headless.Go(1000);
-    for (int32_t turn = 1; turn <= before + kAfter && !headless.GetBattle()->IsOver(); ++turn)
-      unbroken.push_back(PlayStoredTurn(headless, static_cast<uint16_t>(1000 + turn)));
+    report.Begin(1000);
+    for (int32_t turn = 1; turn <= turns && !headless.GetBattle()->IsOver(); ++turn)
+      unbroken.push_back(PlayStoredTurn(headless, report, turn));
   }
-  ASSERT_EQ(unbroken.size(), static_cast<size_t>(before + kAfter));
+  ASSERT_EQ(unbroken.size(), static_cast<size_t>(turns));
   HeadlessBattle headless;
+  BattleReport report(headless);
   for (size_t i = 0; i < unbroken.size(); ++i) {
-    ASSERT_TRUE(headless.LoadBytes(unbroken[i].battle)) << "turn " << i + 1;
     std::string again;
-    ASSERT_TRUE(headless.SaveBytes(again));
-    EXPECT_TRUE(again == unbroken[i].battle) << "turn " << i + 1 << ": saving the opened game gives other bytes";
+    ASSERT_TRUE(headless.LoadBytes(unbroken[i].first) && headless.SaveBytes(again)) << "turn " << i + 1;
+    EXPECT_TRUE(again == unbroken[i].first) << "turn " << i + 1 << ": saving the opened game gives other bytes";
   }
-  ASSERT_TRUE(headless.LoadBytes(unbroken[static_cast<size_t>(before - 1)].battle));
-  PlayByComputer(headless);
-  const uint32_t generator = unbroken[static_cast<size_t>(before - 1)].generator;
+  ASSERT_TRUE(headless.LoadBytes(unbroken[static_cast<size_t>(before - 1)].first));
+  report.Begin(1000);
+  const uint32_t generator = unbroken[static_cast<size_t>(before - 1)].second;
   PClock::SetFake([generator] { return generator; });
   SeedRandomFromClock();
   PClock::SetFake(nullptr);
-  for (int32_t turn = before + 1; turn <= before + kAfter; ++turn) {
-    const StoredTurn& want = unbroken[static_cast<size_t>(turn - 1)];
-    const StoredTurn reloaded = PlayStoredTurn(headless, static_cast<uint16_t>(1000 + turn));
-    const auto differ = std::mismatch(reloaded.battle.begin(), reloaded.battle.end(), want.battle.begin(), want.battle.end());
-    EXPECT_EQ(reloaded.generator, want.generator) << "turn " << turn;
-    ASSERT_TRUE(reloaded.battle == want.battle) << "turn " << turn << " differs from byte "
-                                                << differ.first - reloaded.battle.begin() << " of " << want.battle.size();
+  for (int32_t turn = before + 1; turn <= turns; ++turn) {
+    const auto reloaded = PlayStoredTurn(headless, report, turn);
+    EXPECT_EQ(reloaded.second, unbroken[static_cast<size_t>(turn - 1)].second) << "turn " << turn;
+    ASSERT_TRUE(reloaded.first == unbroken[static_cast<size_t>(turn - 1)].first) << "turn " << turn << " differs";
   }
 }
 
