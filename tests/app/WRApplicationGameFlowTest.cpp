@@ -568,8 +568,13 @@ TEST(GameFlowTest, AnOperationsBattleIsFollowedByItsNextBattleUntilTheOperationI
     battle->currentTurn = battle->lastTurn + 1;
     battle->CheckForEnd(false);
     ASSERT_NE(battle->resultsShown, 0);
+    const uint16_t lastSeed = battle->sharedSeed;
     app.DoCommand(WRApplication::kCommandContinueAfterBattle);
     if (app.GetCampaign() == nullptr) break;
+    // Its actions start from a seed of its own, which the game's files carry.
+    ASSERT_NE(app.GetBattle(), nullptr);
+    EXPECT_NE(app.GetBattle()->sharedSeed, lastSeed) << battleNumber;
+    EXPECT_EQ(app.GetSharedSeed(), app.GetBattle()->sharedSeed) << battleNumber;
     // The next battle of the same operation, in its set-up, on the screen for the same side.
     EXPECT_EQ(app.GetCampaign(), &operation);
     EXPECT_EQ(operation.currentTurn, battleNumber + 1);

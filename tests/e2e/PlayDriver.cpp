@@ -33,6 +33,7 @@
 //   expect-alert N     alert N is open (its first line is shown)
 //   digest FILE        the current battle's digest (CRC-32 of its stored form) written to FILE
 //                      in the work folder ("none" without a battle)
+//   seed FILE          the seed the current battle's next action starts from, written to FILE
 //   screenshot FILE    the last presented frame as a bitmap in the work folder; kept for a person
 //                      to look at as well when TARVANE_SAVE_PICTURES names a path prefix (the
 //                      work folder's name, "-" and FILE after it)
@@ -937,6 +938,9 @@ bool Driver::RunLine(const std::string& line) {
   } else if (verb == "digest") {
     const Battle* battle = App()->GetBattle();
     std::ofstream(work_ / rest) << (battle != nullptr ? DigestOf(*battle) : std::string("none")) << "\n";
+  } else if (verb == "seed") {
+    const Battle* battle = App()->GetBattle();
+    std::ofstream(work_ / rest) << (battle != nullptr ? std::to_string(battle->sharedSeed) : std::string("none")) << "\n";
   } else if (verb == "join") {
     return Join(rest);
   } else if (verb == "signal") {

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <utility>
 #include <string>
+#include <vector>
 
 #include "app/BattleFrameRig.h"
 #include "app/GameFile.h"
@@ -39,6 +40,7 @@
 #include "game/units/tables/UnitCodes.h"
 #include "game/units/records/UnitIds.h"
 #include "game/units/vehicle/Vehicle.h"
+#include "platform/PClock.h"
 #include "platform/PFile.h"
 #include "support/TestFolder.h"
 
@@ -230,6 +232,56 @@ TEST_P(ShippedScenario, LoadsAndPlaysToItsResults) {
     EXPECT_TRUE(battle.IsOver());
     EXPECT_FALSE(headless.ResultsReport().empty());
     ExpectRegressionReport(shipped.file, played);
+  }
+}
+
+// A turn played: the battle's stored form then (the computer's groups included) and the
+// generator's state.
+std::pair<std::string, uint32_t> PlayStoredTurn(HeadlessBattle& headless, BattleReport& report, int32_t turn) {
+  report.PlayTurn(static_cast<uint16_t>(1000 + turn));
+  std::string bytes;
+  EXPECT_TRUE(headless.SaveBytes(bytes));
+  return {bytes, RandomState()};
+}
+
+// Saved after its sixth turn (the battalion battle, whose turns are long, after its second) and
+// read by a fresh battle, the battle plays its next two turns as the game never broken off, each
+// turn's stored form the same to the byte; and every turn's stored form, opened and saved
+// again, gives the same bytes. The program seeds its generator from the clock once a game is
+// opened: this clock reads the state the unbroken game's generator had, so the computer plans
+// from the same draws.
+TEST_P(ShippedScenario, ReloadedPlaysOnAsTheUnbrokenGame) {
+  const Shipped& shipped = GetParam();
+  const int32_t before = shipped.playTurns != 0 ? 2 : 6;
+  const int32_t turns = before + 2;
+  PlayWorld world;
+  std::vector<std::pair<std::string, uint32_t>> unbroken;
+  {
+    HeadlessBattle headless;
+    BattleReport report(headless);
+    ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/" + shipped.file + ".wrb"));
+    report.Begin(1000);
+    for (int32_t turn = 1; turn <= turns && !headless.GetBattle()->IsOver(); ++turn)
+      unbroken.push_back(PlayStoredTurn(headless, report, turn));
+  }
+  ASSERT_EQ(unbroken.size(), static_cast<size_t>(turns));
+  HeadlessBattle headless;
+  BattleReport report(headless);
+  for (size_t i = 0; i < unbroken.size(); ++i) {
+    std::string again;
+    ASSERT_TRUE(headless.LoadBytes(unbroken[i].first) && headless.SaveBytes(again)) << "turn " << i + 1;
+    EXPECT_TRUE(again == unbroken[i].first) << "turn " << i + 1 << ": saving the opened game gives other bytes";
+  }
+  ASSERT_TRUE(headless.LoadBytes(unbroken[static_cast<size_t>(before - 1)].first));
+  report.Begin(1000);
+  const uint32_t generator = unbroken[static_cast<size_t>(before - 1)].second;
+  PClock::SetFake([generator] { return generator; });
+  SeedRandomFromClock();
+  PClock::SetFake(nullptr);
+  for (int32_t turn = before + 1; turn <= turns; ++turn) {
+    const auto reloaded = PlayStoredTurn(headless, report, turn);
+    EXPECT_EQ(reloaded.second, unbroken[static_cast<size_t>(turn - 1)].second) << "turn " << turn;
+    ASSERT_TRUE(reloaded.first == unbroken[static_cast<size_t>(turn - 1)].first) << "turn " << turn << " differs";
   }
 }
 

@@ -155,7 +155,6 @@ void Battle::NextTurn() {
   for (int32_t i = 0; i < units.Count(); ++i) UnitAt(i)->UpdateSpotting();
   ComputeScoreShares(true, nullptr, nullptr);
   ComputeStrengthRatios();
-  if (connection == NetworkConnectionTcpIp) NetworkAutosave(app);
   // The next action's seed. In TCP/IP play the host draws it and it reaches the other
   // machine with the orders; otherwise it is drawn at every turn, so that no two actions start
   // from the same draws, and the game file carries it to the machine that computes the action.
@@ -166,7 +165,10 @@ void Battle::NextTurn() {
     SeedRandom(generator);
     app.Exchange().SetSharedSeed(sharedSeed);
   }
+  // Saved with that seed: a game resumed from it plays this turn's action as the game never
+  // broken off would.
   if (connection == NetworkConnectionTcpIp) {
+    NetworkAutosave(app);
     // The next orders phase; orders the opponent sent during the replay are merged now. A
     // connection that cannot go on has ended with its alert.
     app.Exchange().NetworkReplayEnded();

@@ -24,6 +24,7 @@
 #include "game/map/MapAppServices.h"
 #include "game/map/MapObjectList.h"
 #include "game/map/OrderState.h"
+#include "game/map/TurnExchange.h"
 #include "game/map/TerrainCodeTable.h"
 #include "game/units/Unit.h"
 #include "game/units/infantry/Infantry.h"
@@ -304,6 +305,14 @@ void Campaign::StartNextBattle() {
   auto* battle = new Battle(App());
   host_->MakeCurrentBattle(battle);
   SetUpBattle(*battle);
+  // The new battle's actions start from a seed of its own, not from the last battle's last
+  // action's: drawn where the steps between the battles left the generator (which both e-mail
+  // machines seeded alike; in TCP/IP play the hosting machine sends it with the battle), and
+  // leaving the generator as it was.
+  const uint32_t generator = RandomState();
+  battle->sharedSeed = static_cast<uint16_t>(Random(65535));
+  SeedRandom(generator);
+  App().Exchange().SetSharedSeed(battle->sharedSeed);
   App().SetInputMode(InputModes::kNoPick);
   host_->EnterBattleScreen();
 }

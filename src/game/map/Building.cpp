@@ -131,7 +131,7 @@ void Building::Write(GFile& file) const {
   file.WriteU16(static_cast<uint16_t>(tileX));
   file.WriteU16(static_cast<uint16_t>(tileY));
   // Bridges are strong enough to take more damage than 16 bits hold at this scale.
-  WriteMapScaled(file, damage, 20.0f);
+  WriteMapScaled(file, damage, kDamageScale);
   file.WriteByte(static_cast<uint8_t>((destroyed ? kFlagDestroyed : 0) | (joinY ? kFlagJoinY : 0) | (joinX ? kFlagJoinX : 0)));
   file.WriteByte(0);
 }
@@ -267,7 +267,9 @@ void Building::TakeHit(float amount, float x, float y) {
 
 bool Building::TakeDamage(float amount) {
   if (destroyed) return false;
-  damage += (RandomFloatTimes(amount) + amount) * 0.5f;
+  // Kept in the steps the stored form keeps, so that a saved and opened game's building is
+  // as near its collapse as the unbroken game's.
+  damage = RoundToStoredStep(damage + (RandomFloatTimes(amount) + amount) * 0.5f, kDamageScale);
   if (!(damage > GetStrength())) return false;
   Collapse(true, false, 0);
   MapPacket packet;

@@ -18,6 +18,8 @@ class MapUnitView;
 class Building : public GObject {
  public:
   static constexpr uint32_t kStoredSize = 8;
+  // Damage is stored, and kept, in steps of 1/20.
+  static constexpr float kDamageScale = 20.0f;
   // Flag bits of the stored form.
   static constexpr uint8_t kFlagDestroyed = 4;
   static constexpr uint8_t kFlagJoinY = 2;
@@ -111,7 +113,8 @@ class Building : public GObject {
   // An explosion of the amount at the point: full inside, half (less 8 a metre past 10 m)
   // outside within 40 m.
   void TakeHit(float amount, float x, float y);
-  // Adds between half and all of the amount; true when this made the building collapse.
+  // Adds between half and all of the amount, rounded to the stored step; true when this made
+  // the building collapse.
   bool TakeDamage(float amount);
   // Collapses the building once: bridges become wrecks, buildings rubble; with units, those
   // on, in or firing into it suffer; with the effect, the battle shows it.

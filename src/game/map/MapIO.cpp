@@ -9,6 +9,7 @@
 #include "framework/core/GErrorLog.h"
 #include "framework/core/GFile.h"
 #include "framework/core/Quorl.h"
+#include "game/map/Building.h"
 #include "game/map/Crater.h"
 #include "game/map/Landmark.h"
 #include "game/map/Map.h"
@@ -300,7 +301,7 @@ bool Map::ReadObjectLists(GFile& file, bool fresh) {
   for (uint32_t i = 0; i < count; ++i) {
     int32_t x = static_cast<int16_t>(file.ReadU16());
     int32_t y = static_cast<int16_t>(file.ReadU16());
-    float damage = file.ReadScaled(20.0f);
+    float damage = file.ReadScaled(Building::kDamageScale);
     uint8_t flags = static_cast<uint8_t>(file.ReadByte());
     uint8_t skipped = static_cast<uint8_t>(file.ReadByte());
     if (file.HasError() || skipped > file.BytesLeft()) return Refuse(file, "Map refused: the file ends in a building record");

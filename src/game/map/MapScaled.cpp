@@ -12,6 +12,13 @@ int16_t SaturateScaled(float value, float scale) {
   return static_cast<int16_t>(std::trunc(rounded));
 }
 
+float RoundToStoredStep(float value, float scale) {
+  const double rounded = GFile::RoundScaled(value, scale);
+  if (!std::isfinite(rounded)) return value;
+  // Divided as the reader divides the stored integer.
+  return static_cast<float>(std::trunc(rounded)) / scale;
+}
+
 void WriteMapScaled(GFile& file, float value, float scale) {
   file.WriteU16(static_cast<uint16_t>(SaturateScaled(value, scale)));
 }

@@ -8,4 +8,8 @@ class GFile;
 // wrapping; not-a-number is stored as 0. Halves round away from zero as GFile::WriteScaled
 // rounds them, so that a value read back is written again as the same integer.
 int16_t SaturateScaled(float value, float scale);
+// The value in the steps of 1/scale its stored form keeps (rounded as it is written), so that a
+// value kept this way in memory is the value a saved game reads back. Unlike the stored integer
+// it is not held inside the 16-bit range.
+float RoundToStoredStep(float value, float scale);
 void WriteMapScaled(GFile& file, float value, float scale);

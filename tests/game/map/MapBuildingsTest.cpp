@@ -462,7 +462,8 @@ class MapBuildingDamage : public ::testing::Test {
   static float Added(uint32_t seed, float amount) {
     SeedRandom(seed);
     const float part = RandomFloatTimes(amount);
-    return (part + amount) * 0.5f;
+    // In the twentieths the stored form keeps.
+    return std::round((part + amount) * 0.5f * 20.0f) / 20.0f;
   }
   MapRig rig;
   FakeBattle* battle = nullptr;

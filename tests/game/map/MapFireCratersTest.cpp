@@ -140,7 +140,7 @@ TEST_F(MapAction, BlastsReachEveryBuildingAtHalfTheirSize) {
   SeedRandom(4);
   map->BlastBuildings(100.0f, 30.0f, 30.0f);
   auto* near = map->FindBuildingAtTile(1, 1);
-  EXPECT_FLOAT_EQ(near->damage, (part + 50.0f) * 0.5f);
+  EXPECT_FLOAT_EQ(near->damage, std::round((part + 50.0f) * 0.5f * 20.0f) / 20.0f);
   EXPECT_EQ(map->FindBuildingAtTile(3, 3)->damage, 0.0f);
 }
 
@@ -470,7 +470,8 @@ TEST_F(MapAction, DamagedAndCollapsedBuildingsAndCratersWriteReadAndWriteTheSame
     m.terrain.tiles.At(2, 4).code = 112;
   });
   map->FindBuildingAtTile(1, 2)->Collapse(false, false, 0);
-  map->FindBuildingAtTile(3, 3)->damage = 77.3f;
+  // Hits between the stored form's steps: damage is kept as its stored form keeps it.
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(map->FindBuildingAtTile(3, 3)->TakeDamage(13.3717f));
   map->FindBuildingAtTile(4, 1)->damage = 9000.0f;
   map->FindBuildingAtTile(4, 1)->Collapse(false, false, 0);
   for (int i = 0; i < 3; ++i) {
@@ -492,6 +493,8 @@ TEST_F(MapAction, DamagedAndCollapsedBuildingsAndCratersWriteReadAndWriteTheSame
   EXPECT_EQ(back->FindBuildingAtTile(4, 1)->type, 44);
   EXPECT_EQ(back->objects.craters->Count(), 2);
   EXPECT_EQ(back->objects.craterMarks->Count(), 1);
+  EXPECT_GT(back->FindBuildingAtTile(3, 3)->damage, 20.0f);
+  EXPECT_EQ(back->FindBuildingAtTile(3, 3)->damage, map->FindBuildingAtTile(3, 3)->damage);
   // The craters read back are those the packets made, to the bit: the ground a loaded game's
   // units cross is the ground they crossed before the save.
   for (int32_t i = 0; i < back->objects.craters->Count(); ++i) {

@@ -25,6 +25,8 @@ constexpr int32_t kLastStatus = 2;
 constexpr int32_t kLastFatigueLevel = 4;
 constexpr int32_t kLastShotCounter = 4;
 constexpr float kStoredFiringTimerLimit = 10.0f;
+// The facing is stored in steps of 1/90 degree.
+constexpr float kFacingScale = 90.0f;
 
 uint8_t Bit(int32_t value, int32_t bit) { return static_cast<uint8_t>(value != 0 ? 1u << bit : 0u); }
 uint8_t Field(int32_t value, int32_t width, int32_t shift) {
@@ -87,6 +89,9 @@ void Unit::Write(GFile& file) const {
     if (self.facing < 0.0f) self.facing += 360.0f;
     if (self.facing >= 360.0f) self.facing -= 360.0f;
   }
+  // One that rounds to a whole turn in its stored steps is 0: stored as 360 it would read back
+  // as a facing the next write turns to 0, and save, open and save would differ.
+  if (GFile::RoundScaled(facing, kFacingScale) >= 360.0 * kFacingScale) self.facing = 0.0f;
 
   file.WriteByte(static_cast<uint8_t>(kind));
   file.WriteByte(Bit(alive, 7) | Bit(immobilized, 6) | Bit(areaFire, 5) | Bit(flagBytes[kSmokeFireFlag], 4) |
@@ -101,7 +106,7 @@ void Unit::Write(GFile& file) const {
   file.WriteByte(Bit(knockedOut, 6) | Field(fanaticState, 2, 4) | Field(lossesCountedByMorale, 4, 0));
   file.WriteFloat(x);
   file.WriteFloat(y);
-  file.WriteScaled(facing, 90.0f);
+  file.WriteScaled(facing, kFacingScale);
   file.WriteScaled(level, 10000.0f);
   file.WriteScaled(suppression, 10.0f);
   file.WriteU16Array(ammo.data(), kAmmoKinds);
@@ -218,7 +223,7 @@ void Unit::Read(GFile& file) {
   x = file.ReadFloat();
   y = file.ReadFloat();
   if (!IsStoredPosition(x, y)) return RefuseRecord(file, "Unit.cpp", "position", 0);
-  facing = file.ReadScaled(90.0f);
+  facing = file.ReadScaled(kFacingScale);
   level = file.ReadScaled(10000.0f);
   suppression = file.ReadScaled(10.0f);
   if (FileVersion() < 3) {

@@ -202,6 +202,16 @@ TEST(UnitStoredForm, FacingScalingAndCommandDelay) {
   bytes = rig.Write(unit);
   EXPECT_EQ(Get16(bytes, kFacing), 24300);
   EXPECT_FLOAT_EQ(unit.facing, 270.0f);
+  // A facing that rounds to a whole turn is stored as 0, so the record read back is written
+  // as the same bytes; just below, the last step.
+  for (const float whole : {359.995f, 359.9999f, -0.004f}) {
+    unit.facing = whole;
+    bytes = rig.Write(unit);
+    EXPECT_EQ(Get16(bytes, kFacing), 0) << whole;
+    EXPECT_EQ(unit.facing, 0.0f) << whole;
+  }
+  unit.facing = 359.994f;
+  EXPECT_EQ(Get16(rig.Write(unit), kFacing), 32399);
 
   unit.suppression = -0.03f;
   EXPECT_EQ(Get16(rig.Write(unit), kSuppression), 0);
