@@ -24,6 +24,9 @@ PSurface::PSurface(int32_t width, int32_t height, PPixelFormat format)
   pitch_ = (width_ * BytesPerPixel() + 3) & ~3;
   // Zeroed memory: a new surface is black (and transparent in the alpha format).
   pixels_.assign(static_cast<size_t>(pitch_) * static_cast<size_t>(height_) + 4, 0);
+  // Room for the devices that bind it (one in the program), so that a texture first bound
+  // while a frame draws allocates nothing there.
+  bindings_.reserve(2);
 }
 
 PSurface::~PSurface() {

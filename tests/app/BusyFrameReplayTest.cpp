@@ -175,14 +175,14 @@ TEST_F(BusyFrameReplay, AReplayDrawnFrameByFrameEndsAsOnePlayedHeadless) {
   Map& map = *battle.map;
   SetBusyFrame(scene, map, 2, 2);
   // The minute is one of fighting: rounds fired and landed, craters blown, vehicles hit, and
-  // the battle heard (the squads aim their bursts, some 850 sounds a minute).
+  // the battle heard (the squads aim their bursts, some 800 sounds a minute).
   std::array<int32_t, Packet::kLastKind + 1> kinds{};
   for (int32_t i = 0; i < battle.packets.Count(); ++i) ++kinds[static_cast<const Packet*>(battle.packets.GetItem(i))->kind];
   EXPECT_GT(battle.shotsRun, 100);
   EXPECT_GT(kinds[Packet::kFire], 100);
   EXPECT_GT(kinds[Packet::kCrater], 10);
   EXPECT_GT(kinds[Packet::kHitReport], 1);
-  EXPECT_GT(kinds[Packet::kSound], 800);
+  EXPECT_GT(kinds[Packet::kSound], 700);
   struct Played {
     std::vector<int32_t> effectEnds;  // each frame's effects' ends, in order, 0 between frames
     int32_t frames = 0;

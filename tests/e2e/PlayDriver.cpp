@@ -53,7 +53,7 @@
 //   cancel-file        a file dialog of the next click cancelled (Escape typed after it)
 //   write-file NAME TEXT
 //                      a file of the work folder written with TEXT, "\r" and "\n" standing
-//                      for CR and LF
+//                      for CR and LF (a NAME with spaces in double quotes; TEXT may be empty)
 //   copy-file FROM TO  copies a file; paths (in double quotes when they hold blanks) are
 //                      relative to the work folder, FROM starting with "$games/" to the build's
 //                      test games
@@ -1002,7 +1002,7 @@ bool Driver::RunLine(const std::string& line) {
   } else if (verb == "write-file") {
     std::istringstream words(rest);
     std::string name;
-    words >> name;
+    words >> std::quoted(name);
     std::string text;
     std::getline(words >> std::ws, text);
     std::string bytes;

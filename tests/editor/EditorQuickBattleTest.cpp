@@ -621,13 +621,13 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
   }
   for (const int32_t c : late) EXPECT_EQ(bought.count(c), 0u) << c;
   // Both sides' vehicles by class: the StuG III G (weight 45) leads the Germans, the Cromwell IV
-  // and Sherman V (20) the British, the Panther A (25) and the Churchill VII (8) follow; a class
+  // (20) the British, the Shermans, the Panther A (25) and the Universal Carrier follow; a class
   // of weight 1 to 3 is chosen once, with up to four of it when it is armour.
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:3 5:1 10:2 15:1 16:5 21:12 24:2 29:2 36:1 40:5 43:2 44:1 45:2 53:1 58:1 132:5 139:2 143:1 145:9 149:1 "
-            "155:6 156:1 157:1 160:1 170:9 172:4 181:2 191:1 198:1 199:3 200:1 203:1 205:1 217:4 ");
+            "1:1 7:3 12:2 16:5 19:1 21:12 40:2 43:3 45:1 57:1 132:5 134:1 139:1 141:1 145:10 151:1 152:1 155:1 156:6 "
+            "159:2 160:5 165:4 170:4 172:5 181:1 204:2 212:3 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);

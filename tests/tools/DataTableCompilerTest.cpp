@@ -104,9 +104,9 @@ TEST(DataTableCompiler, MalformedSourcesStopWithFileLineAndReason) {
   // rules' ranges.
   const std::string dated = "record = 0\ntype_code = 1\nfirst_date = 4406\nlast_date = 4505\n";
   EXPECT_EQ(Error(oneVehicle, dated), "t.txt:4: record 0 does not give 'weights'");
-  EXPECT_EQ(Error(oneVehicle, dated + "weights = 1 1\noverhang = 3\n"), "t.txt:6: 'overhang' out of range 0..2");
-  EXPECT_EQ(Error(oneVehicle, dated + "smoke_equipment = 4\n"), "t.txt:5: 'smoke_equipment' out of range 0..3");
-  EXPECT_EQ(Error(oneVehicle, "record = 0\nfirst_date = 4312\n"), "t.txt:2: 'first_date' out of range 4406..4505");
+  EXPECT_EQ(Error(oneVehicle, dated + "weights = 1 1\noverhang = 3\n"), "t.txt:6: record 0: 'overhang' out of range 0..2");
+  EXPECT_EQ(Error(oneVehicle, dated + "smoke_equipment = 4\n"), "t.txt:5: record 0: 'smoke_equipment' out of range 0..3");
+  EXPECT_EQ(Error(oneVehicle, "record = 0\nfirst_date = 4312\n"), "t.txt:2: record 0: 'first_date' out of range 4406..4505");
   ASSERT_TRUE(DataTableCompiler::CompileTable(oneVehicle, dated + "weights = 3 0\nkind = 4\nground_pressure = 12.7\n",
                                               "t.txt", tank, tankError))
       << tankError;

@@ -244,8 +244,9 @@ std::pair<std::string, uint32_t> PlayStoredTurn(HeadlessBattle& headless, Battle
   return {bytes, RandomState()};
 }
 
-// Saved after its sixth turn (the battalion battle, whose turns are long, after its second) and
-// read by a fresh battle, the battle plays its next two turns as the game never broken off, each
+// Saved after its sixth turn (the battalion battle, whose turns are long, after its second; a
+// battle over sooner, two turns before its end) and read by a fresh battle, the battle plays
+// its next two turns as the game never broken off, each
 // turn's stored form the same to the byte; and every turn's stored form, opened and saved
 // again, gives the same bytes. The program seeds its generator from the clock once a game is
 // opened: this clock reads the state the unbroken game's generator had, so the computer plans
@@ -264,7 +265,9 @@ TEST_P(ShippedScenario, ReloadedPlaysOnAsTheUnbrokenGame) {
     for (int32_t turn = 1; turn <= turns && !headless.GetBattle()->IsOver(); ++turn)
       unbroken.push_back(PlayStoredTurn(headless, report, turn));
   }
-  ASSERT_EQ(unbroken.size(), static_cast<size_t>(turns));
+  ASSERT_GE(unbroken.size(), 3u) << "the battle ended too soon to be reloaded";
+  const int32_t last = static_cast<int32_t>(unbroken.size());
+  const int32_t from = std::min(before, last - 2);
   HeadlessBattle headless;
   BattleReport report(headless);
   for (size_t i = 0; i < unbroken.size(); ++i) {
@@ -272,13 +275,13 @@ TEST_P(ShippedScenario, ReloadedPlaysOnAsTheUnbrokenGame) {
     ASSERT_TRUE(headless.LoadBytes(unbroken[i].first) && headless.SaveBytes(again)) << "turn " << i + 1;
     EXPECT_TRUE(again == unbroken[i].first) << "turn " << i + 1 << ": saving the opened game gives other bytes";
   }
-  ASSERT_TRUE(headless.LoadBytes(unbroken[static_cast<size_t>(before - 1)].first));
+  ASSERT_TRUE(headless.LoadBytes(unbroken[static_cast<size_t>(from - 1)].first));
   report.Begin(1000);
-  const uint32_t generator = unbroken[static_cast<size_t>(before - 1)].second;
+  const uint32_t generator = unbroken[static_cast<size_t>(from - 1)].second;
   PClock::SetFake([generator] { return generator; });
   SeedRandomFromClock();
   PClock::SetFake(nullptr);
-  for (int32_t turn = before + 1; turn <= turns; ++turn) {
+  for (int32_t turn = from + 1; turn <= last; ++turn) {
     const auto reloaded = PlayStoredTurn(headless, report, turn);
     EXPECT_EQ(reloaded.second, unbroken[static_cast<size_t>(turn - 1)].second) << "turn " << turn;
     ASSERT_TRUE(reloaded.first == unbroken[static_cast<size_t>(turn - 1)].first) << "turn " << turn << " differs";
