@@ -276,6 +276,16 @@ void StandablePoint(const Map& map, int32_t moveClass, uint32_t& v, float& x, fl
   }
 }
 
+// The next search's start and goal: standable points 100 to 3,000 m apart.
+void RouteEnds(const Map& map, int32_t moveClass, uint32_t& v, float& x0, float& y0, float& x1, float& y1) {
+  for (;;) {
+    StandablePoint(map, moveClass, v, x0, y0);
+    StandablePoint(map, moveClass, v, x1, y1);
+    const float d = std::hypot(x1 - x0, y1 - y0);
+    if (d >= 100.0f && d <= 3000.0f) return;
+  }
+}
+
 // The processor time this thread has used.
 double ThreadCpuSeconds() {
   timespec t{};
@@ -315,12 +325,7 @@ void BM_RouteSearches(benchmark::State& state) {
     };
     for (int32_t i = 0; i < count; ++i) {
       float x0, y0, x1, y1;
-      for (;;) {
-        StandablePoint(map, moveClass, v, x0, y0);
-        StandablePoint(map, moveClass, v, x1, y1);
-        const float d = std::hypot(x1 - x0, y1 - y0);
-        if (d >= 100.0f && d <= 3000.0f) break;
-      }
+      RouteEnds(map, moveClass, v, x0, y0, x1, y1);
       PathPoints points;
       const auto t0 = std::chrono::steady_clock::now();
       const int32_t result = map.FindPath(unit, x0, y0, x1, y1, points);
@@ -460,12 +465,7 @@ void BM_RouteSearchesPlainHeap(benchmark::State& state) {
     const double cpu0 = ThreadCpuSeconds();
     for (int32_t i = 0; i < count; ++i) {
       float x0, y0, x1, y1;
-      for (;;) {
-        StandablePoint(map, moveClass, v, x0, y0);
-        StandablePoint(map, moveClass, v, x1, y1);
-        const float d = std::hypot(x1 - x0, y1 - y0);
-        if (d >= 100.0f && d <= 3000.0f) break;
-      }
+      RouteEnds(map, moveClass, v, x0, y0, x1, y1);
       int32_t key[6];
       map.RouteCells(map.routes.cost[moveClass], x0, y0, x1, y1, key);
       int64_t nodes = 0;

@@ -4,33 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "datatables/DataTableCompiler.h"
+#include "ShippedTable.h"
 #include "game/units/tables/InfantryData.h"
 #include "game/units/tables/SmallArmsData.h"
 #include "game/units/tables/WeaponData.h"
 
 namespace {
-
-std::vector<uint8_t> Shipped(const char* file) {
-  for (const auto& table : DataTableCompiler::Tables()) {
-    if (std::string(table.file) != file) continue;
-    std::ifstream in(std::string(TARVANE_DATA_DIR) + "/tables/" + file, std::ios::binary);
-    std::ostringstream source;
-    source << in.rdbuf();
-    std::vector<uint8_t> records;
-    std::string error;
-    EXPECT_TRUE(DataTableCompiler::CompileTable(table, source.str(), file, records, error)) << error;
-    return records;
-  }
-  ADD_FAILURE() << file;
-  return {};
-}
 
 template <class Record>
 struct Rule {
@@ -55,7 +38,7 @@ std::vector<std::string> Untaken(const std::vector<uint8_t>& records, const std:
 }  // namespace
 
 TEST(TableCensus, EveryRuleKeyedOnAnInfantryOrWeaponValueHasAShippedRecord) {
-  const std::vector<uint8_t> weapons = Shipped("weapons.txt");
+  const std::vector<uint8_t> weapons = ShippedTable("weapons.txt");
   ASSERT_GE(weapons.size(), 105u * WeaponData::kSize);
   const auto weapon = [&](int32_t i) {
     return WeaponData(weapons.data() + static_cast<size_t>(i) * WeaponData::kSize);
@@ -125,7 +108,7 @@ TEST(TableCensus, EveryRuleKeyedOnAnInfantryOrWeaponValueHasAShippedRecord) {
       {"ammunition mix row 1", [](const auto& c) { return c.AmmoRow() == 1; }},
       {"ammunition mix row 2", [](const auto& c) { return c.AmmoRow() == 2; }},
   };
-  EXPECT_EQ(Untaken(Shipped("infantry.txt"), infantryRules), std::vector<std::string>{});
+  EXPECT_EQ(Untaken(ShippedTable("infantry.txt"), infantryRules), std::vector<std::string>{});
 
   const auto crewWeapon = [](const WeaponData& w) { return w.Type() == 2 || w.Type() == 3; };
   const std::vector<Rule<WeaponData>> weaponRules = {
@@ -158,12 +141,12 @@ TEST(TableCensus, EveryRuleKeyedOnAnInfantryOrWeaponValueHasAShippedRecord) {
       {"anti-armour rifles (class 2)", [](const auto& s) { return s.AntiArmourClass() == 2; }},
       {"anti-aircraft mount", [](const auto& s) { return s.AntiAircraftMount() != 0; }},
   };
-  EXPECT_EQ(Untaken(Shipped("small_arms.txt"), smallArmsRules), std::vector<std::string>{});
+  EXPECT_EQ(Untaken(ShippedTable("small_arms.txt"), smallArmsRules), std::vector<std::string>{});
 
   // No record may take these: an ammunition-mix row its main weapon does not give (the crew
   // would carry no armour-piercing rounds), class codes above 10 and aim times between 60 and
   // 9999 (no size class or aim lies there).
-  const std::vector<uint8_t> infantry = Shipped("infantry.txt");
+  const std::vector<uint8_t> infantry = ShippedTable("infantry.txt");
   for (size_t at = 0; at + InfantryData::kSize <= infantry.size(); at += InfantryData::kSize) {
     const InfantryData c(infantry.data() + at);
     if (c.AmmoRow() != 0) {

@@ -3,34 +3,16 @@
 // rule dead unnoticed. The branches no record may take are listed with the reason.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "datatables/DataTableCompiler.h"
+#include "ShippedTable.h"
 #include "game/units/tables/DataFlags.h"
 #include "game/units/tables/FormationData.h"
 #include "game/units/tables/VehicleData.h"
 
 namespace {
-
-std::vector<uint8_t> Shipped(const char* file) {
-  for (const auto& table : DataTableCompiler::Tables()) {
-    if (std::string(table.file) != file) continue;
-    const std::string path = std::string(TARVANE_DATA_DIR) + "/tables/" + file;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::vector<uint8_t> records;
-    std::string error;
-    EXPECT_TRUE(DataTableCompiler::CompileTable(table, text.str(), path, records, error)) << error;
-    return records;
-  }
-  ADD_FAILURE() << file;
-  return {};
-}
 
 template <typename Record>
 struct Census {
@@ -55,7 +37,7 @@ int32_t Rifle(int32_t gun) { return gun < 29 ? 1 : 0; }
 }  // namespace
 
 TEST(VehicleTableCensus, EveryRuleOnAVehicleValueHasAShippedClass) {
-  Census<VehicleData> census{Shipped("vehicles.txt")};
+  Census<VehicleData> census{ShippedTable("vehicles.txt")};
   std::vector<Branch> branches;
   // Movement, ground pressure, price and texture, kind by kind.
   for (int32_t kind = 0; kind <= 6; ++kind)
@@ -128,7 +110,7 @@ TEST(VehicleTableCensus, EveryRuleOnAVehicleValueHasAShippedClass) {
 }
 
 TEST(VehicleTableCensus, EveryRuleOnAFormationValueHasAShippedFormation) {
-  Census<FormationData> census{Shipped("formations.txt")};
+  Census<FormationData> census{ShippedTable("formations.txt")};
   // The weighted fill skips a formation of weight 0 and draws the others by weight: the weights
   // differ, and each kind of entry (infantry, vehicle, nested formation) is used.
   EXPECT_GT(census.Takers([](const FormationData& r) { return r.ChoiceWeight(0) != r.ChoiceWeight(1); }), 0);
@@ -146,7 +128,7 @@ TEST(VehicleTableCensus, EveryRuleOnAFormationValueHasAShippedFormation) {
         << kind;
   }
   // A formation is sold only while each of its vehicles is.
-  const std::vector<uint8_t> vehicles = Shipped("vehicles.txt");
+  const std::vector<uint8_t> vehicles = ShippedTable("vehicles.txt");
   EXPECT_EQ(census.Takers([&vehicles](const FormationData& r) {
               for (int32_t i = 0; i < r.EntryCount() && i < FormationData::kMaxEntries; ++i) {
                 if (r.EntryKind(i) != 1) continue;
