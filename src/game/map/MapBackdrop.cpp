@@ -30,6 +30,9 @@ void Map::DrawBackdrop() {
   const int32_t level = GetViewLevel();
   g->SetBackfaceCulling(false);
   g->SetNoZWrite(true);
+  // The sky and the ground plane lie behind everything and the frame starts over its last
+  // picture: a transparent texel in either would leave that picture's pixel standing.
+  g->SetOpaque(true);
 
   // The sky walls: up to level 3, and at level 4 while the blend from level 3 runs.
   if (level < 4 || (level == 4 && frame.levelBlend != 0.0f && frame.previousLevel == 3)) {
@@ -64,6 +67,7 @@ void Map::DrawBackdrop() {
     groundQuad(-k, 0.0f, 0.0f, d);
     groundQuad(w, 0.0f, k, d);
   }
+  g->SetOpaque(false);
   g->SetNoZWrite(false);
   g->SetBackfaceCulling(true);
   if (g->IsPickMode()) return;
