@@ -12,10 +12,10 @@ namespace {
 constexpr float kBackdropHalf = 9999.0f;  // the sky box and the ground plane, metres
 constexpr float kSkyTop = 4200.0f;
 constexpr float kExitBandWidth = 13.0f;
-// The ground plane spreads its texture once over the whole plane, the quads round an open map
-// rectangle and the aprons under the map's edges each over their own part of it, so that they
-// meet without a seam.
-float GroundU(float metres) { return (metres + kBackdropHalf) / (2.0f * kBackdropHalf); }
+// The ground plane repeats its texture every 80 m from the map's corner, as the terrain does
+// (four tiles to a repeat), the quads round an open map rectangle and the aprons under the
+// map's edges alike, so that they meet without a seam and look like the map's own ground.
+float GroundU(float metres) { return metres * (1.0f / 80.0f); }
 // How far out an apron under the map's edge reaches the ground plane.
 constexpr float kApronWidth = 60.0f;
 
