@@ -2,7 +2,8 @@
 // craters, the forces facing each other across the middle, its first minute (a minute of
 // fighting) computed headless once for every test, played back on the software device with a
 // stand-in picture for every texture, rain at Full and smoke at High Quality. The frame at
-// slice 1200 draws the same pixels at one, two and four drawing threads, and drawing the replay
+// slice 1200 draws the same pixels at one, two and four drawing threads, over whatever the
+// target held (the stand-ins' transparent texels show what lies behind), and drawing the replay
 // frame by frame leaves the packets, the effects, the sounds heard and the game's generator as
 // the same replay played without drawing leaves them.
 #include <gtest/gtest.h>
@@ -140,6 +141,7 @@ TEST_F(BusyFrameReplay, TheFrameAtSlice1200DrawsTheSamePixelsAtOneTwoAndFourThre
   std::vector<uint64_t> hashes;
   std::vector<int64_t> triangles;
   std::vector<KeyFrames> keyFrames;
+  uint32_t held = 0x102030;
   for (int32_t threads : {1, 1, 1, 2, 4}) {
     SetBusyFrame(scene, map, 2, threads);
     GRandom::Presentation().Seed(67);
@@ -153,6 +155,10 @@ TEST_F(BusyFrameReplay, TheFrameAtSlice1200DrawsTheSamePixelsAtOneTwoAndFourThre
     int64_t sent = 0;
     for (int32_t level : kLevels) {
       LookAtBusiestGround(battle, map, level);
+      // The frame draws every pixel: none keeps what the target held before it.
+      held = held * 2654435761u + 0x9E3779u;
+      P3DRect all{0, 0, kFrameWidth, kFrameHeight};
+      scene.device.Clear(&all, 1, kP3DClearTarget, held & 0xFFFFFFu, 1.0f);
       sent += Draw(scene, map);
       hash = hash * 31u + PixelHash(scene.screen, scene.device);
     }

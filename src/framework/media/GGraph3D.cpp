@@ -166,6 +166,18 @@ void GGraph3D::SetNoZWrite(bool on) {
   host_->Device()->SetRenderState(P3DState::kZWriteEnable, on ? 0 : 1);
 }
 
+void GGraph3D::SetOpaque(bool on) {
+  if (on == opaque_) return;
+  opaque_ = on;
+  P3DDevice* device = host_->Device();
+  if (on) {
+    device->GetRenderState(P3DState::kAlphaTestEnable, savedAlphaTest_);
+    device->GetRenderState(P3DState::kAlphaBlendEnable, savedBlend_);
+  }
+  device->SetRenderState(P3DState::kAlphaTestEnable, on ? 0 : savedAlphaTest_);
+  device->SetRenderState(P3DState::kAlphaBlendEnable, on ? 0 : savedBlend_);
+}
+
 void GGraph3D::BeginScreenBounds() {
   if (pickMode_ != 0) return;
   recordingBounds_ = true;

@@ -101,6 +101,10 @@ class GGraph3D : public GObject, public GGraphicRenderer {
   void GetColorScale(float* out) const override;
   void SetTexture(GGraph3DTexture* graphic);
   void SetNoZWrite(bool on);
+  // Textures drawn opaque, their alpha neither tested nor blended (on), or as the state was
+  // before (off): for what lies behind everything, where a transparent texel would leave the
+  // last frame's pixel standing.
+  void SetOpaque(bool on);
   void BeginScreenBounds();
   void EndScreenBounds(GRect& rect);
   void SetMipmapsAllowed(bool allowed);
@@ -340,6 +344,8 @@ class GGraph3D : public GObject, public GGraphicRenderer {
   int32_t pickMarkCount_ = 0;
 
   bool noZWrite_ = false;
+  bool opaque_ = false;
+  uint32_t savedAlphaTest_ = 1, savedBlend_ = 0;  // the state SetOpaque put aside
   float fixedDepth_ = 0.99999f;
   float pickFixedDepth_ = 0.99999f;
 

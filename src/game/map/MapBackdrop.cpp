@@ -12,10 +12,10 @@ namespace {
 constexpr float kBackdropHalf = 9999.0f;  // the sky box and the ground plane, metres
 constexpr float kSkyTop = 4200.0f;
 constexpr float kExitBandWidth = 13.0f;
-// The ground plane spreads its texture once over the whole plane, the quads round an open map
-// rectangle and the aprons under the map's edges each over their own part of it, so that they
-// meet without a seam.
-float GroundU(float metres) { return (metres + kBackdropHalf) / (2.0f * kBackdropHalf); }
+// The ground plane repeats its texture every 80 m from the map's corner, as the terrain does
+// (four tiles to a repeat), the quads round an open map rectangle and the aprons under the
+// map's edges alike, so that they meet without a seam and look like the map's own ground.
+float GroundU(float metres) { return metres * (1.0f / 80.0f); }
 // How far out an apron under the map's edge reaches the ground plane.
 constexpr float kApronWidth = 60.0f;
 
@@ -30,6 +30,9 @@ void Map::DrawBackdrop() {
   const int32_t level = GetViewLevel();
   g->SetBackfaceCulling(false);
   g->SetNoZWrite(true);
+  // The sky and the ground plane lie behind everything and the frame starts over its last
+  // picture: a transparent texel in either would leave that picture's pixel standing.
+  g->SetOpaque(true);
 
   // The sky walls: up to level 3, and at level 4 while the blend from level 3 runs.
   if (level < 4 || (level == 4 && frame.levelBlend != 0.0f && frame.previousLevel == 3)) {
@@ -64,6 +67,7 @@ void Map::DrawBackdrop() {
     groundQuad(-k, 0.0f, 0.0f, d);
     groundQuad(w, 0.0f, k, d);
   }
+  g->SetOpaque(false);
   g->SetNoZWrite(false);
   g->SetBackfaceCulling(true);
   if (g->IsPickMode()) return;

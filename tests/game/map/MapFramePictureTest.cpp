@@ -179,14 +179,14 @@ TEST(MapFramePicture, OverGroundPixelsArePinnedAtOneAndTwoThreads) {
   const uint64_t one = OverGroundPictureHash(1);
   EXPECT_EQ(one, OverGroundPictureHash(2));
   EXPECT_EQ(one, OverGroundPictureHash(1));
-  EXPECT_EQ(one, 10176446316477340389u);
+  EXPECT_EQ(one, 10301028066990986171u);
 }
 
 TEST(MapFramePicture, HillMapPixelsArePinnedAtOneAndTwoThreads) {
   const uint64_t one = HillPictureHash(1);
   EXPECT_EQ(one, HillPictureHash(2));
   EXPECT_EQ(one, HillPictureHash(1));
-  EXPECT_EQ(one, 13121084035416173239u);
+  EXPECT_EQ(one, 7338019275711782171u);
 }
 
 TEST(MapFramePicture, FirstReferenceMapShowsSkyOverGround) {
