@@ -59,14 +59,14 @@ struct Shipped {
   // The turns the test plays: the battalion battle's length is cut so that its run stays short
   // under the sanitizers (0: the whole battle).
   int32_t playTurns = 0;
-  // The German fields are laid with antipersonnel mines.
+  // The German side holds antipersonnel mines.
   bool mines = false;
 };
 
 // Force codes: 0 American, 3 British, 12 Canadian, 14 Polish.
 const Shipped kShipped[] = {
     {"Hedgerows before Saint-Lo", 4407, 0, 1, 0, false, true, false, 0},
-    {"The Orne Crossings", 4408, 0, 1, 3, true, false, false, 0},
+    {"The Orne Crossings", 4408, 0, 1, 3, true, false, false, 0, true},
     {"Night at Chambois", 4408, 2, 2, 14, false, false, false, 0},
     {"Streets of Vaucelles", 4407, 0, 1, 12, false, false, true, 0},
     {"Woods at Overloon", 4410, 0, 1, 3, false, false, false, 0, true},
