@@ -48,7 +48,8 @@
 //                                          with it they stand in a row 20 m apart through the
 //                                          point (metres), across their facing (0 toward east,
 //                                          90 toward north): a belt of wire or mines across a
-//                                          lane, a roadblock on a road, a bunker over it.
+//                                          lane, a roadblock on a road, a bunker over it;
+//                                          neither side's set-up moves them.
 //                                          "charges" gives each squad of the line that many
 //                                          demolition charges (engineers). "aboard" puts each
 //                                          unit of the line on a vehicle of the line before, in
@@ -102,6 +103,7 @@
 #include "game/map/Heading.h"
 #include "game/map/Map.h"
 #include "game/units/tables/Hack.h"
+#include "game/units/airplane/Airplane.h"
 #include "game/units/inanimate/Inanimate.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/Unit.h"
@@ -121,6 +123,9 @@ constexpr uint8_t kBridgeAlongX = 91;
 constexpr uint8_t kFirstWall = 100;
 constexpr uint8_t kFirstBocage = 162;
 constexpr int32_t kLayouts = 30;
+// The set-up zone of a unit kept where it stands: neither the player's nor the computer's
+// set-up moves it.
+constexpr uint8_t kKeptZone = 7;
 // The distance between the units of a placed row, a tile.
 constexpr float kRowSpacing = 20.0f;
 
@@ -726,6 +731,7 @@ void Stand(const Scenario& s, const std::string& path, EditorState& editor, size
       if (carries == nullptr) r.Fail(named + " has no vehicle of the line before to ride");
       if (!carries->CanCarry(unit, false, true)) r.Fail("the vehicle of the line before cannot carry " + named);
       unit->facing = vehicle->facing;
+      unit->setupZone = vehicle->setupZone;
       unit->SetPosition(vehicle->x, vehicle->y);
       unit->Embark(vehicle);
       if (!unit->IsCarried()) r.Fail(named + " cannot board the vehicle of the line before");
@@ -737,6 +743,7 @@ void Stand(const Scenario& s, const std::string& path, EditorState& editor, size
       if (!unit->CanStandAt(x, y, true))
         r.Fail(named + " cannot stand at " + std::to_string(static_cast<int32_t>(x)) + " " + std::to_string(static_cast<int32_t>(y)));
       unit->SetPosition(x, y);
+      unit->setupZone = kKeptZone;
     } else if (!Place(*unit, s.zones[p.side])) {
       r.Fail(named + " finds no ground to stand on in its zone");
     }
@@ -800,9 +807,10 @@ void Buy(const Scenario& s, const std::string& path, BattleBase& base) {
       throw SourceError(path + ":0: the " + (side == 0 ? "Axis" : "Allied") + " side has no units on the map");
     for (int32_t i = 0; i < onMap.Count(); ++i) {
       auto* unit = static_cast<Unit*>(onMap.GetItem(i));
-      // As the editor saves a scenario for play: unidentified, in its side's set-up zone.
+      // As the editor saves a scenario for play: unidentified, in its side's set-up zone unless
+      // kept where the source placed it.
       unit->identificationLevel = 0;
-      unit->setupZone = static_cast<uint8_t>(side == 0 ? 4 : 1);
+      if (unit->setupZone != kKeptZone) unit->setupZone = static_cast<uint8_t>(side == 0 ? 4 : 1);
     }
   }
   GGroup* lists[2][EditorState::kPurchaseSlots];
@@ -953,6 +961,7 @@ int main(int argc, char** argv) {
     Infantry::Register();
     Vehicle::Register();
     Inanimate::Register();
+    Airplane::Register();
     for (int i = 2; i < argc && result == 0; ++i) {
       try {
         Build(Parse(argv[i]), argv[i], out);
