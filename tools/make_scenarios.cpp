@@ -54,9 +54,10 @@
 //                                          demolition charges (engineers). "aboard" puts each
 //                                          unit of the line on a vehicle of the line before, in
 //                                          turn: a gun hooked to its prime mover, a squad in its
-//                                          half-track or boat. Aircraft wait off the map; on
-//                                          the map they come over in any turn of clear daylight,
-//                                          in a slot not before its turn
+//                                          half-track or boat (both on the map). Aircraft are
+//                                          offered only to a battle of clear daylight and wait
+//                                          off the map: bought on the map they may come over
+//                                          in any turn, in a slot not before its turn
 //   fanaticism axis|allied <0-4>          normal, regular or better 25% or 50%, all 25% or 50%
 //   flag small|large <x> <y>
 //   briefing overall|axis|allied          the text follows up to a line "end"; lines join
