@@ -94,6 +94,12 @@ void BattleReport::Tally::ShotFiled(const Shot& shot) {
   ++armsInAll[side][static_cast<size_t>(arm)];
   if (shot.weapon == WeaponData::kCharge || shot.weapon == WeaponData::kChargeOnArmour) ++charges[side];
   if (shot.ammoKind == 4 && arm != kSmallArms && arm != kFlame) ++smokeRounds[side];
+  const Unit* target = shot.targetUnit;
+  const VehicleServices* fortification = target != nullptr ? target->AsVehicle() : nullptr;
+  if (fortification != nullptr && fortification->IsEmplacement() && shot.shooter != nullptr &&
+      shot.shooter->IsEnemy(*target)) {
+    ++atFortifications[side];
+  }
   const InfantryServices* infantry = shot.shooter != nullptr ? shot.shooter->AsInfantry() : nullptr;
   if (infantry != nullptr) {
     const InfantryData data = infantry->GetClassData();
@@ -222,7 +228,8 @@ std::string BattleReport::Begin(uint16_t setupSeed) {
                      "glanced | vehicles out A/L | men lost A/L | flags | shares A/L | vehicle MG shots .30 .50 "
                      "flame | riding A/L, squads A/L | off-map fire craters, men lost | shots by arm A / L: small "
                      "arms, anti-tank, thrown, special weapon, main gun, indirect, aircraft, flame | charges set, "
-                     "mines set off, units in wire, fortification hits, smoke rounds A/L, tiles burning | crew "
+                     "mines set off, units in wire, shots at fortifications, hits on them, smoke rounds A/L, tiles "
+                     "burning | crew "
                      "rounds A/L, most bursts of a squad A/L\n");
 }
 
@@ -236,6 +243,7 @@ std::string BattleReport::PlayTurn(uint16_t seed) {
   tally_.squadBursts.clear();
   for (auto& side : tally_.arms) side.fill(0);
   tally_.charges.fill(0);
+  tally_.atFortifications.fill(0);
   tally_.smokeRounds.fill(0);
   const Census before = Count(battle);
   const int32_t batteryMenBefore = MenLostToBatteries(battle);
@@ -284,9 +292,10 @@ std::string BattleReport::PlayTurn(uint16_t seed) {
     most = std::max(most, bursts);
   }
   char arms[256];
-  std::snprintf(arms, sizeof(arms), "%s | %lld/%lld %d/%d %d/%d %d/%d %lld/%lld %d", BySide(tally_.arms).c_str(),
+  std::snprintf(arms, sizeof(arms), "%s | %lld/%lld %d/%d %d/%d %lld/%lld %d/%d %lld/%lld %d", BySide(tally_.arms).c_str(),
                 static_cast<long long>(tally_.charges[0]), static_cast<long long>(tally_.charges[1]), fixed.mines[0],
-                fixed.mines[1], fixed.inWire[0], fixed.inWire[1], fixed.fortificationHits[0],
+                fixed.mines[1], fixed.inWire[0], fixed.inWire[1], static_cast<long long>(tally_.atFortifications[0]),
+                static_cast<long long>(tally_.atFortifications[1]), fixed.fortificationHits[0],
                 fixed.fortificationHits[1], static_cast<long long>(tally_.smokeRounds[0]),
                 static_cast<long long>(tally_.smokeRounds[1]), fixed.burning);
   char line[768];

@@ -41,6 +41,7 @@ constexpr int32_t kSniper = 9;
 constexpr int32_t kGrenadiers = 2;
 constexpr int32_t kEngineers = 10;
 constexpr int32_t kRifleSquad = 69;
+constexpr int32_t kPillbox = 207;
 
 // Every shot filed, with the slice it was filed in.
 struct ShotProbe final : ShotObserver {
@@ -144,13 +145,14 @@ TEST(CrewFireBattle, TheBattleReportCountsTheCrewsRoundsAndASquadsMostBursts) {
 }
 
 TEST(CrewFireBattle, TheBattleReportShowsEachArmActingBySide) {
-  // Axis engineers standing in wire 18 m from an Allied rifle squad throw grenades and set
-  // charges; an Allied squad running across four hidden Axis antipersonnel fields sets one off. Each
-  // turn's line counts every shot under one arm, and the charges, the field and the wire under
-  // the Axis side.
+  // Axis engineers standing in wire 18 m from an Allied rifle squad and a pillbox throw grenades,
+  // set charges and fire their special weapon at the pillbox, hitting it; an Allied squad
+  // running across four hidden Axis antipersonnel fields sets them off. Each turn's line counts
+  // every shot under one arm, and the charges, the fields, the wire and the shots at the pillbox
+  // under the Axis side.
   CrewRig rig;
   Inanimate::Register();
-  SeedRandom(5);
+  SeedRandom(2);
   const auto place = [&rig](int32_t kind, int32_t group, float x, float y) {
     auto* object = new Inanimate();
     object->Init(kind, group, x, y, 0.0f);
@@ -160,11 +162,16 @@ TEST(CrewFireBattle, TheBattleReportShowsEachArmActingBySide) {
   for (float y : {440.0f, 460.0f, 480.0f, 500.0f}) place(Inanimate::kPersonnelMines, 0, 500.0f, y);
   rig.AddInfantry(kEngineers, 0, 300.0f, 300.0f, 90.0f);
   rig.AddInfantry(kRifleSquad, 1, 300.0f, 318.0f, 270.0f);
+  auto* pillbox = new Vehicle();
+  pillbox->SetClass(kPillbox, 0, 3, 315.0f, 305.0f, 180.0f);
+  pillbox->side = 0;
+  pillbox->identificationLevel = 4;
+  rig.B().PlaceUnitAt(pillbox, 315.0f, 305.0f);
   Infantry* runner = rig.AddInfantry(kRifleSquad, 1, 500.0f, 410.0f, 90.0f);
   rig.headless.Go(1);
   runner->AddWaypoint(500.0f, 520.0f, kOrderFastMove, true);
   std::array<std::array<int64_t, BattleReport::kArms>, 2> arms{};
-  std::array<std::array<int32_t, 2>, 5> fixed{};
+  std::array<std::array<int32_t, 2>, 6> fixed{};
   {
     BattleReport report(rig.headless);
     for (uint16_t seed : {4, 5, 6}) {
@@ -202,6 +209,7 @@ TEST(CrewFireBattle, TheBattleReportShowsEachArmActingBySide) {
     }
   }
   EXPECT_GT(arms[0][BattleReport::kThrown], 0);
+  EXPECT_GT(arms[0][BattleReport::kSpecialWeapon], 0);
   EXPECT_GT(arms[1][BattleReport::kSmallArms], 0);
   EXPECT_EQ(arms[0][BattleReport::kMainGun] + arms[1][BattleReport::kMainGun], 0);
   EXPECT_GT(fixed[0][0], 0);                // charges set by the engineers
@@ -210,6 +218,10 @@ TEST(CrewFireBattle, TheBattleReportShowsEachArmActingBySide) {
   EXPECT_EQ(fixed[1][1], 0);
   EXPECT_EQ(fixed[2][0], 3);                // the engineers in the wire at each turn's end
   EXPECT_EQ(fixed[2][1], 0);
+  EXPECT_GT(fixed[3][0], 0);                // shots at the pillbox
+  EXPECT_EQ(fixed[3][1], 0);
+  EXPECT_GT(fixed[4][0], 0);                // and hits on it
+  EXPECT_EQ(fixed[4][1], 0);
 }
 
 TEST(CrewFireBattle, CrewsArePricedFromTheirRate) {
