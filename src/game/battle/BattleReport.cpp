@@ -88,7 +88,9 @@ void BattleReport::Tally::ShotFiled(const Shot& shot) {
   ++filed[static_cast<size_t>(kind)];
   if (shot.hit != 0) ++struck[static_cast<size_t>(kind)];
   if (kind == 5) batteryImpacts.emplace_back(shot.impactX, shot.impactY);
-  const auto side = static_cast<size_t>(shot.shooter != nullptr ? shot.shooter->GetSideIndex() & 1 : shot.side == 1 ? 0 : 1);
+  // By the shooter's side index (the shot's side byte is 1 for the Axis).
+  const auto side =
+      static_cast<size_t>(shot.shooter != nullptr ? shot.shooter->GetSideIndex() & 1 : (shot.side == 1 ? 0 : 1));
   const Arm arm = ArmOf(shot);
   ++arms[side][static_cast<size_t>(arm)];
   ++armsInAll[side][static_cast<size_t>(arm)];
@@ -229,8 +231,7 @@ std::string BattleReport::Begin(uint16_t setupSeed) {
                      "flame | riding A/L, squads A/L | off-map fire craters, men lost | shots by arm A / L: small "
                      "arms, anti-tank, thrown, special weapon, main gun, indirect, aircraft, flame | charges set, "
                      "mines set off, units in wire, shots at fortifications, hits on them, smoke rounds A/L, tiles "
-                     "burning | crew "
-                     "rounds A/L, most bursts of a squad A/L\n");
+                     "burning | crew rounds A/L, most bursts of a squad A/L\n");
 }
 
 std::string BattleReport::PlayTurn(uint16_t seed) {
@@ -292,8 +293,8 @@ std::string BattleReport::PlayTurn(uint16_t seed) {
     most = std::max(most, bursts);
   }
   char arms[256];
-  std::snprintf(arms, sizeof(arms), "%s | %lld/%lld %d/%d %d/%d %lld/%lld %d/%d %lld/%lld %d", BySide(tally_.arms).c_str(),
-                static_cast<long long>(tally_.charges[0]), static_cast<long long>(tally_.charges[1]), fixed.mines[0],
+  std::snprintf(arms, sizeof(arms), "%s | %lld/%lld %d/%d %d/%d %lld/%lld %d/%d %lld/%lld %d",
+                BySide(tally_.arms).c_str(), static_cast<long long>(tally_.charges[0]), static_cast<long long>(tally_.charges[1]), fixed.mines[0],
                 fixed.mines[1], fixed.inWire[0], fixed.inWire[1], static_cast<long long>(tally_.atFortifications[0]),
                 static_cast<long long>(tally_.atFortifications[1]), fixed.fortificationHits[0],
                 fixed.fortificationHits[1], static_cast<long long>(tally_.smokeRounds[0]),
