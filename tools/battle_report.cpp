@@ -33,6 +33,7 @@
 #include "game/battle/ComputerPlayer.h"
 #include "game/battle/HeadlessBattle.h"
 #include "game/units/tables/Hack.h"
+#include "game/units/airplane/Airplane.h"
 #include "game/units/inanimate/Inanimate.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/vehicle/Vehicle.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     Infantry::Register();
     Vehicle::Register();
     Inanimate::Register();
+    Airplane::Register();
     SeedRandom(seed);
     HeadlessBattle headless;
     BattleReport report(headless);
