@@ -8,10 +8,14 @@
 // when the next turn opens, the vehicles' machine-gun shots by gun (rifle calibre, .50, flame),
 // the infantry units riding vehicles when the turn's action begins, then the squads among them,
 // the craters the off-map batteries' rounds left and the men they killed, and by side the rounds
-// the crews of guns, mortars and launchers fired and the most bursts one squad fired.
+// the crews of guns, mortars and launchers fired and the most bursts one squad fired, and each
+// arm acting: by side the shots by arm (small arms, anti-tank, thrown, special weapon, main gun,
+// indirect, aircraft, flame), the charges set, the minefields set off, the units in wire, the
+// hits on fortifications and the smoke rounds, and the tiles burning.
 // A scenario still in its set-up phase is set up by the computer for both sides first. The
 // same scenario, turns and seed give the same report on every run. The end gives the vehicles
-// destroyed, as the kill records credit them, by the killer's main weapon (number, calibre).
+// destroyed, as the kill records credit them, by the killer's main weapon (number, calibre), and
+// each side's shots by arm in all.
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,6 +33,7 @@
 #include "game/battle/ComputerPlayer.h"
 #include "game/battle/HeadlessBattle.h"
 #include "game/units/tables/Hack.h"
+#include "game/units/airplane/Airplane.h"
 #include "game/units/inanimate/Inanimate.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/vehicle/Vehicle.h"
@@ -61,6 +66,7 @@ int main(int argc, char** argv) {
     Infantry::Register();
     Vehicle::Register();
     Inanimate::Register();
+    Airplane::Register();
     SeedRandom(seed);
     HeadlessBattle headless;
     BattleReport report(headless);

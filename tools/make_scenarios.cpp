@@ -37,8 +37,28 @@
 //   zone axis|allied <x0> <y0> <x1> <y1>   the side's placement zone, metres
 //   slot axis|allied <1-5> <turn> <chance %> <entry x> <entry y>
 //   buy axis|allied [slot <1-5>] formation|infantry|vehicle|fortification <class> [x<count>]
-//                                          (a fortification's class is its kind: 0 roadblock,
-//                                          1 wire, 4 and 5 antipersonnel and antitank mines, ...)
+//       [at <x> <y>] [facing <degrees>] [charges <0-3>] [aboard]
+//   buy axis|allied [slot <1-5>] aircraft [x<count>]
+//                                          a fortification's class is its kind: 0 roadblock,
+//                                          1 wire, 2 a target reference point (for its side's
+//                                          mortars and observers), 4 antipersonnel and 5
+//                                          antitank mines, 6 a daisy chain; bunkers, pillboxes
+//                                          and the Tobruk pit are vehicle classes. Without "at"
+//                                          the line's units stand at drawn points of the zone;
+//                                          with it they stand in a row 20 m apart through the
+//                                          point (metres), across their facing (0 toward east,
+//                                          90 toward north): a belt of wire or mines across a
+//                                          lane, a roadblock on a road, a bunker over it;
+//                                          neither side's set-up moves them.
+//                                          "charges" gives each squad of the line that many
+//                                          demolition charges (engineers). "aboard" puts each
+//                                          unit of the line on a vehicle of the line before, in
+//                                          turn: a gun hooked to its prime mover, a squad in its
+//                                          half-track or boat (both on the map). Aircraft are
+//                                          offered only to a battle of clear daylight and wait
+//                                          off the map: bought on the map they may come over
+//                                          in any turn, in a slot not before its turn
+//   fanaticism axis|allied <0-4>          normal, regular or better 25% or 50%, all 25% or 50%
 //   flag small|large <x> <y>
 //   briefing overall|axis|allied          the text follows up to a line "end"; lines join
 //                                          with blanks, an empty line starts a paragraph
@@ -48,6 +68,7 @@
 //                                          from the attacker's edge (the attacker's zone must
 //                                          lie short of it and the defender's beyond it); it
 //                                          takes no flags, exits or reinforcement slots
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +91,8 @@
 #include "editor/UnitCatalogue.h"
 #include "framework/core/GErrorLog.h"
 #include "framework/core/GFile.h"
+#include "framework/core/GMath.h"
+#include "framework/core/GString63.h"
 #include "framework/core/GMemoryFile.h"
 #include "framework/core/Quorl.h"
 #include "framework/kernel/GKernel.h"
@@ -81,9 +104,11 @@
 #include "game/map/Heading.h"
 #include "game/map/Map.h"
 #include "game/units/tables/Hack.h"
+#include "game/units/airplane/Airplane.h"
 #include "game/units/inanimate/Inanimate.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/Unit.h"
+#include "game/units/ports/VehicleServices.h"
 #include "game/units/vehicle/Vehicle.h"
 #include "platform/PPath.h"
 
@@ -99,6 +124,11 @@ constexpr uint8_t kBridgeAlongX = 91;
 constexpr uint8_t kFirstWall = 100;
 constexpr uint8_t kFirstBocage = 162;
 constexpr int32_t kLayouts = 30;
+// The set-up zone of a unit kept where it stands: neither the player's nor the computer's
+// set-up moves it.
+constexpr uint8_t kKeptZone = 7;
+// The distance between the units of a placed row, a tile.
+constexpr float kRowSpacing = 20.0f;
 
 // A line the tool cannot use: where, and why.
 struct SourceError : std::runtime_error {
@@ -112,6 +142,14 @@ struct Purchase {
   int32_t kind = 0;
   int32_t classIndex = 0;
   int32_t count = 1;
+  // The point the line's units stand at in a row, and their facing (degrees; -1 as made).
+  bool placed = false;
+  float x = 0.0f, y = 0.0f;
+  float facing = -1.0f;
+  // Demolition charges of each squad (-1 as made), and whether each unit rides a vehicle of the
+  // line before.
+  int32_t charges = -1;
+  bool aboard = false;
 };
 
 struct Zone {
@@ -137,6 +175,7 @@ struct Scenario {
   int32_t riverColumn = -1;
   int32_t riverWidth = 0;
   std::vector<int32_t> bridges;
+  int32_t fanaticism[2] = {};
   int32_t edgeOwner[4] = {2, 2, 2, 2};
   int32_t exitEdge[2] = {-1, -1};
   int32_t force[2] = {-1, -1};
@@ -341,18 +380,42 @@ Scenario Parse(const std::string& path) {
         p.slot = static_cast<int32_t>(r.Number(at + 1, 1, EditorState::kSlots));
         at += 2;
       }
-      const int32_t kind = r.Choice(at, {"infantry", "vehicle", "formation", "fortification"});
-      p.kind = kind == 2 ? PurchaseEntry::kFormation : kind == 3 ? PurchaseEntry::kFortification : kind;
-      p.classIndex = static_cast<int32_t>(r.Number(at + 1, 0, 300));
-      if (r.Count() == at + 3) {
-        const std::string& times = r.Word(at + 2);
-        if (times.size() < 2 || times[0] != 'x') r.Fail("a count is written x<n>");
-        const std::vector<std::string> countWords = {"x", times.substr(1)};
-        p.count = static_cast<int32_t>(Reader(path, lineNumber, countWords).Number(1, 1, 20));
-      } else if (r.Count() != at + 2) {
-        r.Fail("buy takes a side, an optional slot, a kind, a class and an optional count");
+      const int32_t kind = r.Choice(at, {"infantry", "vehicle", "formation", "fortification", "aircraft"});
+      constexpr int32_t kKinds[5] = {PurchaseEntry::kInfantry, PurchaseEntry::kVehicle, PurchaseEntry::kFormation,
+                                     PurchaseEntry::kFortification, PurchaseEntry::kAircraft};
+      p.kind = kKinds[kind];
+      if (p.kind != PurchaseEntry::kAircraft) p.classIndex = static_cast<int32_t>(r.Number(++at, 0, 300));
+      for (++at; at < r.Count(); ++at) {
+        const std::string& option = r.Word(at);
+        if (option.size() >= 2 && option[0] == 'x' && option.find_first_not_of("0123456789", 1) == std::string::npos) {
+          const std::vector<std::string> countWords = {"x", option.substr(1)};
+          p.count = static_cast<int32_t>(Reader(path, lineNumber, countWords).Number(1, 1, 20));
+        } else if (option == "at") {
+          if (!s.haveMap) r.Fail("a placed unit needs the map first");
+          p.placed = true;
+          p.x = static_cast<float>(r.Number(at + 1, 0, static_cast<long>(s.map.widthMetres)));
+          p.y = static_cast<float>(r.Number(at + 2, 0, static_cast<long>(s.map.heightMetres)));
+          at += 2;
+        } else if (option == "facing") {
+          p.facing = static_cast<float>(r.Number(++at, 0, 359));
+        } else if (option == "charges") {
+          p.charges = static_cast<int32_t>(r.Number(++at, 0, 3));
+        } else if (option == "aboard") {
+          p.aboard = true;
+        } else {
+          r.Fail("\"" + option + "\" is not a count (x<n>), at, facing, charges or aboard");
+        }
       }
+      if (p.kind == PurchaseEntry::kAircraft && (p.placed || p.facing >= 0.0f || p.aboard))
+        r.Fail("aircraft wait off the map: they take no place, facing or vehicle");
+      if (p.slot != 0 && (p.placed || p.aboard)) r.Fail("a reinforcement enters at its slot's point: it takes no place or vehicle");
+      if (p.placed && p.aboard) r.Fail("a unit aboard a vehicle stands where the vehicle stands");
+      if (p.aboard && (s.purchases.empty() || s.purchases.back().side != p.side || s.purchases.back().slot != 0))
+        r.Fail("aboard needs the line before to buy the side's vehicles on the map");
       s.purchases.push_back(p);
+    } else if (key == "fanaticism") {
+      r.Expect(3);
+      s.fanaticism[r.Side(1)] = static_cast<int32_t>(r.Number(2, 0, 4));
     } else if (key == "flag") {
       r.Expect(4);
       if (!s.haveMap) r.Fail("a flag needs the map first");
@@ -634,6 +697,61 @@ void UseMap(MapAppServices& app, BattleBase& base, const Scenario& s, const std:
   base.map = map;
 }
 
+Reader LineOf(const std::string& path, const Purchase& p) {
+  static const std::vector<std::string> kWords = {"buy"};
+  return Reader(path, p.line, kWords);
+}
+
+// Stands the units of one purchase line: aircraft stay off the map, a unit aboard boards the
+// vehicle of the line before that is its turn (as the set-up places a unit on a vehicle), a
+// placed unit stands in the line's row across its facing, any other at a drawn point of its
+// zone. Reinforcements stand where their slot brings them in.
+void Stand(const Scenario& s, const std::string& path, EditorState& editor, size_t line,
+           const std::vector<std::pair<int32_t, int32_t>>& bought) {
+  const Purchase& p = s.purchases[line];
+  const Reader r = LineOf(path, p);
+  GObjectGroup& list = editor.PurchaseList(p.side, p.slot);
+  const auto [first, end] = bought[line];
+  int32_t squads = 0;
+  for (int32_t i = first; i < end; ++i) {
+    auto* unit = static_cast<Unit*>(list.GetItem(i));
+    if (Infantry* squad = unit->AsInfantryUnit(); squad != nullptr && squad->IsSquad() && p.charges >= 0) {
+      squad->chargeCount = static_cast<uint8_t>(p.charges);
+      ++squads;
+    }
+    if (p.facing >= 0.0f) unit->facing = p.facing;
+    if (p.slot != 0 || unit->IsAirplane()) continue;
+    GString63 name;
+    unit->GetDisplayName(name);
+    const std::string named = "the " + std::string(name.CStr());
+    if (p.aboard) {
+      const auto [from, to] = bought[line - 1];
+      const int32_t seat = from + i - first;
+      Unit* vehicle = seat < to ? static_cast<Unit*>(list.GetItem(seat)) : nullptr;
+      const VehicleServices* carries = vehicle != nullptr ? vehicle->AsVehicle() : nullptr;
+      if (carries == nullptr) r.Fail(named + " has no vehicle of the line before to ride");
+      if (!carries->CanCarry(unit, false, true)) r.Fail("the vehicle of the line before cannot carry " + named);
+      unit->facing = vehicle->facing;
+      unit->setupZone = vehicle->setupZone;
+      unit->SetPosition(vehicle->x, vehicle->y);
+      unit->Embark(vehicle);
+      if (!unit->IsCarried()) r.Fail(named + " cannot board the vehicle of the line before");
+    } else if (p.placed) {
+      const float across = (p.facing >= 0.0f ? p.facing : unit->facing) * GMath::kRadiansPerDegree;
+      const float step = (static_cast<float>(i - first) - static_cast<float>(end - first - 1) * 0.5f) * kRowSpacing;
+      const float x = p.x - std::sin(across) * step;
+      const float y = p.y + std::cos(across) * step;
+      if (!unit->CanStandAt(x, y, true))
+        r.Fail(named + " cannot stand at " + std::to_string(static_cast<int32_t>(x)) + " " + std::to_string(static_cast<int32_t>(y)));
+      unit->SetPosition(x, y);
+      unit->setupZone = kKeptZone;
+    } else if (!Place(*unit, s.zones[p.side])) {
+      r.Fail(named + " finds no ground to stand on in its zone");
+    }
+  }
+  if (p.charges > 0 && squads == 0) r.Fail("only squads carry demolition charges");
+}
+
 // The purchases, through the editor's own purchase with its values preset per side, stood in
 // their zones and handed to the battle or operation as the editor hands them over.
 void Buy(const Scenario& s, const std::string& path, BattleBase& base) {
@@ -658,9 +776,10 @@ void Buy(const Scenario& s, const std::string& path, BattleBase& base) {
   for (int32_t side = 0; side < 2; ++side) {
     for (int32_t slot = 0; slot < EditorState::kSlots; ++slot) editor.Slot(side, slot) = s.slots[side][slot];
   }
+  // Each line's units: the first and one past the last of its list.
+  std::vector<std::pair<int32_t, int32_t>> bought;
   for (const Purchase& p : s.purchases) {
-    const std::vector<std::string> words = {"buy"};
-    const Reader r(path, p.line, words);
+    const Reader r = LineOf(path, p);
     conditions.presetSide = p.side;
     catalogue.Fill(conditions, false, false);
     const int32_t row = Editor::CatalogueForceIndex(s.force[p.side]);
@@ -671,7 +790,17 @@ void Buy(const Scenario& s, const std::string& path, BattleBase& base) {
     editor.presetForce = s.force[p.side];
     editor.presetExperience = s.experience[p.side];
     editor.presetSlot = p.slot;
+    GObjectGroup& list = editor.PurchaseList(p.side, p.slot);
+    const int32_t first = list.Count();
     for (int32_t n = 0; n < p.count; ++n) editor.AddPurchase(*entry, 0, false);
+    if (list.Count() == first) r.Fail("the editor's purchase takes nothing of that line there");
+    bought.emplace_back(first, list.Count());
+  }
+  // Side by side, each side's lines in turn, as the zones' points are drawn.
+  for (int32_t side = 0; side < 2; ++side) {
+    for (size_t line = 0; line < s.purchases.size(); ++line) {
+      if (s.purchases[line].side == side) Stand(s, path, editor, line, bought);
+    }
   }
   for (int32_t side = 0; side < 2; ++side) {
     GObjectGroup& onMap = editor.PurchaseList(side, 0);
@@ -679,10 +808,10 @@ void Buy(const Scenario& s, const std::string& path, BattleBase& base) {
       throw SourceError(path + ":0: the " + (side == 0 ? "Axis" : "Allied") + " side has no units on the map");
     for (int32_t i = 0; i < onMap.Count(); ++i) {
       auto* unit = static_cast<Unit*>(onMap.GetItem(i));
-      if (!Place(*unit, s.zones[side])) throw SourceError(path + ":0: a unit finds no ground to stand on in its zone");
-      // As the editor saves a scenario for play: unidentified, in its side's set-up zone.
+      // As the editor saves a scenario for play: unidentified, in its side's set-up zone unless
+      // kept where the source placed it.
       unit->identificationLevel = 0;
-      unit->setupZone = static_cast<uint8_t>(side == 0 ? 4 : 1);
+      if (unit->setupZone != kKeptZone) unit->setupZone = static_cast<uint8_t>(side == 0 ? 4 : 1);
     }
   }
   GGroup* lists[2][EditorState::kPurchaseSlots];
@@ -716,6 +845,8 @@ void SetCommon(BattleBase& base, const Scenario& s) {
   base.weather = s.weather;
   base.groundCondition = s.ground;
   base.attacker = s.attacker;
+  base.fanaticism[0] = s.fanaticism[0];
+  base.fanaticism[1] = s.fanaticism[1];
   SetBriefings(base, s);
 }
 
@@ -831,6 +962,7 @@ int main(int argc, char** argv) {
     Infantry::Register();
     Vehicle::Register();
     Inanimate::Register();
+    Airplane::Register();
     for (int i = 2; i < argc && result == 0; ++i) {
       try {
         Build(Parse(argv[i]), argv[i], out);

@@ -34,6 +34,7 @@
 #include "game/battle/HeadlessHost.h"
 #include "game/map/Map.h"
 #include "game/units/tables/Hack.h"
+#include "game/units/airplane/Airplane.h"
 #include "game/units/inanimate/Inanimate.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/Unit.h"
@@ -73,6 +74,7 @@ const Shipped kShipped[] = {
     {"Snow at Foy", 4501, 0, 1, 0, false, false, false, 6},
     {"Dawn in the Ardennes", 4412, 1, 0, 0, false, false, false, 0},
     {"Counterstroke at Opheusden", 4410, 1, 0, 3, false, false, false, 0},
+    {"Storm Boats on the Roer", 4502, 0, 1, 0, true, false, false, 0, true},
 };
 
 class ShippedScenario : public testing::TestWithParam<Shipped> {};
@@ -89,6 +91,7 @@ struct PlayWorld {
     Infantry::Register();
     Vehicle::Register();
     Inanimate::Register();
+    Airplane::Register();
     ComputerPlayer::Install(&planner);
     frame.emplace();
   }
@@ -288,14 +291,17 @@ TEST_P(ShippedScenario, ReloadedPlaysOnAsTheUnbrokenGame) {
   }
 }
 
+// A test's name: the title's letters and digits.
+std::string NameOfTitle(const char* title) {
+  std::string name;
+  for (const char* c = title; *c != '\0'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c)) != 0) name += *c;
+  }
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenarios, ShippedScenario, testing::ValuesIn(kShipped),
-                         [](const testing::TestParamInfo<Shipped>& info) {
-                           std::string name;
-                           for (const char* c = info.param.file; *c != '\0'; ++c) {
-                             if (std::isalnum(static_cast<unsigned char>(*c)) != 0) name += *c;
-                           }
-                           return name;
-                         });
+                         [](const testing::TestParamInfo<Shipped>& info) { return NameOfTitle(info.param.file); });
 
 // A battle of the operation after the first starts clean: no unit keeps the last battle's
 // orders, the enemy's knowledge of a unit that can move, or its suppression, and the results
@@ -306,7 +312,11 @@ void ExpectCleanStart(Battle& battle, int32_t number) {
     if (unit.IsInanimate() || !unit.IsAlive()) continue;
     EXPECT_EQ(unit.waypointCount, 0) << "battle " << number << ", unit " << i;
     EXPECT_EQ(unit.suppression, 0.0f) << "battle " << number << ", unit " << i;
-    const bool keepsLevel = !unit.CanMove() && !(unit.IsInfantry() && !unit.HasMainWeaponOfType23(false));
+    // A gun too heavy for its crew to move, off its tractor, is immobile though the set-up lets
+    // every crew be placed.
+    const Infantry* infantry = unit.AsInfantryUnit();
+    const bool immobile = infantry != nullptr ? infantry->Data().ClassCode() > 8 && !infantry->IsPassenger() : !unit.CanMove();
+    const bool keepsLevel = immobile && !(unit.IsInfantry() && !unit.HasMainWeaponOfType23(false));
     if (!keepsLevel) {
       EXPECT_EQ(unit.identificationLevel, 0) << "battle " << number << ", unit " << i;
     }
@@ -319,10 +329,28 @@ void ExpectCleanStart(Battle& battle, int32_t number) {
   battle.results = kept;
 }
 
+struct ShippedOperation {
+  const char* title;
+  int32_t type;
+  int32_t forces[2];
+  // Fought over peat bog: marsh lies over more than one tile in thirty of each battle's map.
+  bool bog;
+};
+
+// Operation types: 0 advance, 1 assault, 2 destroy.
+const ShippedOperation kOperations[] = {
+    {"Across the Peel", 0, {6, 3}, true},
+    {"Assault on Hill 112", 1, {8, 3}, false},
+    {"Counterattack at Mortain", 2, {8, 0}, false},
+};
+
+class ShippedOperations : public testing::TestWithParam<ShippedOperation> {};
+
 // The operation: read by the game file reader, its three battles played one after another on
 // its map, each to its results, with the between-battle pipeline after each, each battle after
 // the first starting clean.
-TEST(ShippedOperation, PlaysItsBattlesToTheEnd) {
+TEST_P(ShippedOperations, PlaysItsBattlesToTheEnd) {
+  const ShippedOperation& shipped = GetParam();
   PlayWorld world;
   {
     HeadlessBattle headless;
@@ -330,17 +358,17 @@ TEST(ShippedOperation, PlaysItsBattlesToTheEnd) {
     // The reader stays while the operation is played: it is the operation's host, as the
     // program's own reader is.
     GameFile gameFile{headless.Host(), &headless, headless.Host().InPlay()};
-    const std::string path = std::string(TARVANE_SCENARIO_DIR) + "/Across the Peel.wrc";
+    const std::string path = std::string(TARVANE_SCENARIO_DIR) + "/" + shipped.title + ".wrc";
     {
-      // The game list's row: the operation's title, the German force against the British.
+      // The game list's row: the operation's title and both sides' forces.
       GFile file;
       ASSERT_TRUE(file.IFile(PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting), path.c_str(),
                              GFile::kModeReadGameFile));
       GameFileHeader header;
       ASSERT_TRUE(header.ReadHeader(file));
-      EXPECT_STREQ(header.title.CStr(), "Across the Peel");
-      EXPECT_EQ(header.forces[0], 6);
-      EXPECT_EQ(header.forces[1], 3);
+      EXPECT_STREQ(header.title.CStr(), shipped.title);
+      EXPECT_EQ(header.forces[0], shipped.forces[0]);
+      EXPECT_EQ(header.forces[1], shipped.forces[1]);
       EXPECT_GT(header.size, 0);
     }
     {
@@ -356,17 +384,17 @@ TEST(ShippedOperation, PlaysItsBattlesToTheEnd) {
       headless.AdoptOperation(battle, operation);
     }
     const Campaign& operation = *headless.GetCampaign();
-    EXPECT_STREQ(operation.title.CStr(), "Across the Peel");
+    EXPECT_STREQ(operation.title.CStr(), shipped.title);
     EXPECT_EQ(operation.lastTurn, 3);
+    EXPECT_EQ(operation.operationType, shipped.type);
     for (const std::string& briefing : operation.briefing) EXPECT_GT(briefing.size(), 100u);
     int32_t battles = 0;
     std::string played;
     for (int32_t n = 1; n <= 3 && headless.GetBattle() != nullptr; ++n) {
       EXPECT_GT(headless.GetBattle()->UnitCount(), 0);
-      EXPECT_STREQ(headless.GetBattle()->title.CStr(), "Across the Peel") << n;
-      // The Peel is a wet plain: bog lies over more than one tile in thirty of each battle's map.
+      EXPECT_STREQ(headless.GetBattle()->title.CStr(), shipped.title) << n;
       const Map& map = *headless.GetBattle()->map;
-      EXPECT_GT(Count(map).marsh * 30, map.size.tilesX * map.size.tilesY) << n;
+      EXPECT_EQ(Count(map).marsh * 30 > map.size.tilesX * map.size.tilesY, shipped.bog) << n;
       played += "Battle " + std::to_string(n) + "\n" +
                 PlayToTheEnd(headless, report, static_cast<uint16_t>(100 * n), *world.frame);
       ASSERT_TRUE(headless.GetBattle()->IsOver());
@@ -378,9 +406,12 @@ TEST(ShippedOperation, PlaysItsBattlesToTheEnd) {
     EXPECT_EQ(battles, 3);
     ASSERT_NE(headless.GetCampaign(), nullptr);
     EXPECT_TRUE(headless.GetCampaign()->IsOver());
-    ExpectRegressionReport("Across the Peel", played);
+    ExpectRegressionReport(shipped.title, played);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ShippedOperation, ShippedOperations, testing::ValuesIn(kOperations),
+                         [](const testing::TestParamInfo<ShippedOperation>& info) { return NameOfTitle(info.param.title); });
 
 // A battle of armour alone, made by the scenario tool from its source in the reports' sources/
 // folder: the hit and penetration rules decide it, turn by turn as the report says.
@@ -435,6 +466,109 @@ TEST(ScenarioTool, ABrokenLineStopsItNamingTheLine) {
   EXPECT_NE(status, 0);
   EXPECT_EQ(message, "broken.txt:" + std::to_string(std::stoi(at(map)) + 2) + ": \"28\" is not a whole number 2..27");
   EXPECT_FALSE(std::filesystem::exists(out + "/Night at Chambois.wrb"));
+}
+
+// A source of every kind of line the tool places, written and read back by the game's reader:
+// rows of wire and boats where the source puts them and kept there, riders on their boats and a
+// gun on its tractor, charges, a reference point, aircraft on the map and in a slot, the exit
+// and the fanaticism; and the lines it cannot place, named.
+TEST(ScenarioTool, WritesWhatTheSourcePlaces) {
+  PlayWorld world;
+  const std::string source = R"(title Placed
+date 4502
+time day
+weather clear
+turns 5
+type allied-attack
+seed 3
+map 600 600 farmland open 0
+river 14 2
+edge west allied
+edge east axis
+exit allied east
+fanaticism axis 3
+force axis 6 2
+force allied 0 2
+zone axis 360 40 560 560
+zone allied 40 40 240 560
+buy axis vehicle 208 at 400 300 facing 180
+buy axis fortification 1 x3 at 340 300 facing 0
+buy axis formation 1
+buy allied vehicle 124 x5 at 290 300 facing 0
+buy allied formation 25 aboard charges 2
+buy allied vehicle 118
+buy allied infantry 83 aboard
+buy allied fortification 2 at 450 200
+buy allied aircraft x2
+slot allied 1 3 100 0 300
+buy allied slot 1 aircraft
+flag large 450 300
+briefing overall
+The overall briefing.
+end
+briefing axis
+The Axis briefing.
+end
+briefing allied
+The Allied briefing.
+end
+)";
+  const auto make = [&](const std::string& from, const std::string& to) {
+    std::string text = source;
+    text.replace(text.find(from), from.size(), to);
+    const std::string path = world.folder.WriteFile("placed.txt", text);
+    const std::string log = world.folder.Native() + "log.txt";
+    const std::string out = world.folder.Native() + "placed";
+    const int status = std::system((std::string(MAKE_SCENARIOS) + " " + out + " " + path + " 2>" + log).c_str());
+    std::ifstream message(log);
+    std::string line;
+    std::getline(message, line);
+    return status == 0 ? std::string() : line.substr(line.find("placed.txt"));
+  };
+  ASSERT_EQ(make("title", "title"), "");
+  HeadlessBattle headless;
+  ASSERT_TRUE(LoadGameFileForPlay(headless, world.folder.Native() + "placed/Placed.wrb"));
+  Battle& battle = *headless.GetBattle();
+  EXPECT_EQ(battle.fanaticism[0], 3);
+  EXPECT_EQ(battle.fanaticism[1], 0);
+  EXPECT_TRUE(battle.exitScoring[1] != 0 && battle.exitEdge[1] == 2 && battle.exitScoring[0] == 0);
+  std::vector<std::tuple<float, float, float>> wire, boats;
+  int32_t riders = 0, charged = 0, towed = 0, aircraft = 0, references = 0, bunkers = 0;
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    Unit& unit = *battle.UnitAt(i);
+    const bool kept = unit.setupZone == 7;
+    if (unit.IsInanimate() && unit.classIndex == 1 && kept) wire.emplace_back(unit.x, unit.y, unit.facing);
+    if (unit.IsVehicle() && unit.classIndex == 124 && kept) boats.emplace_back(unit.x, unit.y, unit.facing);
+    bunkers += unit.IsVehicle() && unit.classIndex == 208 && kept && unit.x == 400.0f && unit.y == 300.0f && unit.facing == 180.0f;
+    references += unit.IsInanimate() && unit.classIndex == 2 && unit.GetSideIndex() == 1 && unit.x == 450.0f && unit.y == 200.0f;
+    aircraft += unit.IsAirplane() && unit.GetSideIndex() == 1;
+    if (Infantry* infantry = unit.AsInfantryUnit(); infantry != nullptr && unit.IsCarried()) {
+      const bool onBoat = infantry->carrier->classIndex == 124;
+      riders += onBoat && kept && infantry->x == infantry->carrier->x && infantry->y == infantry->carrier->y;
+      charged += onBoat && infantry->IsSquad() && infantry->chargeCount == 2;
+      towed += infantry->carrier->classIndex == 118 && unit.classIndex == 83;
+    }
+  }
+  using Row = std::vector<std::tuple<float, float, float>>;
+  EXPECT_EQ(wire, (Row{{340.0f, 280.0f, 0.0f}, {340.0f, 300.0f, 0.0f}, {340.0f, 320.0f, 0.0f}}));
+  EXPECT_EQ(boats, (Row{{290.0f, 260.0f, 0.0f}, {290.0f, 280.0f, 0.0f}, {290.0f, 300.0f, 0.0f}, {290.0f, 320.0f, 0.0f}, {290.0f, 340.0f, 0.0f}}));
+  EXPECT_EQ(bunkers, 1);
+  EXPECT_EQ(riders, 5);
+  EXPECT_EQ(charged, 3);
+  EXPECT_EQ(towed, 1);
+  EXPECT_EQ(references, 1);
+  EXPECT_EQ(aircraft, 2);
+  ASSERT_EQ(battle.reinforcements[1].Count(), 1);
+  EXPECT_TRUE(battle.GroupUnits(1, 0).Count() == 1 && static_cast<Unit*>(battle.GroupUnits(1, 0).GetItem(0))->IsAirplane());
+
+  const auto at = [&source](const std::string& what) {
+    return "placed.txt:" + std::to_string(1 + std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(source.find(what)), '\n')) + ": ";
+  };
+  EXPECT_EQ(make("at 340 300 facing 0", "at 300 300 facing 0"), at("buy axis fortification 1") + "the Barbed Wire cannot stand at 300 280");
+  EXPECT_EQ(make("infantry 83 aboard", "infantry 83 x2 aboard"), at("buy allied infantry 83") + "the 3 in M5 AT gun has no vehicle of the line before to ride");
+  EXPECT_EQ(make("vehicle 118", "vehicle 62"), at("buy allied infantry 83") + "the vehicle of the line before cannot carry the 3 in M5 AT gun");
+  EXPECT_EQ(make("buy allied fortification 2", "buy allied fortification 2 charges 1"), at("buy allied fortification 2") + "only squads carry demolition charges");
+  EXPECT_EQ(make("buy allied aircraft x2", "buy allied aircraft at 10 10"), at("buy allied aircraft") + "aircraft wait off the map: they take no place, facing or vehicle");
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "game/units/records/Shot.h"
 #include "game/units/ports/InfantryServices.h"
 #include "game/units/Unit.h"
+#include "game/units/inanimate/Inanimate.h"
+#include "game/units/infantry/Infantry.h"
 #include "game/units/vehicle/Vehicle.h"
 #include "game/units/tables/InfantryData.h"
 #include "game/units/tables/WeaponData.h"
@@ -41,13 +43,65 @@ std::string List(const std::array<int64_t, N>& values) {
   return out;
 }
 
+// Each side's list of an array of each side's counts: "a b c / d e f".
+template <size_t N>
+std::string BySide(const std::array<std::array<int64_t, N>, 2>& values) {
+  return List(values[0]) + " / " + List(values[1]);
+}
+
+// Whether the point stands inside the wire's footprint, as its two triangles stamp it.
+bool InWire(const Inanimate& wire, float x, float y) {
+  float xs[8];
+  float ys[8];
+  wire.GetFootprintPoints(xs, ys, true);
+  const Map::Point3 p0{xs[0], ys[0], 0.0f};
+  const Map::Point3 p1{xs[1], ys[1], 0.0f};
+  const Map::Point3 p2{xs[2], ys[2], 0.0f};
+  const Map::Point3 p3{xs[3], ys[3], 0.0f};
+  return Map::IsInTriangle(x, y, p0, p1, p2) || Map::IsInTriangle(x, y, p0, p3, p2);
+}
+
 }  // namespace
+
+BattleReport::Arm BattleReport::ArmOf(const Shot& shot) {
+  if (shot.shooter != nullptr && shot.shooter->IsAirplane()) return kAircraft;
+  if ((shot.weapon >= WeaponData::kGrenade && shot.weapon <= WeaponData::kChargeOnArmour) ||
+      shot.weapon == WeaponData::kCloseDefence) {
+    return kThrown;
+  }
+  const Infantry* infantry = shot.shooter != nullptr ? shot.shooter->AsInfantryUnit() : nullptr;
+  if (infantry != nullptr && infantry->specialWeaponFiring != 0) return kSpecialWeapon;
+  switch (shot.fireType) {
+    case 1: return kAntiTank;
+    case 2:
+    case 3: return kMainGun;
+    case 4:
+    case 5:
+    case 8: return kIndirect;
+    case 6: return kFlame;
+    default: return kSmallArms;
+  }
+}
 
 void BattleReport::Tally::ShotFiled(const Shot& shot) {
   const int32_t kind = shot.fireType >= 1 && shot.fireType < kFireKinds ? shot.fireType : 0;
   ++filed[static_cast<size_t>(kind)];
   if (shot.hit != 0) ++struck[static_cast<size_t>(kind)];
   if (kind == 5) batteryImpacts.emplace_back(shot.impactX, shot.impactY);
+  // By the shooter's side index (the shot's side byte is 1 for the Axis).
+  const auto side =
+      static_cast<size_t>(shot.shooter != nullptr ? shot.shooter->GetSideIndex() & 1 : (shot.side == 1 ? 0 : 1));
+  const Arm arm = ArmOf(shot);
+  ++arms[side][static_cast<size_t>(arm)];
+  ++armsInAll[side][static_cast<size_t>(arm)];
+  if (shot.weapon == WeaponData::kCharge || shot.weapon == WeaponData::kChargeOnArmour) ++charges[side];
+  if (shot.ammoKind == 4 && arm != kSmallArms && arm != kFlame) ++smokeRounds[side];
+  const Unit* target = shot.targetUnit;
+  const VehicleServices* fortification = target != nullptr ? target->AsVehicle() : nullptr;
+  if (fortification != nullptr && fortification->IsEmplacement() && shot.shooter != nullptr &&
+      shot.shooter->IsEnemy(*target)) {
+    ++atFortifications[side];
+  }
   const InfantryServices* infantry = shot.shooter != nullptr ? shot.shooter->AsInfantry() : nullptr;
   if (infantry != nullptr) {
     const InfantryData data = infantry->GetClassData();
@@ -117,6 +171,48 @@ int32_t BattleReport::MenLostToBatteries(const Battle& battle) {
   return men;
 }
 
+BattleReport::FixedArms BattleReport::CountFixedArms(const Battle& battle) {
+  FixedArms fixed;
+  for (int32_t i = 0; i < battle.packets.Count(); ++i) {
+    const auto* packet = static_cast<const Packet*>(battle.packets.GetItem(i));
+    if (packet->kind == Packet::kFire && packet->fire.shooter != nullptr) {
+      const Unit& shooter = *packet->fire.shooter;
+      const int32_t kind = shooter.IsInanimate() ? shooter.GetInanimateKind() : -1;
+      if (kind == Inanimate::kPersonnelMines || kind == Inanimate::kTankMines || kind == Inanimate::kMineChain) {
+        ++fixed.mines[static_cast<size_t>(shooter.GetSideIndex() & 1)];
+      }
+    } else if (packet->kind == Packet::kHitReport && packet->hit.vehicle != nullptr) {
+      const VehicleServices* vehicle = packet->hit.vehicle->AsVehicle();
+      if (vehicle != nullptr && vehicle->IsEmplacement()) {
+        ++fixed.fortificationHits[static_cast<size_t>(1 - (packet->hit.vehicle->GetSideIndex() & 1))];
+      }
+    }
+  }
+  std::vector<const Inanimate*> wires;
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    const Inanimate* object = battle.UnitAt(i)->AsInanimateUnit();
+    if (object != nullptr && object->IsAlive() && object->GetKind() == Inanimate::kWire) wires.push_back(object);
+  }
+  for (int32_t i = 0; i < battle.UnitCount() && !wires.empty(); ++i) {
+    const Unit* unit = battle.UnitAt(i);
+    if (!unit->IsAlive() || unit->IsInanimate() || unit->IsAirplane() || unit->IsPassenger(false)) continue;
+    for (const Inanimate* wire : wires) {
+      if (!InWire(*wire, unit->x, unit->y)) continue;
+      ++fixed.inWire[static_cast<size_t>(unit->GetSideIndex() & 1)];
+      break;
+    }
+  }
+  if (battle.map != nullptr && battle.map->fire.state.HasBlock() && battle.map->fire.state.ElementSize() == 1) {
+    int32_t rows = 0;
+    int32_t columns = 0;
+    battle.map->fire.state.GetDimensions(rows, columns);
+    for (int32_t r = 0; r < rows; ++r) {
+      for (int32_t c = 0; c < columns; ++c) fixed.burning += battle.map->fire.state.GetU8(r, c) != 0 ? 1 : 0;
+    }
+  }
+  return fixed;
+}
+
 std::string BattleReport::Begin(uint16_t setupSeed) {
   Battle& battle = *headless_.GetBattle();
   headless_.SetComputerPlayer(0, true);
@@ -132,8 +228,10 @@ std::string BattleReport::Begin(uint16_t setupSeed) {
   return line +
          std::string("turn | shots by fire kind 0-8 | struck armour | hit reports, penetrated, immobilised, gun out, "
                      "glanced | vehicles out A/L | men lost A/L | flags | shares A/L | vehicle MG shots .30 .50 "
-                     "flame | riding A/L, squads A/L | off-map fire craters, men lost | crew rounds A/L, most "
-                     "bursts of a squad A/L\n");
+                     "flame | riding A/L, squads A/L | off-map fire craters, men lost | shots by arm A / L: small "
+                     "arms, anti-tank, thrown, special weapon, main gun, indirect, aircraft, flame | charges set, "
+                     "mines set off, units in wire, shots at fortifications, hits on them, smoke rounds A/L, tiles "
+                     "burning | crew rounds A/L, most bursts of a squad A/L\n");
 }
 
 std::string BattleReport::PlayTurn(uint16_t seed) {
@@ -144,6 +242,10 @@ std::string BattleReport::PlayTurn(uint16_t seed) {
   tally_.batteryImpacts.clear();
   tally_.crewRounds.fill(0);
   tally_.squadBursts.clear();
+  for (auto& side : tally_.arms) side.fill(0);
+  tally_.charges.fill(0);
+  tally_.atFortifications.fill(0);
+  tally_.smokeRounds.fill(0);
   const Census before = Count(battle);
   const int32_t batteryMenBefore = MenLostToBatteries(battle);
   std::map<const Unit*, int32_t> killsBefore;
@@ -172,6 +274,7 @@ std::string BattleReport::PlayTurn(uint16_t seed) {
   const Census after = Count(battle);
   const int32_t craters = BatteryCraters(battle);
   const int32_t batteryMen = MenLostToBatteries(battle) - batteryMenBefore;
+  const FixedArms fixed = CountFixedArms(battle);
   // Men lost: what each infantry unit counted before has lost. Crews bailing out of their
   // vehicles and arriving units join with men of their own; they are no loss and no gain.
   std::array<int32_t, 2> menLost{};
@@ -189,14 +292,21 @@ std::string BattleReport::PlayTurn(uint16_t seed) {
     int32_t& most = mostBursts[static_cast<size_t>(squad->GetSideIndex() & 1)];
     most = std::max(most, bursts);
   }
-  char line[512];
+  char arms[256];
+  std::snprintf(arms, sizeof(arms), "%s | %lld/%lld %d/%d %d/%d %lld/%lld %d/%d %lld/%lld %d",
+                BySide(tally_.arms).c_str(), static_cast<long long>(tally_.charges[0]), static_cast<long long>(tally_.charges[1]), fixed.mines[0],
+                fixed.mines[1], fixed.inWire[0], fixed.inWire[1], static_cast<long long>(tally_.atFortifications[0]),
+                static_cast<long long>(tally_.atFortifications[1]), fixed.fortificationHits[0],
+                fixed.fortificationHits[1], static_cast<long long>(tally_.smokeRounds[0]),
+                static_cast<long long>(tally_.smokeRounds[1]), fixed.burning);
+  char line[768];
   std::snprintf(line, sizeof(line),
-                "%4d | %s | %s | %s | %d/%d | %d/%d | %s | %.3f/%.3f | %s | %d/%d %d/%d | %d %d | %lld/%lld %d/%d\n",
+                "%4d | %s | %s | %s | %d/%d | %d/%d | %s | %.3f/%.3f | %s | %d/%d %d/%d | %d %d | %s | %lld/%lld %d/%d\n",
                 playedTurn, List(tally_.filed).c_str(), List(tally_.struck).c_str(), List(hits).c_str(),
                 before.vehicles[0] - after.vehicles[0], before.vehicles[1] - after.vehicles[1], menLost[0],
                 menLost[1], FlagsHeld(battle).c_str(), static_cast<double>(battle.scoreShare[0]),
                 static_cast<double>(battle.scoreShare[1]), List(tally_.machineGuns).c_str(), before.riding[0],
-                before.riding[1], before.squadsRiding[0], before.squadsRiding[1], craters, batteryMen,
+                before.riding[1], before.squadsRiding[0], before.squadsRiding[1], craters, batteryMen, arms,
                 static_cast<long long>(tally_.crewRounds[0]), static_cast<long long>(tally_.crewRounds[1]),
                 mostBursts[0], mostBursts[1]);
   return line;
@@ -223,5 +333,6 @@ std::string BattleReport::End() const {
   }
   out += "Vehicles destroyed by the killer's main weapon:" + (byWeapon.empty() ? std::string(" none") : byWeapon) + "\n";
   out += "Vehicle machine-gun shots in all (.30 .50 flame): " + List(tally_.machineGunsInAll) + "\n";
+  out += "Shots by arm in all A / L: " + BySide(tally_.armsInAll) + "\n";
   return out + headless_.ResultsReport();
 }

@@ -22,14 +22,33 @@ struct Shot;
 // (with the squads among them), and what the off-map batteries did: the craters their rounds
 // left and the men their observers' kill records gained; at the end the vehicles destroyed by
 // the killer's main weapon and the battle's results. Each turn also gives, by side, the rounds the
-// crews of guns, mortars and launchers fired and the most bursts one squad fired. The same battle and seeds give the same text on every machine and
-// build, so a change of the game's behaviour reads as a change of lines.
+// crews of guns, mortars and launchers fired and the most bursts one squad fired, and each arm
+// acting: by side the shots by arm (small arms, infantry anti-tank weapons, throws, the squads'
+// special weapons, main guns, indirect fire, aircraft, flame), the demolition charges set, the
+// minefields set off, the units standing in wire when the turn ends, the shots at fortifications
+// and the hits on them, and the smoke rounds, and the tiles burning when it ends. The same battle and seeds give the
+// same text on every machine and build, so a change of the game's behaviour reads as a change
+// of lines.
 //
 // While it lives the report watches the shots the headless battle's services file, counting
 // each as it is filed; it answers nothing of the battle.
 class BattleReport {
  public:
   static constexpr int32_t kFireKinds = 9;
+  // The arms a shot is counted under, in the report's order.
+  enum Arm : int32_t {
+    kSmallArms,
+    kAntiTank,
+    kThrown,
+    kSpecialWeapon,
+    kMainGun,
+    kIndirect,
+    kAircraft,
+    kFlame,
+    kArms
+  };
+  // The arm of a shot as it is filed (the shooter still as it fired).
+  static Arm ArmOf(const Shot& shot);
 
   explicit BattleReport(HeadlessBattle& headless);
   ~BattleReport();
@@ -57,6 +76,13 @@ class BattleReport {
     std::vector<std::pair<float, float>> batteryImpacts;  // this turn's, where each round falls
     std::array<int64_t, 2> crewRounds{};                  // this turn's, by side index
     std::map<const Unit*, int32_t> squadBursts;           // this turn's, by squad
+    // By side index: the shots by arm, this turn and in all, and this turn's charges, shots at
+    // enemy fortifications and smoke rounds.
+    std::array<std::array<int64_t, kArms>, 2> arms{};
+    std::array<std::array<int64_t, kArms>, 2> armsInAll{};
+    std::array<int64_t, 2> charges{};
+    std::array<int64_t, 2> atFortifications{};
+    std::array<int64_t, 2> smokeRounds{};
   };
   struct Census {
     std::array<int32_t, 2> men{};
@@ -72,6 +98,16 @@ class BattleReport {
   int32_t BatteryCraters(const Battle& battle) const;
   // The men the kill records of the units calling off-map fire credit them with.
   static int32_t MenLostToBatteries(const Battle& battle);
+  // What the turn's packets and the battle's end state show of the fixed arms: by side the
+  // minefields set off (the minefield's side), the hits on fortifications (the attacker's
+  // side) and the units standing in wire (any side's); and the tiles burning.
+  struct FixedArms {
+    std::array<int32_t, 2> mines{};
+    std::array<int32_t, 2> fortificationHits{};
+    std::array<int32_t, 2> inWire{};
+    int32_t burning = 0;
+  };
+  static FixedArms CountFixedArms(const Battle& battle);
 
   HeadlessBattle& headless_;
   Tally tally_;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,8 +21,10 @@
 #include "game/battle/ShotObserver.h"
 #include "game/battle/TablesBattleRig.h"
 #include "game/units/airplane/Airplane.h"
+#include "game/units/inanimate/Inanimate.h"
 #include "game/units/fire/WeaponFormulas.h"
 #include "game/units/infantry/Infantry.h"
+#include "game/units/orders/OrderCode.h"
 #include "game/units/records/Shot.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/tables/InfantryData.h"
@@ -37,6 +41,7 @@ constexpr int32_t kSniper = 9;
 constexpr int32_t kGrenadiers = 2;
 constexpr int32_t kEngineers = 10;
 constexpr int32_t kRifleSquad = 69;
+constexpr int32_t kPillbox = 207;
 
 // Every shot filed, with the slice it was filed in.
 struct ShotProbe final : ShotObserver {
@@ -137,6 +142,86 @@ TEST(CrewFireBattle, TheBattleReportCountsTheCrewsRoundsAndASquadsMostBursts) {
   EXPECT_EQ(bursts[0], 0);
   EXPECT_GT(bursts[1], 0);
   EXPECT_LE(bursts[1], 60 / gInfantryClasses[kRifleSquad].AimTime() + 2);
+}
+
+TEST(CrewFireBattle, TheBattleReportShowsEachArmActingBySide) {
+  // Axis engineers standing in wire 18 m from an Allied rifle squad and a pillbox throw grenades,
+  // set charges and fire their special weapon at the pillbox, hitting it; an Allied squad
+  // running across four hidden Axis antipersonnel fields sets them off. Each turn's line counts
+  // every shot under one arm, and the charges, the fields, the wire and the shots at the pillbox
+  // under the Axis side.
+  CrewRig rig;
+  Inanimate::Register();
+  SeedRandom(2);
+  const auto place = [&rig](int32_t kind, int32_t group, float x, float y) {
+    auto* object = new Inanimate();
+    object->Init(kind, group, x, y, 0.0f);
+    rig.B().PlaceUnitAt(object, x, y);
+  };
+  place(Inanimate::kWire, 0, 300.0f, 300.0f);
+  for (float y : {440.0f, 460.0f, 480.0f, 500.0f}) place(Inanimate::kPersonnelMines, 0, 500.0f, y);
+  rig.AddInfantry(kEngineers, 0, 300.0f, 300.0f, 90.0f);
+  rig.AddInfantry(kRifleSquad, 1, 300.0f, 318.0f, 270.0f);
+  auto* pillbox = new Vehicle();
+  pillbox->SetClass(kPillbox, 0, 3, 315.0f, 305.0f, 180.0f);
+  pillbox->side = 0;
+  pillbox->identificationLevel = 4;
+  rig.B().PlaceUnitAt(pillbox, 315.0f, 305.0f);
+  Infantry* runner = rig.AddInfantry(kRifleSquad, 1, 500.0f, 410.0f, 90.0f);
+  rig.headless.Go(1);
+  runner->AddWaypoint(500.0f, 520.0f, kOrderFastMove, true);
+  std::array<std::array<int64_t, BattleReport::kArms>, 2> arms{};
+  std::array<std::array<int32_t, 2>, 6> fixed{};
+  {
+    BattleReport report(rig.headless);
+    for (uint16_t seed : {4, 5, 6}) {
+      const std::string line = report.PlayTurn(seed);
+      std::vector<std::string> columns;
+      for (size_t at = 0, bar = 0; bar != std::string::npos; at = bar + 3) {
+        bar = line.find(" | ", at);
+        columns.push_back(line.substr(at, bar - at));
+      }
+      ASSERT_EQ(columns.size(), 14u) << line;
+      std::istringstream kinds(columns[1]);
+      std::istringstream byArm(columns[11]);
+      std::istringstream other(columns[12]);
+      int64_t filed = 0;
+      for (int64_t n = 0; kinds >> n;) filed += n;
+      std::string slash;
+      for (size_t side = 0; side < 2; ++side) {
+        for (int64_t& total : arms[side]) {
+          int64_t n = -1;
+          ASSERT_TRUE(byArm >> n) << line;
+          total += n;
+          filed -= n;
+        }
+        if (side == 0) byArm >> slash;
+      }
+      EXPECT_EQ(filed, 0) << "every shot falls under one arm: " << line;
+      for (auto& count : fixed) {
+        char bar = 0;
+        int32_t axis = 0;
+        int32_t allied = 0;
+        ASSERT_TRUE(other >> axis >> bar >> allied) << line;
+        count[0] += axis;
+        count[1] += allied;
+      }
+    }
+  }
+  EXPECT_GT(arms[0][BattleReport::kThrown], 0);
+  EXPECT_GT(arms[0][BattleReport::kSpecialWeapon], 0);
+  EXPECT_GT(arms[1][BattleReport::kSmallArms], 0);
+  EXPECT_EQ(arms[0][BattleReport::kMainGun] + arms[1][BattleReport::kMainGun], 0);
+  EXPECT_GT(fixed[0][0], 0);                // charges set by the engineers
+  EXPECT_EQ(fixed[0][1], 0);
+  EXPECT_GE(fixed[1][0], 1);                // the Axis field went off
+  EXPECT_EQ(fixed[1][1], 0);
+  EXPECT_EQ(fixed[2][0], 3);                // the engineers in the wire at each turn's end
+  EXPECT_EQ(fixed[2][1], 0);
+  EXPECT_GT(fixed[3][0], 0);                // shots at the pillbox
+  EXPECT_EQ(fixed[3][1], 0);
+  EXPECT_GT(fixed[4][0], 0);                // and hits on it
+  EXPECT_EQ(fixed[4][1], 0);
 }
 
 TEST(CrewFireBattle, CrewsArePricedFromTheirRate) {

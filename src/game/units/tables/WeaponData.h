@@ -10,6 +10,13 @@ class WeaponData : public RecordView {
  public:
   static constexpr uint32_t kSize = 116;
   static constexpr int32_t kNone = 104;
+  // The weapons the rules name: a vehicle's close-defence launcher, the hand grenade and the
+  // demolition charge (each pair: without closed armour, then against it).
+  static constexpr int32_t kCloseDefence = 93;
+  static constexpr int32_t kGrenade = 96;
+  static constexpr int32_t kGrenadeOnArmour = 97;
+  static constexpr int32_t kCharge = 98;
+  static constexpr int32_t kChargeOnArmour = 99;
   static constexpr int32_t kNoDrawKind = 24;
   static constexpr int32_t kKinds = 5;
   static constexpr int32_t kMixRows = 3;

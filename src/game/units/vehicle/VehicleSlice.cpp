@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t kCloseDefenceWeapon = 93;
+constexpr int32_t kCloseDefenceWeapon = WeaponData::kCloseDefence;
 constexpr int32_t kCloseDefenceInterval = 1199;
 constexpr uint16_t kTurretHoldSlices = 6800;
 
