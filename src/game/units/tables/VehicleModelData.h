@@ -26,8 +26,8 @@ class VehicleModelData : public RecordView {
       {"crew_place", 12, T::kF32, 10, -360, 360, 0,
        "per place x, y, z (the figure stands at 0.04 times them), heading in degrees and the turret "
        "pivot's y (0 for a place that does not turn with a turret)"},
-      {"seat_back", 52, T::kF32, 1, -10, 10, 0, "how far back along the hull riders sit"},
-      {"seat_height", 56, T::kF32, 1, -10, 10, 0, "how high riders sit"},
+      {"seat_back", 52, T::kF32, 1, -10, 10, 0, "riders stand 2.08 times this (m) behind the model's origin"},
+      {"seat_height", 56, T::kF32, 1, -10, 10, 0, "riders stand 1.76 times this (m) above the ground"},
       {"rider_height", 60, T::kF32, 1, -10, 10, 0, "riders' height in m; a towed gun's offset along the hull"},
       {"textures", 64, T::kI16, 5, 0, 32767, 0, "the five base texture numbers; 0 none"},
       {"extra_count", 74, T::kI16, 1, 0, 11, 0, "further textures in use"},
