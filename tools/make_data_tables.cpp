@@ -1,8 +1,10 @@
 // Builds the program's built-in tables: reads the record sources of data/tables/ and the
 // surname sources of data/names/, and writes one C++ source with the scrambled block, its end
 // key and the six surname lists. A malformed source stops the build with file:line: reason.
+// With --describe it prints the tables' fields as the README lists them.
 //
 //   make_data_tables <data folder> <output .cpp>
+//   make_data_tables --describe
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -25,25 +27,20 @@ bool ReadWhole(const std::string& path, std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--describe") {
+    std::fputs(DataTableCompiler::Describe().c_str(), stdout);
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: make_data_tables <data folder> <output .cpp>\n");
+    std::fprintf(stderr, "usage: make_data_tables <data folder> <output .cpp> | --describe\n");
     return 2;
   }
   const std::string data = argv[1];
   std::string error;
   std::vector<std::vector<uint8_t>> tables;
-  for (const auto& table : DataTableCompiler::Tables()) {
-    const std::string path = data + "/tables/" + table.file;
-    std::string text;
-    if (!ReadWhole(path, text)) {
-      std::fprintf(stderr, "%s:0: cannot be read\n", path.c_str());
-      return 1;
-    }
-    tables.emplace_back();
-    if (!DataTableCompiler::CompileTable(table, text, path, tables.back(), error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 1;
-    }
+  if (!DataTableCompiler::CompileTables(data + "/tables", tables, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
   }
   std::vector<std::vector<char>> surnames;
   for (const auto& group : DataTableCompiler::SurnameGroups()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -228,15 +229,9 @@ TEST(DataTableCompiler, SurnameListsHaveTheirCountAndWidth) {
 
 TEST(DataTableCompiler, TheProgramsSourcesCompileToTheSameBytesEveryTime) {
   std::vector<std::vector<uint8_t>> first, second;
-  for (int pass = 0; pass < 2; ++pass) {
-    auto& out = pass == 0 ? first : second;
-    for (const auto& table : DataTableCompiler::Tables()) {
-      const std::string path = std::string(TARVANE_DATA_DIR) + "/tables/" + table.file;
-      std::string error;
-      out.emplace_back();
-      ASSERT_TRUE(DataTableCompiler::CompileTable(table, ReadWhole(path), path, out.back(), error)) << error;
-    }
-  }
+  std::string error;
+  ASSERT_TRUE(DataTableCompiler::CompileTables(std::string(TARVANE_DATA_DIR) + "/tables", first, error)) << error;
+  ASSERT_TRUE(DataTableCompiler::CompileTables(std::string(TARVANE_DATA_DIR) + "/tables", second, error)) << error;
   EXPECT_EQ(first, second);
   std::vector<uint8_t> a = DataTableCompiler::Compress(DataTableCompiler::FrameTables(first));
   std::vector<uint8_t> b = DataTableCompiler::Compress(DataTableCompiler::FrameTables(second));
@@ -245,4 +240,51 @@ TEST(DataTableCompiler, TheProgramsSourcesCompileToTheSameBytesEveryTime) {
   // Framing: a big-endian length before each table.
   const std::vector<uint8_t> framed = DataTableCompiler::FrameTables({{1, 2, 3}, {}});
   EXPECT_EQ(framed, (std::vector<uint8_t>{0, 0, 0, 3, 1, 2, 3, 0, 0, 0, 0}));
+}
+
+// Each table is described once: its fields lie inside the record without overlapping, and the
+// README's table section is what the tool prints from that description.
+TEST(DataTableCompiler, TheOneDescriptionHoldsTheRecordsAndTheReadme) {
+  for (const auto& table : DataTableCompiler::Tables()) {
+    std::vector<DataTableCompiler::Field> fields = table.fields;
+    std::sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    int32_t end = 0;
+    for (const auto& f : fields) {
+      EXPECT_GE(f.offset, end) << table.file << " " << f.name;
+      const bool bytes = f.type == DataTableCompiler::FieldType::kText;
+      const bool entries = f.type == DataTableCompiler::FieldType::kEntry;
+      end = f.offset + f.count * (bytes ? 1 : entries ? table.entryBytes : TableField::Width(f.type));
+      EXPECT_NE(std::string(f.meaning), "") << table.file << " " << f.name;
+      EXPECT_EQ(std::string(f.name).find("value"), std::string::npos) << table.file << " " << f.name;
+    }
+    EXPECT_LE(end, static_cast<int32_t>(table.recordSize)) << table.file;
+  }
+  const std::string readme = ReadWhole(std::string(TARVANE_DATA_DIR) + "/../README.md");
+  const size_t start = readme.find("## The built-in tables\n");
+  ASSERT_NE(start, std::string::npos);
+  const std::string section = readme.substr(start, readme.find("\n## ", start) - start);
+  const std::string listing = DataTableCompiler::Describe();
+  ASSERT_GE(section.size(), listing.size());
+  EXPECT_EQ(section.substr(section.size() - listing.size()), listing)
+      << "write the README's table section anew from make_data_tables --describe";
+}
+
+// A class's main weapon is a record of the weapons table: the range ends at its last record,
+// whatever the count of weapons.
+TEST(DataTableCompiler, MainWeaponsEndAtTheWeaponsTablesLastRecord) {
+  const auto& infantry = TableNamed("infantry.txt");
+  const std::string source = "record = 0\naim_time = 10\nmain_weapon = 109\n";
+  std::vector<uint8_t> records;
+  std::string error;
+  EXPECT_FALSE(DataTableCompiler::CompileTable(infantry, source, "t.txt", records, error, {{"weapons.txt", 109}}));
+  EXPECT_EQ(error, "t.txt:3: record 0: 'main_weapon' out of range 0..108");
+  auto one = infantry;
+  one.minRecords = 1;
+  EXPECT_TRUE(DataTableCompiler::CompileTable(one, source, "t.txt", records, error, {{"weapons.txt", 110}})) << error;
+  EXPECT_EQ(LoadLEI32(&records[56]), 109);
+  const auto& vehicles = TableNamed("vehicles.txt");
+  std::vector<uint8_t> tank;
+  EXPECT_FALSE(DataTableCompiler::CompileTable(vehicles, "record = 0\ntype_code = 1\nmain_weapon = 5\n", "t.txt", tank,
+                                               error, {{"weapons.txt", 5}}));
+  EXPECT_EQ(error, "t.txt:3: record 0: 'main_weapon' out of range 0..4");
 }

@@ -4,25 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "datatables/DataTableCompiler.h"
 
 inline std::vector<uint8_t> ShippedTable(const char* file) {
-  for (const auto& table : DataTableCompiler::Tables()) {
-    if (std::string(table.file) != file) continue;
-    const std::string path = std::string(TARVANE_DATA_DIR) + "/tables/" + file;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::vector<uint8_t> records;
-    std::string error;
-    EXPECT_TRUE(DataTableCompiler::CompileTable(table, text.str(), path, records, error)) << error;
-    return records;
-  }
+  std::vector<std::vector<uint8_t>> tables;
+  std::string error;
+  EXPECT_TRUE(DataTableCompiler::CompileTables(std::string(TARVANE_DATA_DIR) + "/tables", tables, error)) << error;
+  for (size_t i = 0; i < tables.size(); ++i)
+    if (std::string(DataTableCompiler::Tables()[i].file) == file) return tables[i];
   ADD_FAILURE() << file;
   return {};
 }

@@ -11,6 +11,7 @@
 #include "game/units/tables/DataFlags.h"
 #include "game/units/tables/FormationData.h"
 #include "game/units/tables/VehicleData.h"
+#include "game/units/tables/VehicleModelData.h"
 
 namespace {
 
@@ -107,6 +108,16 @@ TEST(VehicleTableCensus, EveryRuleOnAVehicleValueHasAShippedClass) {
   // rules give no meaning (0x40, 0x8000) are kept clear.
   EXPECT_EQ(census.Takers([](const VehicleData& r) { return r.KindCode() < 0 || r.KindCode() > 6; }), 0);
   EXPECT_EQ(census.Takers([](const VehicleData& r) { return (r.Flags() & ~VehicleFlag::kAll) != 0; }), 0);
+  // Riders stand on their carrier's seats: every class that takes infantry aboard draws them
+  // behind its model's origin and above the ground, not at its centre on the ground.
+  const std::vector<uint8_t> models = ShippedTable("vehicle_models.txt");
+  EXPECT_EQ(census.Takers([&models](const VehicleData& r) {
+              if (r.PassengerPlaces() <= 0 || r.TransportClass() < 4) return false;
+              if ((static_cast<size_t>(r.ModelIndex()) + 1) * VehicleModelData::kSize > models.size()) return true;
+              const VehicleModelData m(models.data() + static_cast<size_t>(r.ModelIndex()) * VehicleModelData::kSize);
+              return !(m.SeatBack() > 0.0f && m.SeatHeight() > 0.0f);
+            }),
+            0);
 }
 
 TEST(VehicleTableCensus, EveryRuleOnAFormationValueHasAShippedFormation) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -13,143 +14,23 @@
 #include "framework/core/Crc32.h"
 #include "framework/core/GSplayEncoder.h"
 #include "framework/core/LittleEndian.h"
+#include "game/units/tables/FormationData.h"
+#include "game/units/tables/InfantryData.h"
+#include "game/units/tables/SmallArmsData.h"
+#include "game/units/tables/VehicleData.h"
+#include "game/units/tables/VehicleModelData.h"
+#include "game/units/tables/WeaponData.h"
+#include "game/units/tables/WeaponDrawData.h"
 
 namespace DataTableCompiler {
 
 namespace {
 
 using T = FieldType;
-constexpr double kI32Low = -2147483648.0;
-constexpr double kI32High = 2147483647.0;
-// The last record of weapons.txt: the classes' main weapons are its indices (104 none).
-constexpr double kLastWeapon = 108;
 
-Field F(const char* name, int32_t offset, FieldType type, double low, double high, double fallback = 0,
-        int32_t count = 1) {
-  return Field{name, offset, type, count, low, high, fallback};
-}
-Field Text(const char* name, int32_t offset, int32_t width) { return Field{name, offset, T::kText, width, 0, 0, 0}; }
-
-std::vector<Field> VehicleFields() {
-  std::vector<Field> f = {
-      Text("name", 0, 35), Text("short_name", 35, 19),
-      F("weight", 54, T::kI16, 0, 200), F("crew", 56, T::kU8, 0, 12), F("category", 60, T::kI32, 0, 39),
-      F("type_code", 64, T::kI32, 0, 23, kRequired), F("main_weapon", 68, T::kI32, 0, kLastWeapon, 104),
-      F("ammo_row", 72, T::kI8, 0, 2), F("ammo_load", 74, T::kI16, 0, 255),
-      F("value76", 76, T::kI32, kI32Low, kI32High), F("turret_speed", 80, T::kI32, 0, 5),
-      F("traverse_limits", 84, T::kI16, -180, 180, 0, 2), F("bow_mg", 88, T::kI32, 0, 33, 33),
-      F("coax_mg", 92, T::kI32, 0, 33, 33), F("coax_count", 96, T::kU8, 0, 4),
-      F("coax_independent", 97, T::kU8, 0, 1), F("third_mg", 100, T::kI32, 0, 33, 33),
-      F("third_count", 104, T::kU8, 0, 4), F("third_remote", 105, T::kU8, 0, 1),
-      F("mg_ammo", 106, T::kU8, 0, 255, 0, 3), F("max_speed", 110, T::kI16, 0, 70),
-      // Kind 0-6: the ground pressure of another kind stops the movement code. The ground
-      // pressure (psi) is a float the tracked kind's movement and price read; no tracked vehicle
-      // bears on the ground with more than 30.
-      F("kind", 112, T::kI32, 0, 6), F("engine_power", 116, T::kI16, 0, 2000),
-      F("ground_pressure", 120, T::kF32, 0, 30), F("turret", 124, T::kU8, 0, 1),
-      F("top_armour", 168, T::kI16, 0, 200, 0, 2), F("draw_variant", 192, T::kI32, 0, 20),
-      F("transport_class", 200, T::kI32, 0, 10), F("passengers", 204, T::kI8, 0, 2),
-      F("passengers_protected", 205, T::kU8, 0, 1), F("size", 208, T::kF32, 0, 20),
-      // The smoke equipment: 0 none, 1 smoke candles, 2 dischargers, 3 the close-defence weapon.
-      F("flags", 212, T::kU16, 0, 65535), F("smoke_equipment", 216, T::kI32, 0, 3),
-      // The gun's overhang beyond the hull: 0 none, 1 long, 2 very long.
-      F("armour_page", 244, T::kU8, 0, 1), F("overhang", 248, T::kI32, 0, 2), F("model", 256, T::kI32, 0, 98),
-      // Who may buy it and when (every class says): the dates as YYMM, the choice weights as
-      // attacker and as defender, the in-use byte and up to four force codes.
-      F("first_date", 220, T::kI16, 4406, 4505, kRequired), F("last_date", 222, T::kI16, 4406, 4505, kRequired),
-      F("weights", 224, T::kI32, 0, 100000, kRequired, 2), F("in_use", 232, T::kU8, 0, 1, 1),
-      F("force_count", 233, T::kU8, 0, 4), F("forces", 234, T::kU8, 0, 18, 0, 4),
-  };
-  // Facing by facing (front, side, rear), each as turret, upper hull, lower hull: offset 140 is
-  // the lower front plate, which the armoured test reads.
-  static const char* const kArmour[9] = {"armour_turret_front", "armour_upper_front", "armour_lower_front",
-                                         "armour_turret_side",  "armour_upper_side",  "armour_lower_side",
-                                         "armour_turret_rear",  "armour_upper_rear",  "armour_lower_rear"};
-  // Each entry: the thickness in mm and the slope in degrees from the vertical.
-  for (int i = 0; i < 9; ++i) f.push_back(F(kArmour[i], 132 + 4 * i, T::kI16, -90, 400, 0, 2));
-  return f;
-}
-
-std::vector<Field> InfantryFields() {
-  return {
-      Text("name", 0, 32), Text("short_name", 32, 18),
-      F("squad", 50, T::kU8, 0, 1), F("demolition", 51, T::kU8, 0, 1), F("leader_level", 52, T::kI8, -1, 4),
-      F("men", 54, T::kI16, 0, 20), F("main_weapon", 56, T::kI32, 0, kLastWeapon, 104), F("ammo_row", 60, T::kI8, 0, 2),
-      F("weapon_slots", 62, T::kI16, 0, 4), F("men_check", 64, T::kU8, 0, 1),
-      F("slot_small_arms", 68, T::kI32, 0, 33, 33, 4), F("slot_men", 84, T::kI16, 0, 20, 0, 4),
-      F("figure_kinds", 92, T::kI32, 0, 11, 0, 3),
-      // Seconds a shot takes to aim; 9999 marks a crew-served gun, mortar or launcher, whose aim
-      // follows its weapon and whose crew reloads between rounds.
-      F("aim_time", 104, T::kI16, 0, 9999, kRequired),
-      F("ammo_load", 106, T::kI16, 0, 255), F("speed_class", 108, T::kI32, 0, 4),
-      F("class_code", 112, T::kI32, 0, 10), F("flags", 116, T::kI32, 0, 3),
-      F("firepower_scale", 120, T::kI16, 0, 255, 60), F("value152", 152, T::kI16, -32768, 32767),
-      // Who may buy it and when: the five-valued kind, the dates as YYMM, the choice weights as
-      // attacker and as defender and up to five force codes.
-      F("buy_kind", 124, T::kI32, 0, 4, 2), F("first_date", 128, T::kI16, 4000, 4600, 4406),
-      F("last_date", 130, T::kI16, 4000, 4600, 4505), F("weights", 132, T::kI32, 0, 100000, 1, 2),
-      F("force_count", 140, T::kU8, 0, 5), F("forces", 141, T::kU8, 0, 18, 0, 5),
-  };
-}
-
-std::vector<Field> WeaponFields() {
-  return {
-      F("type", 0, T::kI32, 0, 8), F("calibre", 4, T::kF32, 0, 600),
-      F("mass", 8, T::kF32, 0, 1000, 0, 5), F("velocity", 28, T::kF32, 0, 2000, 0, 5),
-      F("heat_penetration", 48, T::kF32, 0, 600), F("explosive_fraction", 52, T::kF32, 0, 0.301),
-      F("shot_type", 56, T::kI32, 0, 5), F("subcalibre", 60, T::kU8, 0, 1), F("count", 61, T::kI8, 0, 100),
-      // How the piece turns on its mount: 0 a box or pole trail shifted by hand, 1 a split trail
-      // with a wide traverse, 2 an all-round mount (pedestal, cruciform or firing platform).
-      F("mount_step", 62, T::kU8, 0, 2),
-      F("mix0", 64, T::kI8, 0, 100, 0, 2), F("mix0_count", 68, T::kI32, 0, 4),
-      F("mix1", 72, T::kI8, 0, 100, 0, 2), F("mix1_count", 76, T::kI32, 0, 4),
-      F("mix2", 80, T::kI8, 0, 100, 0, 2), F("mix2_count", 84, T::kI32, 0, 4),
-      F("cost_class", 88, T::kI16, 0, 10, 0, 2), F("flags", 92, T::kU16, 0, 0x6F),
-      F("min_range", 96, T::kF32, 0, 40000), F("max_range", 100, T::kF32, 0, 40000),
-      F("sound", 104, T::kI16, 0, 32767), F("draw_kind", 108, T::kI32, 0, 24, 24),
-      F("model_scale", 112, T::kF32, 0.05, 10, 1),
-  };
-}
-
-std::vector<Field> SmallArmsFields() {
-  return {
-      Text("name", 0, 26), F("per_man", 26, T::kI16, 0, 100), F("firepower", 28, T::kF32, 0, 1000, 0, 11),
-      F("max_range", 72, T::kI16, 0, 3000), F("anti_armour", 76, T::kI32, 0, 2), F("anti_aircraft", 80, T::kI8, 0, 1),
-  };
-}
-
-std::vector<Field> ModelFields() {
-  return {
-      F("sound", 0, T::kI16, 0, 32767), F("hatches", 2, T::kI8, 0, 5),
-      // The crew shown on the hull: the count (also the exposed gunners), each place's pose kind,
-      // then per place x, y, z (the figure stands at 0.04 times them, in model units), heading in
-      // degrees and the turret pivot's y (0.0 for a place that does not turn with a turret).
-      F("crew_places", 3, T::kU8, 0, 2), F("crew_kinds", 4, T::kI32, 0, 9, 0, 2),
-      // The riders' seat: how far back along the hull and how high they sit; a towed gun's
-      // offset along the hull is the rider height.
-      F("crew_place", 12, T::kF32, -360, 360, 0, 10), F("seat_back", 52, T::kF32, -10, 10),
-      F("seat_height", 56, T::kF32, -10, 10), F("rider_height", 60, T::kF32, -10, 10),
-      F("textures", 64, T::kI16, 0, 32767, 0, 5), F("extra_count", 74, T::kI16, 0, 11),
-      F("extra_textures", 76, T::kI16, 0, 32767, 0, 11),
-  };
-}
-
-std::vector<Field> DrawFields() {
-  return {
-      F("offset", 0, T::kF32, -200, 200, 0, 3), F("texture_count", 12, T::kI16, 0, 17),
-      F("textures", 14, T::kI16, 0, 32767, 0, 17),
-  };
-}
-
-std::vector<Field> FormationFields() {
-  return {
-      F("in_use", 0, T::kU8, 0, 1), Text("name", 1, 47), F("nation_count", 48, T::kU8, 0, 5),
-      F("nations", 52, T::kI32, 0, 18, 0, 5), F("entry_count", 72, T::kU8, 0, 8),
-      // Repeated: kind (4 = a nested formation), count, class.
-      Field{"entry", 76, T::kEntry, 8, -32768, 32767, 0},
-      F("first_date", 140, T::kI16, 4000, 4600), F("last_date", 142, T::kI16, 4000, 4600),
-      F("weights", 144, T::kI32, 0, 100000, kRequired, 2),
-  };
+template <size_t N>
+std::vector<Field> Fields(const TableField (&fields)[N]) {
+  return std::vector<Field>(fields, fields + N);
 }
 
 std::string Where(const std::string& file, int line) { return file + ":" + std::to_string(line) + ": "; }
@@ -207,18 +88,7 @@ void Store(uint8_t* at, FieldType type, double v) {
   }
 }
 
-int32_t Width(FieldType type) {
-  switch (type) {
-    case T::kI8:
-    case T::kU8:
-      return 1;
-    case T::kI16:
-    case T::kU16:
-      return 2;
-    default:
-      return 4;
-  }
-}
+int32_t Width(FieldType type) { return TableField::Width(type); }
 
 void ApplyFallbacks(const Table& table, uint8_t* record) {
   for (const Field& f : table.fields) {
@@ -239,13 +109,18 @@ const Field* MissingField(const Table& table, const std::set<std::string>& given
 const std::vector<Table>& Tables() {
   static const std::vector<Table> tables = {
       // Weight, then road speed, kind and engine power, then the nine plates and the two roofs.
-      {"vehicles.txt", 260, 227, 0, VehicleFields(), {{54, 2}, {110, 8}, {132, 40}}},
-      {"infantry.txt", 156, 243, 0, InfantryFields()},
-      {"weapons.txt", 116, 105, 0, WeaponFields()},
-      {"small_arms.txt", 84, 34, 0, SmallArmsFields()},
-      {"vehicle_models.txt", 100, 99, 99, ModelFields()},
-      {"weapon_draws.txt", 48, 24, 24, DrawFields()},
-      {"formations.txt", 152, 129, 129, FormationFields()},
+      {"vehicles.txt", VehicleData::kSize, 227, 0, Fields(VehicleData::kFields), {{54, 2}, {110, 8}, {132, 40}},
+       {}, 0, "VehicleData"},
+      {"infantry.txt", InfantryData::kSize, 243, 0, Fields(InfantryData::kFields), {}, {}, 0, "InfantryData"},
+      {"weapons.txt", WeaponData::kSize, 105, 0, Fields(WeaponData::kFields), {}, {}, 0, "WeaponData"},
+      {"small_arms.txt", SmallArmsData::kSize, 34, 0, Fields(SmallArmsData::kFields), {}, {}, 0, "SmallArmsData"},
+      {"vehicle_models.txt", VehicleModelData::kSize, VehicleModelData::kCount, VehicleModelData::kCount,
+       Fields(VehicleModelData::kFields), {}, {}, 0, "VehicleModelData"},
+      {"weapon_draws.txt", WeaponDrawData::kSize, WeaponDrawData::kCount, WeaponDrawData::kCount,
+       Fields(WeaponDrawData::kFields), {}, {}, 0, "WeaponDrawData"},
+      {"formations.txt", FormationData::kSize, FormationData::kCount, FormationData::kCount,
+       Fields(FormationData::kFields), {}, Fields(FormationData::kEntryParts), FormationData::kEntryBytes,
+       "FormationData"},
   };
   return tables;
 }
@@ -295,7 +170,7 @@ bool CheckOwnFigures(const Table& table, const std::map<int32_t, std::vector<uin
 }  // namespace
 
 bool CompileTable(const Table& table, const std::string& source, const std::string& fileName,
-                  std::vector<uint8_t>& records, std::string& error) {
+                  std::vector<uint8_t>& records, std::string& error, const RecordCounts& counts) {
   std::map<int32_t, std::pair<int32_t, int>> links;  // record -> the record it takes figures of, line
   std::map<int32_t, int> recordLines;
   std::map<int32_t, std::vector<uint8_t>> byNumber;
@@ -393,7 +268,7 @@ bool CompileTable(const Table& table, const std::string& source, const std::stri
       numbers.push_back(v);
     }
     if (field->type == T::kEntry) {
-      if (numbers.size() != 3) {
+      if (numbers.size() != 3 || table.entryParts.size() != 3) {
         error = Where(fileName, line) + "an entry is three numbers: kind, count, class";
         return false;
       }
@@ -401,16 +276,13 @@ bool CompileTable(const Table& table, const std::string& source, const std::stri
         error = Where(fileName, line) + "more than " + std::to_string(field->count) + " entries";
         return false;
       }
-      const FieldType parts[3] = {T::kI32, T::kI8, T::kI16};
-      const double lows[3] = {0, 0, 0};
-      const double highs[3] = {8, 100, 999};
-      const int32_t offsets[3] = {0, 4, 6};
-      for (int i = 0; i < 3; ++i) {
-        if (numbers[i] != std::floor(numbers[i]) || numbers[i] < lows[i] || numbers[i] > highs[i]) {
+      for (size_t i = 0; i < 3; ++i) {
+        const Field& part = table.entryParts[i];
+        if (numbers[i] != std::floor(numbers[i]) || numbers[i] < part.low || numbers[i] > part.high) {
           error = Where(fileName, line) + "entry value out of range";
           return false;
         }
-        Store(record + field->offset + 8 * entries + offsets[i], parts[i], numbers[i]);
+        Store(record + field->offset + table.entryBytes * entries + part.offset, part.type, numbers[i]);
       }
       ++entries;
       continue;
@@ -426,9 +298,14 @@ bool CompileTable(const Table& table, const std::string& source, const std::stri
         error = Where(fileName, line) + "'" + name + "' takes whole numbers";
         return false;
       }
-      if (v < field->low || v > field->high) {
+      double high = field->high;
+      if (field->indexes != nullptr) {
+        const auto count = counts.find(field->indexes);
+        if (count != counts.end()) high = std::min(high, static_cast<double>(count->second - 1));
+      }
+      if (v < field->low || v > high) {
         std::ostringstream range;
-        range << field->low << ".." << field->high;
+        range << field->low << ".." << high;
         error = Where(fileName, line) + "record " + std::to_string(currentNumber) + ": '" + name + "' out of range " +
                 range.str();
         return false;
@@ -454,6 +331,82 @@ bool CompileTable(const Table& table, const std::string& source, const std::stri
   records.clear();
   for (auto& [n, bytes] : byNumber) records.insert(records.end(), bytes.begin(), bytes.end());
   return true;
+}
+
+bool CompileTables(const std::string& folder, std::vector<std::vector<uint8_t>>& tables, std::string& error) {
+  std::vector<std::string> sources;
+  for (const Table& table : Tables()) {
+    std::ifstream in(folder + "/" + table.file, std::ios::binary);
+    if (!in) {
+      error = folder + "/" + table.file + ":0: cannot be read";
+      return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    sources.push_back(text.str());
+  }
+  // The first pass counts every table's records, the second holds the references to them.
+  RecordCounts counts;
+  for (int pass = 0; pass < 2; ++pass) {
+    tables.assign(Tables().size(), {});
+    for (size_t i = 0; i < Tables().size(); ++i) {
+      const Table& table = Tables()[i];
+      if (!CompileTable(table, sources[i], folder + "/" + table.file, tables[i], error, counts)) return false;
+      counts[table.file] = static_cast<int32_t>(tables[i].size() / table.recordSize);
+    }
+  }
+  return true;
+}
+
+namespace {
+
+std::string Number(double v) {
+  std::ostringstream out;
+  out.precision(12);
+  out << v;
+  return out.str();
+}
+
+std::string TypeName(const Field& f) {
+  static const char* const kNames[] = {"i8", "u8", "i16", "u16", "i32", "f32"};
+  if (f.type == T::kText) return "text of " + std::to_string(f.count);
+  if (f.type == T::kEntry) return std::to_string(f.count) + " entries";
+  const std::string name = kNames[static_cast<int>(f.type)];
+  return f.count == 1 ? name : std::to_string(f.count) + " x " + name;
+}
+
+std::string Values(const Field& f) {
+  if (f.type == T::kText) return "up to " + std::to_string(f.count - 1) + " characters";
+  if (f.type == T::kEntry) return "";
+  std::string values = Number(f.low) + ".." + (f.indexes != nullptr ? std::string("last of ") + f.indexes : Number(f.high));
+  if (f.fallback == kRequired) return values + "; required";
+  if (f.fallback != 0) values += "; " + Number(f.fallback) + " when not given";
+  return values;
+}
+
+std::string Row(const std::string& name, const std::string& offset, const Field& f) {
+  return "| `" + name + "` | " + offset + " | " + TypeName(f) + " | " + Values(f) + " | " + f.meaning + " |\n";
+}
+
+}  // namespace
+
+std::string Describe() {
+  std::string out;
+  for (const Table& table : Tables()) {
+    out += std::string("\n### ") + table.file + ": `" + table.recordClass + "`, " + std::to_string(table.recordSize) +
+           " bytes, " + (table.exactRecords > 0 ? "exactly " : "at least ") +
+           std::to_string(table.exactRecords > 0 ? table.exactRecords : table.minRecords) + " records\n\n";
+    out += "| field | offset | type | values | meaning |\n|---|---|---|---|---|\n";
+    std::vector<Field> fields = table.fields;
+    std::stable_sort(fields.begin(), fields.end(), [](const Field& a, const Field& b) { return a.offset < b.offset; });
+    for (const Field& f : fields) {
+      out += Row(f.name, std::to_string(f.offset), f);
+      if (f.type != T::kEntry) continue;
+      for (const Field& part : table.entryParts)
+        out += Row(std::string(f.name) + " " + part.name, "+" + std::to_string(part.offset), part);
+    }
+  }
+  return out;
 }
 
 const std::vector<SurnameGroup>& SurnameGroups() {

@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "game/units/tables/TableField.h"
 
 // The build-time compiler of the built-in tables and the surname lists. Sources are text:
 // one file per table of records, each record a block of "field = value" lines that starts
@@ -9,20 +12,10 @@
 // function reports a malformed source as "file:line: reason" in error and returns false.
 namespace DataTableCompiler {
 
-enum class FieldType { kI8, kU8, kI16, kU16, kI32, kF32, kText, kEntry };
-
-struct Field {
-  const char* name;
-  int32_t offset;
-  FieldType type;
-  int32_t count;      // values on the line (array length; text width including the NUL)
-  double low;         // accepted range of every value
-  double high;
-  double fallback;    // the value of an element a record does not give, or kRequired
-};
-
-// The fallback of a field that has none: every record must give it.
-inline constexpr double kRequired = -1e300;
+// The tables' fields are described once, by the record classes the program reads them with.
+using FieldType = TableField::Type;
+using Field = TableField;
+inline constexpr double kRequired = TableField::kRequired;
 
 // A run of bytes in a record.
 struct Span {
@@ -41,14 +34,31 @@ struct Table {
   // others, with the key "figures_of = N" (read by this tool only, not stored). Empty when the
   // table has no such rule.
   std::vector<Span> ownFigures = {};
+  // The values of an entry line (a field of type kEntry), at offsets within each entry.
+  std::vector<Field> entryParts = {};
+  int32_t entryBytes = 0;
+  const char* recordClass = "";  // the class the program reads a record with
 };
+
+// The record count of each compiled table, by file: a field that names another table's
+// records ends its range at that table's last record.
+using RecordCounts = std::map<std::string, int32_t>;
 
 // The seven tables in the order of the block.
 const std::vector<Table>& Tables();
 
-// Compiles one table's source into its records.
+// Compiles one table's source into its records; a field naming another table's records is held
+// to the count given for that table, or to its own range when none is given.
 bool CompileTable(const Table& table, const std::string& source, const std::string& fileName,
-                  std::vector<uint8_t>& records, std::string& error);
+                  std::vector<uint8_t>& records, std::string& error, const RecordCounts& counts = {});
+
+// Compiles the seven tables of the folder (data/tables), in the order of the block, each
+// holding its references to the others' record counts.
+bool CompileTables(const std::string& folder, std::vector<std::vector<uint8_t>>& tables, std::string& error);
+
+// The tables' fields as the README lists them: per table a heading and a row per field (name,
+// offset, type, accepted values, meaning), by offset.
+std::string Describe();
 
 struct SurnameGroup {
   const char* file;  // in data/names/

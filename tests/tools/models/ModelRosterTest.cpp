@@ -12,11 +12,11 @@
 #include <set>
 #include <sstream>
 
-#include "datatables/DataTableCompiler.h"
 #include "ModelContract.h"
 #include "ModelSource.h"
 #include "game/units/tables/VehicleData.h"
 #include "game/units/tables/VehicleModelData.h"
+#include "tools/ShippedTable.h"
 
 namespace {
 
@@ -24,17 +24,6 @@ std::string ReadWhole(const std::string& path) {
   std::string text;
   EXPECT_TRUE(ReadModelFile(path, text)) << path;
   return text;
-}
-
-std::vector<uint8_t> Records(const std::string& file) {
-  std::vector<uint8_t> out;
-  for (const auto& table : DataTableCompiler::Tables()) {
-    if (file != table.file) continue;
-    const std::string path = std::string(TARVANE_DATA_DIR) + "/tables/" + table.file;
-    std::string error;
-    EXPECT_TRUE(DataTableCompiler::CompileTable(table, ReadWhole(path), path, out, error)) << error;
-  }
-  return out;
 }
 
 std::set<int32_t> CatalogueRows() {
@@ -216,8 +205,8 @@ TEST(ModelRoster, AuthoredSourcesAgreeWithTheDataTables) {
   std::vector<ModelContract> all;
   std::string error;
   ASSERT_TRUE(ReadModelContracts(ReadWhole(TARVANE_MODEL_DIR "/contract.txt"), "contract.txt", all, error)) << error;
-  const std::vector<uint8_t> classes = Records("vehicles.txt");
-  const std::vector<uint8_t> models = Records("vehicle_models.txt");
+  const std::vector<uint8_t> classes = ShippedTable("vehicles.txt");
+  const std::vector<uint8_t> models = ShippedTable("vehicle_models.txt");
   ASSERT_EQ(models.size(), 99u * VehicleModelData::kSize);
   const std::set<int32_t> rows = CatalogueRows();
   const ModelPartLoader load = ModelDirectoryLoader(TARVANE_MODEL_DIR);
@@ -355,7 +344,7 @@ TEST(ModelRoster, EverySlotSetsTheEntriesItsRoutineBinds) {
   std::vector<ModelContract> all;
   std::string error;
   ASSERT_TRUE(ReadModelContracts(ReadWhole(TARVANE_MODEL_DIR "/contract.txt"), "contract.txt", all, error)) << error;
-  const std::vector<uint8_t> models = Records("vehicle_models.txt");
+  const std::vector<uint8_t> models = ShippedTable("vehicle_models.txt");
   ASSERT_EQ(models.size(), 99u * VehicleModelData::kSize);
   const std::set<int32_t> rows = CatalogueRows();
   std::vector<std::string> faults;
@@ -397,7 +386,7 @@ TEST(ModelRoster, EveryClassSitsOnASlotOfItsRunningGearAndTurret) {
   EXPECT_EQ(gear[94], Gear::kNone);
   EXPECT_TRUE(turret[2] && turret[48] && turret[63] && turret[85] && turret[98]);
   EXPECT_FALSE(turret[0] || turret[16] || turret[31] || turret[66] || turret[78] || turret[94]);
-  const std::vector<uint8_t> classes = Records("vehicles.txt");
+  const std::vector<uint8_t> classes = ShippedTable("vehicles.txt");
   ASSERT_EQ(classes.size(), 227u * VehicleData::kSize);
   EXPECT_EQ(AssignmentFaults(all, classes), std::vector<std::string>{});
 

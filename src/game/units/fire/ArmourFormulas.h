@@ -14,18 +14,19 @@ namespace ArmourLayout {
 // The record keeps its nine plates facing by facing: front turret, front upper hull, front
 // lower hull, then the side and the rear in the same order. Each plate is an i16 thickness
 // (mm) and an i16 slope (degrees from the vertical).
-inline constexpr int32_t kTurretArmourPresent = 124;  // u8
-inline constexpr int32_t kQuality = 128;              // i32 0..3
-inline constexpr int32_t kPlates = 132;
-inline constexpr int32_t kTop = 168;             // two i16 thicknesses: parts 3 and 4
-inline constexpr int32_t kHardnessGiven = 172;   // u8
-inline constexpr int32_t kHardness = 174;        // nine i16 in plate order; negative = face-hardened
-inline constexpr int32_t kSkirts = 192;          // i32 0..7
-inline constexpr int32_t kVariableFront = 196;   // u8: the front plate's slope varies per shot
+using Type = TableField::Type;
+inline constexpr int32_t kTurretArmourPresent = VehicleData::At("turret", Type::kU8);
+inline constexpr int32_t kQuality = VehicleData::At("armour_quality", Type::kI32);  // 0..3
+inline constexpr int32_t kPlates = VehicleData::At("armour_turret_front", Type::kI16);
+inline constexpr int32_t kTop = VehicleData::At("top_armour", Type::kI16);  // two i16 thicknesses: parts 3 and 4
+inline constexpr int32_t kHardnessGiven = VehicleData::At("hardness_given", Type::kU8);
+inline constexpr int32_t kHardness = VehicleData::At("hardness", Type::kI16);  // nine i16 in plate order
+inline constexpr int32_t kSkirts = VehicleData::At("draw_variant", Type::kI32);  // 0..7, the same word
+inline constexpr int32_t kVariableFront = VehicleData::At("variable_front", Type::kU8);
 
 constexpr int32_t PlateIndex(int32_t part, int32_t facing) { return facing * 3 + part; }
 constexpr int32_t PlateOffset(int32_t part, int32_t facing) { return VehicleData::ArmourOffset(part, facing); }
-static_assert(PlateOffset(2, 0) == 140 && PlateOffset(0, 1) == kPlates + 12);
+static_assert(PlateOffset(2, 0) == VehicleData::At("armour_lower_front", Type::kI16) && PlateOffset(0, 1) == kPlates + 12);
 
 inline int16_t Thickness(const VehicleData& r, int32_t part, int32_t facing) { return r.I16(PlateOffset(part, facing)); }
 inline int16_t Slope(const VehicleData& r, int32_t part, int32_t facing) { return r.I16(PlateOffset(part, facing) + 2); }

@@ -12,6 +12,7 @@
 #include "game/units/ports/UnitServices.h"
 #include "game/units/ports/VehicleServices.h"
 #include "game/units/records/Shot.h"
+#include "game/units/tables/DataFlags.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/tables/VehicleData.h"
 
@@ -185,12 +186,12 @@ float Infantry::GetReloadTime(bool randomize, bool flag) const {
   if (IsArtillerySpotter()) {
     static constexpr float kByRating[9] = {2.0f, 1.4f, 1.0f, 0.85f, 0.7f, 0.6f, 0.55f, 0.5f, 0.45f};
     const WeaponData weapon = gWeapons[data.MainWeapon()];
-    const int16_t kindCode = weapon.I16(88);
+    const int16_t kindCode = weapon.CostClass(0);
     t = kindCode == 0 ? 240.0f : kindCode == 2 ? 120.0f : 180.0f;
     const int32_t r = GetRating();
     if (r < 0 || r > 8) FatalError(2452, kInfantryFile);
     t *= kByRating[r];
-    if (weapon.I16(90) == 2) t *= 0.5f;
+    if (weapon.CostClass(1) == 2) t *= 0.5f;
   } else {
     if (IsCrewServedType()) {
       const int32_t w = data.MainWeapon();
@@ -223,8 +224,8 @@ float Infantry::GetAimTimeFor(bool randomize, bool ignoreTarget) const {
     const int32_t w = data.MainWeapon();
     if (w == kNoWeapon) FatalError(2571, kInfantryFile);
     const WeaponData weapon = gWeapons[w];
-    t = AimTime(w, weapon.Type(), weapon.F32(8), static_cast<float>(GetRating())) * 0.8f;
-    if ((weapon.I32(92) & 8) != 0) {
+    t = AimTime(w, weapon.Type(), weapon.Mass(0), static_cast<float>(GetRating())) * 0.8f;
+    if ((weapon.Flags() & WeaponFlag::kPoorHitChance) != 0) {
       if (randomize && Random(4) == 0) {
         t = 30.0f + RandomFloatTimes(30.0f);
       } else {

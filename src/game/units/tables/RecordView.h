@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "framework/core/LittleEndian.h"
+#include "game/units/tables/TableField.h"
 
 // The base of the record classes of the built-in tables: typed reads of little-endian fields
 // at byte offsets of one record's raw bytes.
@@ -24,6 +25,7 @@ class RecordView {
     const void* end = std::memchr(text, 0, static_cast<size_t>(width));
     return {text, end == nullptr ? static_cast<size_t>(width) : static_cast<size_t>(static_cast<const char*>(end) - text)};
   }
+  std::string_view Text(const TableField& field) const { return Text(field.offset, field.count); }
 
  private:
   const uint8_t* bytes_;

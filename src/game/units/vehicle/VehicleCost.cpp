@@ -111,7 +111,7 @@ float Vehicle::MachineGunValue() const {
   }
   const bool remote = r.ThirdIsRemote() != 0;
   const int32_t model = r.ModelIndex();
-  const bool exposed = gVehicleModels.IsValid(model) && gVehicleModels[model].Value3() != 0;
+  const bool exposed = gVehicleModels.IsValid(model) && gVehicleModels[model].CrewShown() != 0;
   float rifle = 0.0f;
   float heavy = 0.0f;
   for (const Gun& g : guns) {

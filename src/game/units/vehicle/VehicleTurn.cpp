@@ -214,7 +214,7 @@ void Vehicle::ToggleButtoned() {
   if (!CanToggleButtoned(closed)) FatalError(2717, "Vehicle");
   const VehicleModelData model = gVehicleModels[TrueClass().ModelIndex()];
   const int32_t top = GetOpenTopState(2);
-  const bool hatchTurret = HasTurret() && (model.Value4() == 2 || model.Value8() == 2);
+  const bool hatchTurret = HasTurret() && (model.CrewKind(0) == 2 || model.CrewKind(1) == 2);
   UnitServices* services = GetUnitServices();
   const bool computing = services != nullptr && services->IsComputingAction();
   if (IsArmored(false) && (top == 0 || (top == 1 && hatchTurret))) {
