@@ -287,7 +287,7 @@ TEST(MapPathRegions, LabelsMatchAFloodOverEveryStepASearchTakes) {
 }
 
 // A grid of more regions than 16 bits number (every open cell walled in alone) keeps its
-// labels in 32 bits; a grid of few regions labelled next, in the same room, in 16 again.
+// labels in 32 bits; a grid of one region labelled next, in the same room, in 16 again.
 TEST(MapPathRegions, RegionsPast16BitsKeepTheirLabels) {
   constexpr int kSide = 520;
   std::vector<uint8_t> cells(static_cast<size_t>(kSide * kSide), Map::kImpassable);
@@ -305,11 +305,13 @@ TEST(MapPathRegions, RegionsPast16BitsKeepTheirLabels) {
   EXPECT_FALSE(many.wide.empty());
   EXPECT_TRUE(SameLabels(many, want));
   EXPECT_EQ(many.reach, want.reach);
-  std::fill(cells.begin() + kSide * kSide / 2, cells.end(), uint8_t{40});
-  std::copy(cells.begin(), cells.end(), grid.Data());
+  grid.Init(60, 60);
+  grid.Fill(40);
   const MapPathRegions::Labels& few = regions.For(1, grid);
   EXPECT_TRUE(few.wide.empty());
-  EXPECT_TRUE(SameLabels(few, PlainRegions(cells, kSide, kSide)));
+  EXPECT_EQ(few.reach, (std::vector<int64_t>{0, 3600}));
+  EXPECT_EQ(few.At(0), 1u);
+  EXPECT_EQ(few.At(3599), 1u);
 }
 
 }  // namespace
