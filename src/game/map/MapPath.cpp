@@ -150,6 +150,7 @@ int32_t Map::FindPath(MapPathUnit& unit, float x0, float y0, float x1, float y1,
   // A search made ahead on a worker gave the answer searching here would give.
   int32_t result = kNoRoute;
   MapRouteAhead::Answer ahead;
+  const int64_t takenBack = routes.ahead.takenBack;
   if (reach < 0 && routes.ahead.Take(AheadKey(moveClass, cells, key), ahead)) {
     result = ahead.result;
     work.goalCost = ahead.goalCost;
@@ -166,6 +167,7 @@ int32_t Map::FindPath(MapPathUnit& unit, float x0, float y0, float x1, float y1,
     if (routes.ahead.Active()) {
       ++routes.ahead.madeAtOnce;
       routes.ahead.madeAtOnceNodes += work.expanded;
+      if (routes.ahead.takenBack != takenBack) routes.ahead.takenBackNodes += work.expanded;
     }
   }
   if (result == kOutOfNodes) {
