@@ -364,6 +364,7 @@ void RunOrdersPlans(benchmark::State& state, const char* scenario, bool computer
     const int64_t abandoned = battle.map->routes.ahead.abandoned;
     const int64_t atOnce = battle.map->routes.ahead.madeAtOnce;
     const int64_t atOnceNodes = battle.map->routes.ahead.madeAtOnceNodes;
+    const int64_t takenBackNodes = battle.map->routes.ahead.takenBackNodes;
     const int64_t workerLoads = battle.map->routes.ahead.workerLoads.load();
     const int64_t computed = AIPlanContext::gComputedValues;
     const int64_t cached = AIPlanContext::gCachedValues;
@@ -435,6 +436,10 @@ void RunOrdersPlans(benchmark::State& state, const char* scenario, bool computer
     state.counters["routes_made_at_once"] = static_cast<double>(battle.map->routes.ahead.madeAtOnce - atOnce);
     state.counters["route_nodes_made_at_once"] =
         static_cast<double>(battle.map->routes.ahead.madeAtOnceNodes - atOnceNodes);
+    // Of those, the nodes of the searches taken back: held ahead, but asked for by the plan
+    // before any worker had started them.
+    state.counters["route_nodes_taken_back"] =
+        static_cast<double>(battle.map->routes.ahead.takenBackNodes - takenBackNodes);
     state.counters["grids_labelled"] = static_cast<double>(battle.map->routes.regions.labelled - labelled);
     state.counters["kept_values_computed"] = static_cast<double>(AIPlanContext::gComputedValues - computed);
     state.counters["kept_values_reused"] = static_cast<double>(AIPlanContext::gCachedValues - cached);

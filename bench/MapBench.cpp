@@ -549,7 +549,7 @@ void BM_LabelRegions(benchmark::State& state) {
     MapPathRegions fresh;
     const MapPathRegions::Labels& labels = fresh.For(moveClass, grid);
     regions = static_cast<int64_t>(labels.reach.size()) - 1;
-    benchmark::DoNotOptimize(labels.label.data());
+    benchmark::DoNotOptimize(labels.narrow.data());
   }
   state.counters["regions"] = static_cast<double>(regions);
   state.counters["ns_per_cell"] = benchmark::Counter(

@@ -142,14 +142,15 @@ int32_t Map::FindPath(MapPathUnit& unit, float x0, float y0, float x1, float y1,
   // search, since its steps may lead into several regions).
   int64_t reach = -1;
   if (work.settleUnreachable && work.SawFailure(moveClass, cells)) {
-    const MapPathRegions::Labels& labels = routes.regions.For(moveClass, grid);
-    const uint32_t from = labels.label[static_cast<size_t>(sx) * static_cast<size_t>(h) + static_cast<size_t>(sy)];
-    const uint32_t to = labels.label[static_cast<size_t>(gx) * static_cast<size_t>(h) + static_cast<size_t>(gy)];
+    const MapPathRegions::Labels& labels = routes.regions.For(moveClass, grid, &work);
+    const uint32_t from = labels.At(static_cast<size_t>(sx) * static_cast<size_t>(h) + static_cast<size_t>(sy));
+    const uint32_t to = labels.At(static_cast<size_t>(gx) * static_cast<size_t>(h) + static_cast<size_t>(gy));
     if (labels.usable && from != MapPathRegions::kNoRegion && to != from) reach = labels.reach[from];
   }
   // A search made ahead on a worker gave the answer searching here would give.
   int32_t result = kNoRoute;
   MapRouteAhead::Answer ahead;
+  const int64_t takenBack = routes.ahead.takenBack;
   if (reach < 0 && routes.ahead.Take(AheadKey(moveClass, cells, key), ahead)) {
     result = ahead.result;
     work.goalCost = ahead.goalCost;
@@ -166,13 +167,14 @@ int32_t Map::FindPath(MapPathUnit& unit, float x0, float y0, float x1, float y1,
     if (routes.ahead.Active()) {
       ++routes.ahead.madeAtOnce;
       routes.ahead.madeAtOnceNodes += work.expanded;
+      if (routes.ahead.takenBack != takenBack) routes.ahead.takenBackNodes += work.expanded;
     }
   }
   if (result == kOutOfNodes) {
     ++work.spentSearches;
     work.spentExpanded += work.expanded;
   }
-  if (result != kRouteFound) work.NoteFailure(moveClass, cells);
+  if (result != kRouteFound) work.NoteFailure(moveClass, cells, work.expanded, static_cast<int64_t>(grid.Width()) * h);
   work.Keep(moveClass, cells, key, size.worldWidth, size.worldHeight, result,
             result == kRouteFound ? &points : nullptr);
   return result;
@@ -221,10 +223,10 @@ MapRouteAhead::Key Map::AskRoute(MapPathUnit& unit, float x0, float y0, float x1
   // Answered from memory, or possibly settled without a search.
   if (work.Recall(moveClass, cells, key, size.worldWidth, size.worldHeight) != nullptr) return none;
   if (work.settleUnreachable && work.SawFailure(moveClass, cells)) {
-    const MapPathRegions::Labels& labels = routes.regions.For(moveClass, routes.cost[moveClass]);
+    const MapPathRegions::Labels& labels = routes.regions.For(moveClass, routes.cost[moveClass], &routes.work);
     const size_t h = static_cast<size_t>(grid.Height());
-    const uint32_t from = labels.label[static_cast<size_t>(key[0]) * h + static_cast<size_t>(key[1])];
-    const uint32_t to = labels.label[static_cast<size_t>(key[2]) * h + static_cast<size_t>(key[3])];
+    const uint32_t from = labels.At(static_cast<size_t>(key[0]) * h + static_cast<size_t>(key[1]));
+    const uint32_t to = labels.At(static_cast<size_t>(key[2]) * h + static_cast<size_t>(key[3]));
     if (labels.usable && from != MapPathRegions::kNoRegion && to != from) return none;
   }
   const MapRouteAhead::Key ahead = AheadKey(moveClass, cells, key);

@@ -5,8 +5,9 @@
 
 #include "game/map/Map.h"
 #include "game/map/MapPathSteps.h"
+#include "game/map/MapPathWork.h"
 
-const MapPathRegions::Labels& MapPathRegions::For(int32_t moveClass, const MapGrid<uint8_t>& grid) {
+const MapPathRegions::Labels& MapPathRegions::For(int32_t moveClass, const MapGrid<uint8_t>& grid, MapPathWork* lender) {
   const size_t count = static_cast<size_t>(grid.Width()) * static_cast<size_t>(grid.Height());
   for (Labels& labels : kept_) {
     if (labels.moveClass != moveClass || labels.cells.size() != count) continue;
@@ -26,7 +27,9 @@ const MapPathRegions::Labels& MapPathRegions::For(int32_t moveClass, const MapGr
   labels.moveClass = moveClass;
   labels.revision = grid.Revision();
   labels.cells.assign(grid.Data(), grid.Data() + count);
-  Label(labels, grid.Width(), grid.Height(), scratch_);
+  uint32_t* room = lender != nullptr ? lender->LendRecords(count) : nullptr;
+  Label(labels, grid.Width(), grid.Height(), scratch_, room);
+  if (room != nullptr) lender->GiveBackRecords();
   ++labelled;
   return labels;
 }
@@ -104,17 +107,19 @@ void CountBeside(const uint8_t* column, const uint32_t* mid, size_t back, size_t
 
 }  // namespace
 
-void MapPathRegions::Label(Labels& labels, int32_t w, int32_t h, Scratch& scratch) {
+void MapPathRegions::Label(Labels& labels, int32_t w, int32_t h, Scratch& scratch, uint32_t* room) {
   const uint8_t* cells = labels.cells.data();
   const size_t count = labels.cells.size();
   std::vector<int64_t>& reach = labels.reach;
   labels.usable = false;
   reach.assign(1, 0);
-  // The labels serve first as the union's parents, every cell's index held in 32 bits.
-  labels.label.resize(count);
-  uint32_t* parent = labels.label.data();
+  // The union's parents, every cell's index held in 32 bits, in room lent or kept for every
+  // labelling; they become the labels.
+  if (room == nullptr) scratch.parent.resize(count);
+  uint32_t* parent = room != nullptr ? room : scratch.parent.data();
   auto none = [&labels]() {
-    std::fill(labels.label.begin(), labels.label.end(), kNoRegion);
+    labels.narrow.clear();
+    labels.wide.clear();
     labels.reach.assign(1, 0);
   };
   if (w <= 0 || h <= 0 || w % 10 != 0 || h % 10 != 0 || count > UINT32_MAX) {
@@ -415,5 +420,13 @@ void MapPathRegions::Label(Labels& labels, int32_t w, int32_t h, Scratch& scratc
   CountBeside(cells + index(w - 1, 0), label + index(w - 1, 0), w > 1 ? hs : 0, 0, h, reach.data());
   // The impassable cells stepped to beyond the neighbours, counted per cell that steps.
   for (size_t i = 0; i < far.size(); i += 2) reach[label[far[i]]] += far[i + 1];
+  // Kept in 16 bits where the regions fit them; the other width's room is given up.
+  if (regions <= UINT16_MAX) {
+    labels.narrow.assign(label, label + count);
+    decltype(labels.wide)().swap(labels.wide);
+  } else {
+    labels.wide.assign(label, label + count);
+    decltype(labels.narrow)().swap(labels.narrow);
+  }
   labels.usable = true;
 }

@@ -170,14 +170,33 @@ class MapPathWork {
   bool settleUnreachable = true;
   int64_t settled = 0;        // searches so ended since the map was made
   std::vector<int32_t> flood;  // the cells a settling flood has still to step from
-  // Regions are found only for a grid on which a search has already ended without a route:
-  // most grids never see one, and labelling a large map's grid costs time and memory (several
-  // bytes a cell) that such grids would never win back.
+  // Regions are found only for a grid on which searches have already ended without a route
+  // and expanded, together, nodes for a fortieth of its cells: most grids never see one, and
+  // labelling a large map's grid costs time and memory (several bytes a cell) that such grids
+  // would never win back. Labelling a cell costs about a thirteenth of a node, so a grid is
+  // labelled once its failures have cost a third of that (at once by a failure that spends the
+  // budget on the largest map), never for a few cheap ones.
+  static constexpr int64_t kCellsPerFailedNode = 40;
   bool SawFailure(int32_t moveClass, uint64_t revision) const {
-    return moveClass >= 0 && moveClass < kFailureClasses && failedRevision_[moveClass] == revision + 1;
+    return moveClass >= 0 && moveClass < kFailureClasses && failedRevision_[moveClass] == revision + 1 &&
+           failedNodes_[moveClass] >= failedEnough_[moveClass];
   }
-  void NoteFailure(int32_t moveClass, uint64_t revision) {
-    if (moveClass >= 0 && moveClass < kFailureClasses) failedRevision_[moveClass] = revision + 1;
+  // A search over the grid of the class and revision, of cells cells, ended without a route
+  // after taking nodes nodes.
+  void NoteFailure(int32_t moveClass, uint64_t revision, int64_t nodes, int64_t cells) {
+    if (moveClass < 0 || moveClass >= kFailureClasses) return;
+    if (failedRevision_[moveClass] != revision + 1) failedNodes_[moveClass] = 0;
+    failedRevision_[moveClass] = revision + 1;
+    failedNodes_[moveClass] += nodes;
+    failedEnough_[moveClass] = cells / kCellsPerFailedNode;
+  }
+  // The search's records as room of at least n words for other work between searches (any
+  // values), or null when they are fewer; GiveBackRecords, which clears them, must follow
+  // before the next search. Labelling a grid's regions takes them rather than as much again.
+  uint32_t* LendRecords(size_t n) { return records_.size() >= n ? records_.data() : nullptr; }
+  void GiveBackRecords() {
+    std::fill(records_.begin(), records_.end(), 0u);
+    touchedCount_ = 0;
   }
 
   // The start and goal blocks of coarse cells filled for the search, restored afterwards.
@@ -189,6 +208,8 @@ class MapPathWork {
  private:
   static constexpr int32_t kFailureClasses = 8;
   uint64_t failedRevision_[kFailureClasses] = {};  // per move class: the revision + 1, 0 none
+  int64_t failedNodes_[kFailureClasses] = {};      // nodes the failures on that revision took
+  int64_t failedEnough_[kFailureClasses] = {};     // the nodes after which its grid is labelled
   // The tables a search reads at scattered places, in blocks the system may back with huge pages.
   std::vector<uint32_t, PLargeTable<uint32_t>> records_;
   std::vector<uint8_t, PLargeTable<uint8_t>> values_[kClasses];

@@ -110,6 +110,10 @@ class MapRouteAhead {
   // or taken back), with the nodes they expanded: the plan's part that runs on one thread.
   int64_t madeAtOnce = 0;
   int64_t madeAtOnceNodes = 0;
+  // The nodes of those that were taken back (held, but started by no worker when asked): on a
+  // plan whose next search is known only once the one before is answered, the part no worker
+  // could have made sooner.
+  int64_t takenBackNodes = 0;
 
  private:
   struct Cells;

@@ -229,6 +229,13 @@ std::vector<uint8_t> RandomCells(TestNumbers& numbers, int w, int h, Fault fault
   return cells;
 }
 
+bool SameLabels(const MapPathRegions::Labels& got, const Regions& want) {
+  for (size_t c = 0; c < want.label.size(); ++c) {
+    if (got.At(c) != want.label[c]) return false;
+  }
+  return true;
+}
+
 // Random grids of up to 80 x 80 cells: the labels, reach and usable flag found are those the
 // plain labeller finds (a grid without regions has every label kNoRegion), on grids labelled
 // one after another by the same regions (so that the room of one grid's labels is used again
@@ -255,7 +262,7 @@ TEST(MapPathRegions, LabelsMatchAFloodOverEveryStepASearchTakes) {
     const Regions want = PlainRegions(cells, w, h);
     ASSERT_EQ(regions.labelled, labelled + 1) << i;
     ASSERT_EQ(got.usable, want.usable) << i;
-    ASSERT_EQ(got.label, want.label) << i;
+    ASSERT_TRUE(SameLabels(got, want)) << i;
     ASSERT_EQ(got.reach, want.reach) << i;
     if (want.usable) {
       ++usable;
@@ -277,6 +284,34 @@ TEST(MapPathRegions, LabelsMatchAFloodOverEveryStepASearchTakes) {
   EXPECT_GT(usable, 600);
   EXPECT_GT(severalRegions, 300);
   EXPECT_GT(withFarSteps, 300);
+}
+
+// A grid of more regions than 16 bits number (every open cell walled in alone) keeps its
+// labels in 32 bits; a grid of one region labelled next, in the same room, in 16 again.
+TEST(MapPathRegions, RegionsPast16BitsKeepTheirLabels) {
+  constexpr int kSide = 520;
+  std::vector<uint8_t> cells(static_cast<size_t>(kSide * kSide), Map::kImpassable);
+  for (int x = 0; x < kSide; x += 2) {
+    for (int y = 0; y < kSide; y += 2) cells[static_cast<size_t>(x * kSide + y)] = 40;
+  }
+  MapGrid<uint8_t> grid;
+  grid.Init(kSide, kSide);
+  std::copy(cells.begin(), cells.end(), grid.Data());
+  MapPathRegions regions;
+  const MapPathRegions::Labels& many = regions.For(0, grid);
+  const Regions want = PlainRegions(cells, kSide, kSide);
+  ASSERT_TRUE(many.usable);
+  EXPECT_EQ(many.reach.size(), size_t{kSide / 2 * kSide / 2 + 1});
+  EXPECT_FALSE(many.wide.empty());
+  EXPECT_TRUE(SameLabels(many, want));
+  EXPECT_EQ(many.reach, want.reach);
+  grid.Init(60, 60);
+  grid.Fill(40);
+  const MapPathRegions::Labels& few = regions.For(1, grid);
+  EXPECT_TRUE(few.wide.empty());
+  EXPECT_EQ(few.reach, (std::vector<int64_t>{0, 3600}));
+  EXPECT_EQ(few.At(0), 1u);
+  EXPECT_EQ(few.At(3599), 1u);
 }
 
 }  // namespace

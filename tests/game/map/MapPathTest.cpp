@@ -848,7 +848,7 @@ TEST(MapRouteRegions, SearchesEndedEarlyGiveTheFullSearchesAnswers) {
       const int sx = std::clamp(static_cast<int>(x0 * 0.5f + 0.5f), 1, grid.Width() - 2);
       const int sy = std::clamp(static_cast<int>(y0 * 0.5f + 0.5f), 1, h - 2);
       const MapPathRegions::Labels& labels = map->routes.regions.For(unit.moveClass, grid);
-      const uint32_t region = labels.label[static_cast<size_t>(sx * h + sy)];
+      const uint32_t region = labels.At(static_cast<size_t>(sx * h + sy));
       ASSERT_TRUE(labels.usable);
       if (region != MapPathRegions::kNoRegion) {
         EXPECT_LE(taken, labels.reach[region]) << i;
@@ -884,13 +884,13 @@ TEST_F(PathFinder, RingOfWaterPartsTheRegions) {
   const int h = grid.Height();
   const MapPathRegions::Labels& labels = map->routes.regions.For(0, grid);
   ASSERT_TRUE(labels.usable);
-  const uint32_t inside = labels.label[static_cast<size_t>(25 * h + 25)];
-  const uint32_t outside = labels.label[static_cast<size_t>(5 * h + 5)];
+  const uint32_t inside = labels.At(static_cast<size_t>(25 * h + 25));
+  const uint32_t outside = labels.At(static_cast<size_t>(5 * h + 5));
   EXPECT_NE(inside, MapPathRegions::kNoRegion);
   EXPECT_NE(outside, MapPathRegions::kNoRegion);
   EXPECT_NE(inside, outside);
-  EXPECT_EQ(labels.label[static_cast<size_t>(20 * h + 25)], MapPathRegions::kNoRegion);
-  EXPECT_EQ(labels.label[static_cast<size_t>(45 * h + 45)], outside);
+  EXPECT_EQ(labels.At(static_cast<size_t>(20 * h + 25)), MapPathRegions::kNoRegion);
+  EXPECT_EQ(labels.At(static_cast<size_t>(45 * h + 45)), outside);
   // The inside's 9 x 9 cells less the 4 corners closed, and the 40 closed cells beside them.
   EXPECT_EQ(labels.reach[inside], 77 + 40);
   // The grid's first failed search is made in full; after it the grid's regions settle the
@@ -951,6 +951,8 @@ TEST(MapRouteAhead, AnswersAreTheSearchesOwnWhicheverThreadMakesThem) {
     return answer;
   };
   map->routes.ahead.SetThreads(1);
+  // Once over first, so that the failures that have the grid's regions found come before both.
+  for (const Search& s : searches) find(s);
   std::vector<Answer> one;
   for (const Search& s : searches) one.push_back(find(s));
 
