@@ -700,6 +700,7 @@ class QuadShader {
                sh.alphaMulIsOne),
         passOpaque_(PassMask(s, 255)),
         passClear_(PassMask(s, 0)),
+        clearRejected_(sh.alphaFromTexture && _mm_movemask_epi8(PassMask(s, 0)) == 0),
         invert_(s.alphaInvert ? _mm_set1_epi32(-1) : _mm_setzero_si128()),
         alphaLow_(_mm_set1_epi32(static_cast<int32_t>(s.alphaLow))),
         alphaHigh_(_mm_set1_epi32(static_cast<int32_t>(s.alphaLow + s.alphaSpan))),
@@ -726,6 +727,7 @@ class QuadShader {
     const __m128i texel = Fetch(_mm_load_si128(reinterpret_cast<const __m128i*>(v.tu)),
                                 _mm_load_si128(reinterpret_cast<const __m128i*>(v.tv)));
     if (plain_) return DrawPlain(pass, depth, oldDepth, texel, row, depthRow);
+    if (clearRejected_ && Clear(texel, texel)) return;
     __m128i r, g, b, a;
     Channels(texel, r, g, b, a);
     Finish(v, pass, depth, oldDepth, r, g, b, a, row, depthRow);
@@ -864,6 +866,8 @@ class QuadShader {
         bottom[i] = Pair(texels_ + static_cast<size_t>((w[i] + 1) & vMask_) * texPitch_, xa);
       }
       const __m128i topPairs = Lanes(top), bottomPairs = Lanes(bottom);
+      // Sixteen transparent texels lerp to alpha 0 in every lane, which the test may refuse.
+      if (clearRejected_ && Clear(topPairs, bottomPairs)) return;
       __m128i t[4], b[4];
       PairChannels(topPairs, t);
       PairChannels(bottomPairs, b);
@@ -970,6 +974,12 @@ class QuadShader {
     const __m128i bothOpaque = _mm_set1_epi32(static_cast<int32_t>(0x80008000u));
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_and_si128(topPairs, bottomPairs), bothOpaque),
                                              bothOpaque)) == 0xFFFF;
+  }
+
+  // Whether no texel of the two registers (pairs of texels, or one texel a lane) is opaque.
+  static bool Clear(__m128i first, __m128i second) {
+    const __m128i alpha = _mm_and_si128(_mm_or_si128(first, second), _mm_set1_epi32(static_cast<int32_t>(0x80008000u)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF;
   }
 
   // A pair of 1555 texels a lane (left in the low half) as four registers of channel pairs
@@ -1084,8 +1094,10 @@ class QuadShader {
     }
     const __m128i old = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)), zero);
     // Source alpha over the target, rounded per channel as the one-pixel loop does; an
-    // opaque source comes out as it is by the same sum, so four opaque pixels skip it.
-    if (kBlend && _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_set1_epi32(255))) != 0xFFFF) {
+    // opaque source comes out as it is by the same sum, so where every pixel written is
+    // opaque the sum is skipped (those not written are not looked at).
+    if (kBlend && _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(a, _mm_set1_epi32(255)),
+                                                 _mm_xor_si128(pass, _mm_set1_epi32(-1)))) != 0xFFFF) {
       const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), a);
       const __m128i dr = Widen5(_mm_srli_epi32(old, 11));
       const __m128i dg = Widen6(_mm_and_si128(_mm_srli_epi32(old, 5), _mm_set1_epi32(63)));
@@ -1134,6 +1146,8 @@ class QuadShader {
   // passOpaque_ and passClear_ say.
   bool plain_;
   __m128i passOpaque_, passClear_;
+  // Alpha comes from the texture and 0 fails the test: transparent texels draw nothing.
+  bool clearRejected_;
   __m128i invert_, alphaLow_, alphaHigh_;
   __m128i cr_, cg_, cb_, ca_;
   __m128i fr_, fg_, fb_;
