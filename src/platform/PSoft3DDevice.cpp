@@ -696,11 +696,11 @@ class QuadShader {
         alphaFromTexture_(sh.alphaFromTexture),
         alphaMul_(!sh.alphaMulIsOne),
         depthWrite_(s.depthWrite),
-        plain_(!kFog && !kBlend && sh.colourFromTexture && sh.colourMulIsOne && sh.alphaFromTexture &&
-               sh.alphaMulIsOne),
+        plain_(!kFog && sh.colourFromTexture && sh.colourMulIsOne && sh.alphaFromTexture && sh.alphaMulIsOne &&
+               (!kBlend || !Passes(s, 0))),
         passOpaque_(PassMask(s, 255)),
         passClear_(PassMask(s, 0)),
-        clearRejected_(sh.alphaFromTexture && _mm_movemask_epi8(PassMask(s, 0)) == 0),
+        clearRejected_(sh.alphaFromTexture && !Passes(s, 0)),
         invert_(s.alphaInvert ? _mm_set1_epi32(-1) : _mm_setzero_si128()),
         alphaLow_(_mm_set1_epi32(static_cast<int32_t>(s.alphaLow))),
         alphaHigh_(_mm_set1_epi32(static_cast<int32_t>(s.alphaLow + s.alphaSpan))),
@@ -786,8 +786,10 @@ class QuadShader {
   }
   // All lanes set where an alpha passes the triangle's alpha test, none where it fails.
   static __m128i PassMask(const PSoft3DDevice::Setup& s, uint32_t alpha) {
-    const bool passes = ((alpha - s.alphaLow) <= s.alphaSpan) != s.alphaInvert;
-    return passes ? _mm_set1_epi32(-1) : _mm_setzero_si128();
+    return Passes(s, alpha) ? _mm_set1_epi32(-1) : _mm_setzero_si128();
+  }
+  static bool Passes(const PSoft3DDevice::Setup& s, uint32_t alpha) {
+    return ((alpha - s.alphaLow) <= s.alphaSpan) != s.alphaInvert;
   }
 
   // Four pixels of an untextured span: the triangle's own colour and alpha.
@@ -1141,9 +1143,10 @@ class QuadShader {
   size_t texPitch_;
   int32_t uMask_, vMask_;
   bool colourFromTexture_, colourMul_, alphaFromTexture_, alphaMul_, depthWrite_;
-  // The texture's colour and alpha as they are, neither fogged nor blended: a texel goes
-  // straight to the target's format, and its alpha (0 or 255) passes the test or not as
-  // passOpaque_ and passClear_ say.
+  // The texture's colour and alpha as they are, neither fogged nor blended (or blended by
+  // source alpha where a transparent texel fails the alpha test: an opaque one comes out as
+  // it is): a texel goes straight to the target's format, and its alpha (0 or 255) passes
+  // the test or not as passOpaque_ and passClear_ say.
   bool plain_;
   __m128i passOpaque_, passClear_;
   // Alpha comes from the texture and 0 fails the test: transparent texels draw nothing.
