@@ -544,8 +544,9 @@ struct SpanLanes {
   // An estimate of how many groups from this one (at most room, within RunRoom) lie wholly in
   // the cells alike to that of this group's first pixel: the texel coordinates of that pixel
   // and of the last pixel room groups on, with the edge of the cells alike found between them
-  // as if they changed evenly. same(u, v, axis, way) tells how many cells on from cell (u, v)
-  // along axis (0: u, 1: v) one way (+1 or -1) have the same four equal texels as it.
+  // as if they changed evenly. same(u, v, axis, way, most) tells how many cells on from cell
+  // (u, v) along axis (0: u, 1: v) one way (+1 or -1) have the same four equal texels as it,
+  // looking at no more than most: beyond the cells up to the last pixel's none are needed.
   // Only a guess, which RunCells then proves or refutes: it saves trying lengths one by one.
   template <class Same>
   int32_t CellGroups(int32_t room, float scaleU, float scaleV, Same same) const {
@@ -569,11 +570,17 @@ struct SpanLanes {
     for (int axis = 0; axis < 2; ++axis) {
       const float first = static_cast<float>(cell[axis]) * 256.0f;
       float edge;
+      // The cells from the first to the last pixel's, and two more against rounding: as many
+      // alike as that leave reach as it is, so that any more need not be looked for.
+      auto most = [&](float distance) {
+        const float cells = distance / 256.0f;
+        return cells < 1024.0f ? static_cast<int32_t>(cells) + 2 : INT32_MAX;
+      };
       if (to[axis] >= first + 256.0f) {
-        edge = first + 256.0f * static_cast<float>(1 + same(cell[0], cell[1], axis, 1));
+        edge = first + 256.0f * static_cast<float>(1 + same(cell[0], cell[1], axis, 1, most(to[axis] - first)));
         if (to[axis] < edge) continue;
       } else if (to[axis] < first) {
-        edge = first - 256.0f * static_cast<float>(same(cell[0], cell[1], axis, -1));
+        edge = first - 256.0f * static_cast<float>(same(cell[0], cell[1], axis, -1, most(first - to[axis])));
         if (to[axis] >= edge) continue;
       } else {
         continue;  // the far end is in the same cell
@@ -895,14 +902,14 @@ class QuadShader {
   // How many cells on from cell (u, v), along u (axis 0) or v (axis 1) one way (way +1 or
   // -1), have four texels all equal to those of (u, v), themselves all equal; at most
   // kSameCells. Tells a span how far a run may reach.
-  int32_t SameCells(int32_t u, int32_t v, int axis, int way) {
+  int32_t SameCells(int32_t u, int32_t v, int axis, int way, int32_t most) {
     if (!cell_.valid || cell_.u != u || cell_.v != v) LoadCell(u, v);
     if (!cell_.flat || (!cell_.rejected && !cell_.solid)) return 0;
     const uint16_t texel = Texel(u, v);
     // The line of texel pairs across the axis that the next cell adds.
     int32_t line = way > 0 ? (axis == 0 ? u : v) + 2 : (axis == 0 ? u : v) - 1;
     int32_t same = 0;
-    for (; same < kSameCells; ++same, line += way) {
+    for (const int32_t last = std::min(most, kSameCells); same < last; ++same, line += way) {
       const bool equal = axis == 0 ? Texel(line, v) == texel && Texel(line, v + 1) == texel
                                    : Texel(u, line) == texel && Texel(u + 1, line) == texel;
       if (!equal) break;
@@ -943,6 +950,7 @@ class QuadShader {
     __m128i pixel = {};
     __m128i packed = {};  // the four pixels as the row holds them
     int32_t u = 0, v = 0;
+    uint32_t topTexels = 0, bottomTexels = 0;  // the pairs as the texture holds them
     __m128i top[4] = {}, bottom[4] = {};
   };
 
@@ -950,6 +958,12 @@ class QuadShader {
     const int32_t xa = u & uMask_;
     const uint32_t top = Pair(texels_ + static_cast<size_t>(v & vMask_) * texPitch_, xa);
     const uint32_t bottom = Pair(texels_ + static_cast<size_t>((v + 1) & vMask_) * texPitch_, xa);
+    cell_.u = u;
+    cell_.v = v;
+    // Everything else follows from the four texels: a cell like the last one keeps it.
+    if (cell_.valid && top == cell_.topTexels && bottom == cell_.bottomTexels) return;
+    cell_.topTexels = top;
+    cell_.bottomTexels = bottom;
     const __m128i topPairs = _mm_set1_epi32(static_cast<int32_t>(top));
     const __m128i bottomPairs = _mm_set1_epi32(static_cast<int32_t>(bottom));
     PairChannels(topPairs, cell_.top);
@@ -966,8 +980,6 @@ class QuadShader {
       cell_.pixel = Pack(c[0], c[1], c[2]);
       cell_.packed = Narrow(cell_.pixel);
     }
-    cell_.u = u;
-    cell_.v = v;
     cell_.valid = true;
   }
 
@@ -1301,8 +1313,8 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
       if constexpr (kRuns) {
         if (runs && --runWait < 0) {
           const int32_t room = std::min(lanes.RunRoom(), (x1 - group) >> 2);
-          const auto same = [&quads](int32_t u, int32_t w, int axis, int way) {
-            return quads.SameCells(u, w, axis, way);
+          const auto same = [&quads](int32_t u, int32_t w, int axis, int way, int32_t most) {
+            return quads.SameCells(u, w, axis, way, most);
           };
           int32_t count = room >= 2 ? lanes.CellGroups(room, scaleU, scaleV, same) : 0;
           CellRange cells{};
