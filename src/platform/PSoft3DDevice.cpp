@@ -833,27 +833,7 @@ class QuadShader {
     __m128i out[4];  // r, g, b, a
     if (oneCell) {
       if (!cell_.valid || cell_.u != u0 || cell_.v != v0) LoadCell(u0, v0);
-      if (cell_.flat) {
-        // Four equal texels lerp to themselves whatever the fractions: the cell's shading was
-        // found when it was loaded, and a texture magnified many times over (the sky, the
-        // ground plane) draws most of its groups from such cells.
-        if (cell_.rejected) return;
-        if (cell_.solid) {
-          if (count == 4 && kDepth == kDepthAlways) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(row), cell_.packed);
-          } else {
-            const __m128i old = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)),
-                                                   _mm_setzero_si128());
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(row), Narrow(Select(pass, cell_.pixel, old)));
-          }
-          if (depthWrite_)
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(depthRow), Narrow(Select(pass, depth, oldDepth)));
-          return;
-        }
-        for (int ch = 0; ch < 4; ++ch) out[ch] = _mm_srli_epi32(cell_.top[ch], 16);
-        Finish(v, pass, depth, oldDepth, out[0], out[1], out[2], out[3], row, depthRow);
-        return;
-      }
+      if (cell_.flat) return DrawFlatCell(v, pass, depth, oldDepth, count, row, depthRow);
     }
     const __m128i fx = _mm_and_si128(fu, byte), fy = _mm_and_si128(fv, byte);
     const __m128i gy = _mm_sub_epi32(whole, fy);
@@ -877,11 +857,43 @@ class QuadShader {
       const __m128i topPairs = Lanes(top), bottomPairs = Lanes(bottom);
       // Sixteen transparent texels lerp to alpha 0 in every lane, which the test may refuse.
       if (clearRejected_ && Clear(topPairs, bottomPairs)) return;
+      // Sixteen equal texels lerp to themselves in every lane: the first lane's cell of four
+      // of them shades the group.
+      const __m128i first = _mm_set1_epi16(static_cast<int16_t>(top[0] & 0xFFFFu));
+      if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(topPairs, first), _mm_cmpeq_epi16(bottomPairs, first))) ==
+          0xFFFF) {
+        if (!cell_.valid || cell_.u != u0 || cell_.v != v0) LoadCell(u0, v0);
+        return DrawFlatCell(v, pass, depth, oldDepth, count, row, depthRow);
+      }
       __m128i t[4], b[4];
       PairChannels(topPairs, t);
       PairChannels(bottomPairs, b);
       LerpPairs(t, b, Opaque(topPairs, bottomPairs), wx, fy, gy, out);
     }
+    Finish(v, pass, depth, oldDepth, out[0], out[1], out[2], out[3], row, depthRow);
+  }
+
+  // Four pixels filtered from the loaded cell, whose four texels are the same: they lerp to
+  // themselves whatever the fractions, and the cell's shading was found when it was loaded (a
+  // texture magnified many times over, as the sky and the ground plane are, draws most of its
+  // groups from such cells). Always inlined, as DrawBilinear is.
+  __attribute__((always_inline)) void DrawFlatCell(const LaneValues& v, __m128i pass, __m128i depth,
+                                                   __m128i oldDepth, int32_t count, uint16_t* row,
+                                                   uint16_t* depthRow) const {
+    if (cell_.rejected) return;
+    if (cell_.solid) {
+      if (count == 4 && kDepth == kDepthAlways) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row), cell_.packed);
+      } else {
+        const __m128i old =
+            _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)), _mm_setzero_si128());
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row), Narrow(Select(pass, cell_.pixel, old)));
+      }
+      if (depthWrite_) _mm_storel_epi64(reinterpret_cast<__m128i*>(depthRow), Narrow(Select(pass, depth, oldDepth)));
+      return;
+    }
+    __m128i out[4];
+    for (int ch = 0; ch < 4; ++ch) out[ch] = _mm_srli_epi32(cell_.top[ch], 16);
     Finish(v, pass, depth, oldDepth, out[0], out[1], out[2], out[3], row, depthRow);
   }
 
