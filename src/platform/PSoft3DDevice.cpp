@@ -121,7 +121,7 @@ inline float Clamp(float f, float lo, float hi) {
 }
 
 // A double as a finite float: out-of-range values are clamped, not-a-number gives 0.
-inline float ToFloat(double d) {
+__attribute__((always_inline)) inline float ToFloat(double d) {
   if (!(d == d)) return 0.0f;
   if (d > FLT_MAX) return FLT_MAX;
   if (d < -FLT_MAX) return -FLT_MAX;
