@@ -1609,6 +1609,10 @@ void WakeAll(std::atomic<uint32_t>&) {}
 // wait, while threads with nothing to draw (a screen at rest) hardly ever wake.
 struct Signal {
   static constexpr int kSpins = 128;
+  // And after them on, looking at the clock between rounds of kSpins, up to kSpinFor in all:
+  // within a frame the building thread's pauses between batches are mostly shorter, and a
+  // sleeper's wake costs the writer a system call and the sleeper its time to run again.
+  static constexpr std::chrono::microseconds kSpinFor{100};
   static constexpr std::chrono::milliseconds kRecheck{10};
   static constexpr std::chrono::milliseconds kLongestRecheck{160};
   std::atomic<uint64_t> value{0};
@@ -1621,6 +1625,13 @@ struct Signal {
       const uint64_t now = value.load(std::memory_order_acquire);
       if (now != old) return now;
       Pause();
+    }
+    for (const auto until = std::chrono::steady_clock::now() + kSpinFor; std::chrono::steady_clock::now() < until;) {
+      for (int spin = 0; spin < kSpins; ++spin) {
+        const uint64_t now = value.load(std::memory_order_acquire);
+        if (now != old) return now;
+        Pause();
+      }
     }
     std::chrono::milliseconds limit = kRecheck;
     for (;;) {
