@@ -121,7 +121,7 @@ inline float Clamp(float f, float lo, float hi) {
 }
 
 // A double as a finite float: out-of-range values are clamped, not-a-number gives 0.
-inline float ToFloat(double d) {
+__attribute__((always_inline)) inline float ToFloat(double d) {
   if (!(d == d)) return 0.0f;
   if (d > FLT_MAX) return FLT_MAX;
   if (d < -FLT_MAX) return -FLT_MAX;
@@ -544,8 +544,9 @@ struct SpanLanes {
   // An estimate of how many groups from this one (at most room, within RunRoom) lie wholly in
   // the cells alike to that of this group's first pixel: the texel coordinates of that pixel
   // and of the last pixel room groups on, with the edge of the cells alike found between them
-  // as if they changed evenly. same(u, v, axis, way) tells how many cells on from cell (u, v)
-  // along axis (0: u, 1: v) one way (+1 or -1) have the same four equal texels as it.
+  // as if they changed evenly. same(u, v, axis, way, most) tells how many cells on from cell
+  // (u, v) along axis (0: u, 1: v) one way (+1 or -1) have the same four equal texels as it,
+  // looking at no more than most: beyond the cells up to the last pixel's none are needed.
   // Only a guess, which RunCells then proves or refutes: it saves trying lengths one by one.
   template <class Same>
   int32_t CellGroups(int32_t room, float scaleU, float scaleV, Same same) const {
@@ -569,11 +570,17 @@ struct SpanLanes {
     for (int axis = 0; axis < 2; ++axis) {
       const float first = static_cast<float>(cell[axis]) * 256.0f;
       float edge;
+      // The cells from the first to the last pixel's, and two more against rounding: as many
+      // alike as that leave reach as it is, so that any more need not be looked for.
+      auto most = [&](float distance) {
+        const float cells = distance / 256.0f;
+        return cells < 1024.0f ? static_cast<int32_t>(cells) + 2 : INT32_MAX;
+      };
       if (to[axis] >= first + 256.0f) {
-        edge = first + 256.0f * static_cast<float>(1 + same(cell[0], cell[1], axis, 1));
+        edge = first + 256.0f * static_cast<float>(1 + same(cell[0], cell[1], axis, 1, most(to[axis] - first)));
         if (to[axis] < edge) continue;
       } else if (to[axis] < first) {
-        edge = first - 256.0f * static_cast<float>(same(cell[0], cell[1], axis, -1));
+        edge = first - 256.0f * static_cast<float>(same(cell[0], cell[1], axis, -1, most(first - to[axis])));
         if (to[axis] >= edge) continue;
       } else {
         continue;  // the far end is in the same cell
@@ -696,10 +703,11 @@ class QuadShader {
         alphaFromTexture_(sh.alphaFromTexture),
         alphaMul_(!sh.alphaMulIsOne),
         depthWrite_(s.depthWrite),
-        plain_(!kFog && !kBlend && sh.colourFromTexture && sh.colourMulIsOne && sh.alphaFromTexture &&
-               sh.alphaMulIsOne),
+        plain_(!kFog && sh.colourFromTexture && sh.colourMulIsOne && sh.alphaFromTexture && sh.alphaMulIsOne &&
+               (!kBlend || !Passes(s, 0))),
         passOpaque_(PassMask(s, 255)),
         passClear_(PassMask(s, 0)),
+        clearRejected_(sh.alphaFromTexture && !Passes(s, 0)),
         invert_(s.alphaInvert ? _mm_set1_epi32(-1) : _mm_setzero_si128()),
         alphaLow_(_mm_set1_epi32(static_cast<int32_t>(s.alphaLow))),
         alphaHigh_(_mm_set1_epi32(static_cast<int32_t>(s.alphaLow + s.alphaSpan))),
@@ -726,6 +734,7 @@ class QuadShader {
     const __m128i texel = Fetch(_mm_load_si128(reinterpret_cast<const __m128i*>(v.tu)),
                                 _mm_load_si128(reinterpret_cast<const __m128i*>(v.tv)));
     if (plain_) return DrawPlain(pass, depth, oldDepth, texel, row, depthRow);
+    if (clearRejected_ && Clear(texel, texel)) return;
     __m128i r, g, b, a;
     Channels(texel, r, g, b, a);
     Finish(v, pass, depth, oldDepth, r, g, b, a, row, depthRow);
@@ -784,8 +793,10 @@ class QuadShader {
   }
   // All lanes set where an alpha passes the triangle's alpha test, none where it fails.
   static __m128i PassMask(const PSoft3DDevice::Setup& s, uint32_t alpha) {
-    const bool passes = ((alpha - s.alphaLow) <= s.alphaSpan) != s.alphaInvert;
-    return passes ? _mm_set1_epi32(-1) : _mm_setzero_si128();
+    return Passes(s, alpha) ? _mm_set1_epi32(-1) : _mm_setzero_si128();
+  }
+  static bool Passes(const PSoft3DDevice::Setup& s, uint32_t alpha) {
+    return ((alpha - s.alphaLow) <= s.alphaSpan) != s.alphaInvert;
   }
 
   // Four pixels of an untextured span: the triangle's own colour and alpha.
@@ -822,27 +833,7 @@ class QuadShader {
     __m128i out[4];  // r, g, b, a
     if (oneCell) {
       if (!cell_.valid || cell_.u != u0 || cell_.v != v0) LoadCell(u0, v0);
-      if (cell_.flat) {
-        // Four equal texels lerp to themselves whatever the fractions: the cell's shading was
-        // found when it was loaded, and a texture magnified many times over (the sky, the
-        // ground plane) draws most of its groups from such cells.
-        if (cell_.rejected) return;
-        if (cell_.solid) {
-          if (count == 4 && kDepth == kDepthAlways) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(row), cell_.packed);
-          } else {
-            const __m128i old = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)),
-                                                   _mm_setzero_si128());
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(row), Narrow(Select(pass, cell_.pixel, old)));
-          }
-          if (depthWrite_)
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(depthRow), Narrow(Select(pass, depth, oldDepth)));
-          return;
-        }
-        for (int ch = 0; ch < 4; ++ch) out[ch] = _mm_srli_epi32(cell_.top[ch], 16);
-        Finish(v, pass, depth, oldDepth, out[0], out[1], out[2], out[3], row, depthRow);
-        return;
-      }
+      if (cell_.flat) return DrawFlatCell(v, pass, depth, oldDepth, count, row, depthRow);
     }
     const __m128i fx = _mm_and_si128(fu, byte), fy = _mm_and_si128(fv, byte);
     const __m128i gy = _mm_sub_epi32(whole, fy);
@@ -864,11 +855,45 @@ class QuadShader {
         bottom[i] = Pair(texels_ + static_cast<size_t>((w[i] + 1) & vMask_) * texPitch_, xa);
       }
       const __m128i topPairs = Lanes(top), bottomPairs = Lanes(bottom);
+      // Sixteen transparent texels lerp to alpha 0 in every lane, which the test may refuse.
+      if (clearRejected_ && Clear(topPairs, bottomPairs)) return;
+      // Sixteen equal texels lerp to themselves in every lane: the first lane's cell of four
+      // of them shades the group.
+      const __m128i first = _mm_set1_epi16(static_cast<int16_t>(top[0] & 0xFFFFu));
+      if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(topPairs, first), _mm_cmpeq_epi16(bottomPairs, first))) ==
+          0xFFFF) {
+        if (!cell_.valid || cell_.u != u0 || cell_.v != v0) LoadCell(u0, v0);
+        return DrawFlatCell(v, pass, depth, oldDepth, count, row, depthRow);
+      }
       __m128i t[4], b[4];
       PairChannels(topPairs, t);
       PairChannels(bottomPairs, b);
       LerpPairs(t, b, Opaque(topPairs, bottomPairs), wx, fy, gy, out);
     }
+    Finish(v, pass, depth, oldDepth, out[0], out[1], out[2], out[3], row, depthRow);
+  }
+
+  // Four pixels filtered from the loaded cell, whose four texels are the same: they lerp to
+  // themselves whatever the fractions, and the cell's shading was found when it was loaded (a
+  // texture magnified many times over, as the sky and the ground plane are, draws most of its
+  // groups from such cells). Always inlined, as DrawBilinear is.
+  __attribute__((always_inline)) void DrawFlatCell(const LaneValues& v, __m128i pass, __m128i depth,
+                                                   __m128i oldDepth, int32_t count, uint16_t* row,
+                                                   uint16_t* depthRow) const {
+    if (cell_.rejected) return;
+    if (cell_.solid) {
+      if (count == 4 && kDepth == kDepthAlways) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row), cell_.packed);
+      } else {
+        const __m128i old =
+            _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)), _mm_setzero_si128());
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row), Narrow(Select(pass, cell_.pixel, old)));
+      }
+      if (depthWrite_) _mm_storel_epi64(reinterpret_cast<__m128i*>(depthRow), Narrow(Select(pass, depth, oldDepth)));
+      return;
+    }
+    __m128i out[4];
+    for (int ch = 0; ch < 4; ++ch) out[ch] = _mm_srli_epi32(cell_.top[ch], 16);
     Finish(v, pass, depth, oldDepth, out[0], out[1], out[2], out[3], row, depthRow);
   }
 
@@ -889,14 +914,14 @@ class QuadShader {
   // How many cells on from cell (u, v), along u (axis 0) or v (axis 1) one way (way +1 or
   // -1), have four texels all equal to those of (u, v), themselves all equal; at most
   // kSameCells. Tells a span how far a run may reach.
-  int32_t SameCells(int32_t u, int32_t v, int axis, int way) {
+  int32_t SameCells(int32_t u, int32_t v, int axis, int way, int32_t most) {
     if (!cell_.valid || cell_.u != u || cell_.v != v) LoadCell(u, v);
     if (!cell_.flat || (!cell_.rejected && !cell_.solid)) return 0;
     const uint16_t texel = Texel(u, v);
     // The line of texel pairs across the axis that the next cell adds.
     int32_t line = way > 0 ? (axis == 0 ? u : v) + 2 : (axis == 0 ? u : v) - 1;
     int32_t same = 0;
-    for (; same < kSameCells; ++same, line += way) {
+    for (const int32_t last = std::min(most, kSameCells); same < last; ++same, line += way) {
       const bool equal = axis == 0 ? Texel(line, v) == texel && Texel(line, v + 1) == texel
                                    : Texel(u, line) == texel && Texel(u + 1, line) == texel;
       if (!equal) break;
@@ -937,6 +962,7 @@ class QuadShader {
     __m128i pixel = {};
     __m128i packed = {};  // the four pixels as the row holds them
     int32_t u = 0, v = 0;
+    uint32_t topTexels = 0, bottomTexels = 0;  // the pairs as the texture holds them
     __m128i top[4] = {}, bottom[4] = {};
   };
 
@@ -944,6 +970,12 @@ class QuadShader {
     const int32_t xa = u & uMask_;
     const uint32_t top = Pair(texels_ + static_cast<size_t>(v & vMask_) * texPitch_, xa);
     const uint32_t bottom = Pair(texels_ + static_cast<size_t>((v + 1) & vMask_) * texPitch_, xa);
+    cell_.u = u;
+    cell_.v = v;
+    // Everything else follows from the four texels: a cell like the last one keeps it.
+    if (cell_.valid && top == cell_.topTexels && bottom == cell_.bottomTexels) return;
+    cell_.topTexels = top;
+    cell_.bottomTexels = bottom;
     const __m128i topPairs = _mm_set1_epi32(static_cast<int32_t>(top));
     const __m128i bottomPairs = _mm_set1_epi32(static_cast<int32_t>(bottom));
     PairChannels(topPairs, cell_.top);
@@ -960,8 +992,6 @@ class QuadShader {
       cell_.pixel = Pack(c[0], c[1], c[2]);
       cell_.packed = Narrow(cell_.pixel);
     }
-    cell_.u = u;
-    cell_.v = v;
     cell_.valid = true;
   }
 
@@ -970,6 +1000,12 @@ class QuadShader {
     const __m128i bothOpaque = _mm_set1_epi32(static_cast<int32_t>(0x80008000u));
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_and_si128(topPairs, bottomPairs), bothOpaque),
                                              bothOpaque)) == 0xFFFF;
+  }
+
+  // Whether no texel of the two registers (pairs of texels, or one texel a lane) is opaque.
+  static bool Clear(__m128i first, __m128i second) {
+    const __m128i alpha = _mm_and_si128(_mm_or_si128(first, second), _mm_set1_epi32(static_cast<int32_t>(0x80008000u)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF;
   }
 
   // A pair of 1555 texels a lane (left in the low half) as four registers of channel pairs
@@ -1084,8 +1120,10 @@ class QuadShader {
     }
     const __m128i old = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)), zero);
     // Source alpha over the target, rounded per channel as the one-pixel loop does; an
-    // opaque source comes out as it is by the same sum, so four opaque pixels skip it.
-    if (kBlend && _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_set1_epi32(255))) != 0xFFFF) {
+    // opaque source comes out as it is by the same sum, so where every pixel written is
+    // opaque the sum is skipped (those not written are not looked at).
+    if (kBlend && _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(a, _mm_set1_epi32(255)),
+                                                 _mm_xor_si128(pass, _mm_set1_epi32(-1)))) != 0xFFFF) {
       const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), a);
       const __m128i dr = Widen5(_mm_srli_epi32(old, 11));
       const __m128i dg = Widen6(_mm_and_si128(_mm_srli_epi32(old, 5), _mm_set1_epi32(63)));
@@ -1129,11 +1167,14 @@ class QuadShader {
   size_t texPitch_;
   int32_t uMask_, vMask_;
   bool colourFromTexture_, colourMul_, alphaFromTexture_, alphaMul_, depthWrite_;
-  // The texture's colour and alpha as they are, neither fogged nor blended: a texel goes
-  // straight to the target's format, and its alpha (0 or 255) passes the test or not as
-  // passOpaque_ and passClear_ say.
+  // The texture's colour and alpha as they are, neither fogged nor blended (or blended by
+  // source alpha where a transparent texel fails the alpha test: an opaque one comes out as
+  // it is): a texel goes straight to the target's format, and its alpha (0 or 255) passes
+  // the test or not as passOpaque_ and passClear_ say.
   bool plain_;
   __m128i passOpaque_, passClear_;
+  // Alpha comes from the texture and 0 fails the test: transparent texels draw nothing.
+  bool clearRejected_;
   __m128i invert_, alphaLow_, alphaHigh_;
   __m128i cr_, cg_, cb_, ca_;
   __m128i fr_, fg_, fb_;
@@ -1284,8 +1325,8 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
       if constexpr (kRuns) {
         if (runs && --runWait < 0) {
           const int32_t room = std::min(lanes.RunRoom(), (x1 - group) >> 2);
-          const auto same = [&quads](int32_t u, int32_t w, int axis, int way) {
-            return quads.SameCells(u, w, axis, way);
+          const auto same = [&quads](int32_t u, int32_t w, int axis, int way, int32_t most) {
+            return quads.SameCells(u, w, axis, way, most);
           };
           int32_t count = room >= 2 ? lanes.CellGroups(room, scaleU, scaleV, same) : 0;
           CellRange cells{};
@@ -1568,6 +1609,10 @@ void WakeAll(std::atomic<uint32_t>&) {}
 // wait, while threads with nothing to draw (a screen at rest) hardly ever wake.
 struct Signal {
   static constexpr int kSpins = 128;
+  // And after them on, looking at the clock between rounds of kSpins, up to kSpinFor in all:
+  // within a frame the building thread's pauses between batches are mostly shorter, and a
+  // sleeper's wake costs the writer a system call and the sleeper its time to run again.
+  static constexpr std::chrono::microseconds kSpinFor{100};
   static constexpr std::chrono::milliseconds kRecheck{10};
   static constexpr std::chrono::milliseconds kLongestRecheck{160};
   std::atomic<uint64_t> value{0};
@@ -1580,6 +1625,13 @@ struct Signal {
       const uint64_t now = value.load(std::memory_order_acquire);
       if (now != old) return now;
       Pause();
+    }
+    for (const auto until = std::chrono::steady_clock::now() + kSpinFor; std::chrono::steady_clock::now() < until;) {
+      for (int spin = 0; spin < kSpins; ++spin) {
+        const uint64_t now = value.load(std::memory_order_acquire);
+        if (now != old) return now;
+        Pause();
+      }
     }
     std::chrono::milliseconds limit = kRecheck;
     for (;;) {

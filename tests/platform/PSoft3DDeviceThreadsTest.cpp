@@ -210,7 +210,9 @@ TEST(PSoft3DDeviceThreads, BusySceneHashesToItsGoldenValueAtAnyThreadCount) {
 // are: many groups of four pixels sample the same four texels, some cells of four equal
 // texels, some texels transparent, and the samples wrap past the texture's edges. Drawn as a
 // wall and as a floor in perspective, opaque or blended over what is there, fogged or not.
-uint64_t MagnifiedHash(bool holes) {
+// With holes, single transparent texels and a transparent quarter, drawn with transparent
+// texels refused by the alpha test or, with clearPasses, blended over what is there.
+uint64_t MagnifiedHash(bool holes, bool clearPasses, uint32_t magFilter) {
   PSurface target(160, 120, PPixelFormat::kRGB565);
   PSoft3DDevice device(&target, 1);
   auto texture = std::make_unique<PSurface>(8, 8, PPixelFormat::kARGB1555);
@@ -220,7 +222,7 @@ uint64_t MagnifiedHash(bool holes) {
       // Blocks of two by two texels share a colour in the top half: cells of one colour.
       const uint32_t n = y < 4 ? static_cast<uint32_t>((y / 2) * 4 + x / 2 + 1) * 2654435761u : rng.Next();
       uint16_t texel = static_cast<uint16_t>((n >> 16) | 0x8000);
-      if (holes && (x * 3 + y) % 5 == 0) texel &= 0x7FFF;
+      if (holes && ((x * 3 + y) % 5 == 0 || (x >= 4 && y >= 4))) texel &= 0x7FFF;
       texture->Row16(y)[x] = texel;
     }
   device.SetTexture(0, texture.get());
@@ -228,9 +230,9 @@ uint64_t MagnifiedHash(bool holes) {
   device.SetTextureStageState(0, P3DStageState::kAlphaArg1, P3DTextureArg::kTexture);
   device.SetTextureStageState(0, P3DStageState::kColorOp, P3DTextureOp::kSelectArg1);
   device.SetTextureStageState(0, P3DStageState::kAlphaOp, P3DTextureOp::kSelectArg1);
-  device.SetTextureStageState(0, P3DStageState::kMagFilter, P3DFilter::kLinear);
+  device.SetTextureStageState(0, P3DStageState::kMagFilter, magFilter);
   device.SetTextureStageState(0, P3DStageState::kMinFilter, P3DFilter::kPoint);
-  device.SetRenderState(P3DState::kAlphaTestEnable, 1);
+  device.SetRenderState(P3DState::kAlphaTestEnable, clearPasses ? 0 : 1);
   device.SetRenderState(P3DState::kAlphaFunc, P3DCompare::kGreater);
   device.SetRenderState(P3DState::kAlphaRef, 0);
   device.SetRenderState(P3DState::kSrcBlend, P3DBlend::kSrcAlpha);
@@ -264,13 +266,15 @@ uint64_t MagnifiedHash(bool holes) {
 }
 
 TEST(PSoft3DDeviceThreads, MagnifiedTexturesDrawTheSamePixelsFourAtATimeAsOneAtATime) {
-  for (bool holes : {false, true}) {
-    const uint64_t wide = MagnifiedHash(holes);
-    PSoft3DDevice::SetWideSpans(false);
-    const uint64_t narrow = MagnifiedHash(holes);
-    PSoft3DDevice::SetWideSpans(true);
-    EXPECT_EQ(wide, narrow) << holes;
-  }
+  for (uint32_t filter : {P3DFilter::kLinear, P3DFilter::kPoint})
+    for (bool clearPasses : {false, true})
+      for (bool holes : {false, true}) {
+        const uint64_t wide = MagnifiedHash(holes, clearPasses, filter);
+        PSoft3DDevice::SetWideSpans(false);
+        const uint64_t narrow = MagnifiedHash(holes, clearPasses, filter);
+        PSoft3DDevice::SetWideSpans(true);
+        EXPECT_EQ(wide, narrow) << holes << clearPasses << filter;
+      }
 }
 
 // A program allowed fewer processors than the machine has (started under taskset, or in a

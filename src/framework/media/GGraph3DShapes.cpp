@@ -13,17 +13,18 @@ bool gGraph3DFogOn = false;
 
 int32_t GGraph3D::TestBox(float x, float y, float z, float hx, float hy, float hz) const {
   const float(&m)[4][4] = stack_[current_].m;
-  // Corners 0 (-,-,-), 1 (+,-,-), 2 (+,+,-), 3 (-,+,-), then the same with +z.
-  static const int kSigns[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
-                                   {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+  // Corners 0 (-,-,-), 1 (+,-,-), 2 (+,+,-), 3 (-,+,-), then the same with +z. Each corner
+  // as its own lane of plain arrays, so that the compiler may take several at once; every
+  // lane's arithmetic is the same as one corner's alone.
+  const float lowX = x - hx, highX = x + hx, lowY = y - hy, highY = y + hy, lowZ = z - hz, highZ = z + hz;
+  const float px[8] = {lowX, highX, highX, lowX, lowX, highX, highX, lowX};
+  const float py[8] = {lowY, lowY, highY, highY, lowY, lowY, highY, highY};
+  const float pz[8] = {lowZ, lowZ, lowZ, lowZ, highZ, highZ, highZ, highZ};
   uint32_t inside[8];
   for (int i = 0; i < 8; ++i) {
-    float px = kSigns[i][0] < 0 ? x - hx : x + hx;
-    float py = kSigns[i][1] < 0 ? y - hy : y + hy;
-    float pz = kSigns[i][2] < 0 ? z - hz : z + hz;
-    float cxv = (px * m[0][0] + py * m[1][0] + pz * m[2][0] + m[3][0]) * sx_;
-    float cyv = (px * m[0][1] + py * m[1][1] + pz * m[2][1] + m[3][1]) * sy_;
-    float w = -(px * m[0][2] + py * m[1][2] + pz * m[2][2] + m[3][2]);
+    float cxv = (px[i] * m[0][0] + py[i] * m[1][0] + pz[i] * m[2][0] + m[3][0]) * sx_;
+    float cyv = (px[i] * m[0][1] + py[i] * m[1][1] + pz[i] * m[2][1] + m[3][1]) * sy_;
+    float w = -(px[i] * m[0][2] + py[i] * m[1][2] + pz[i] * m[2][2] + m[3][2]);
     float cz = w * depthScale_ + depthOffset_;
     inside[i] = (cxv > -w ? 1u : 0u) | (cxv < w ? 2u : 0u) | (cyv > -w ? 4u : 0u) | (cyv < w ? 8u : 0u) |
                 (cz > 0.0f ? 16u : 0u) | ((cz < w || noZWrite_) ? 32u : 0u);
