@@ -155,6 +155,15 @@ struct Purchase {
 struct Zone {
   bool set = false;
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  // The tiles the rectangle touches, [first, end) each way.
+  int32_t FirstX() const { return static_cast<int32_t>(x0 / Map::kTileSize); }
+  int32_t FirstY() const { return static_cast<int32_t>(y0 / Map::kTileSize); }
+  int32_t EndX() const { return static_cast<int32_t>(std::ceil(x1 / Map::kTileSize)); }
+  int32_t EndY() const { return static_cast<int32_t>(std::ceil(y1 / Map::kTileSize)); }
+  bool SharesTiles(const Zone& other) const {
+    return other.set && FirstX() < other.EndX() && other.FirstX() < EndX() && FirstY() < other.EndY() &&
+           other.FirstY() < EndY();
+  }
 };
 
 struct Scenario {
@@ -356,13 +365,16 @@ Scenario Parse(const std::string& path) {
     } else if (key == "zone") {
       r.Expect(6);
       if (!s.haveMap) r.Fail("a zone needs the map first");
-      Zone& zone = s.zones[r.Side(1)];
+      const int32_t side = r.Side(1);
+      Zone& zone = s.zones[side];
       zone.set = true;
       zone.x0 = static_cast<float>(r.Number(2, 0, static_cast<long>(s.map.widthMetres)));
       zone.y0 = static_cast<float>(r.Number(3, 0, static_cast<long>(s.map.heightMetres)));
       zone.x1 = static_cast<float>(r.Number(4, 0, static_cast<long>(s.map.widthMetres)));
       zone.y1 = static_cast<float>(r.Number(5, 0, static_cast<long>(s.map.heightMetres)));
       if (zone.x1 - zone.x0 < 60.0f || zone.y1 - zone.y0 < 60.0f) r.Fail("a zone is at least 60 m each way");
+      // A tile holds one side's zone: an overlap would stand units in the other side's zone.
+      if (zone.SharesTiles(s.zones[1 - side])) r.Fail("the zone overlaps the other side's zone");
     } else if (key == "slot") {
       r.Expect(7);
       const int32_t side = r.Side(1);
@@ -872,14 +884,14 @@ void BuildBattle(const Scenario& s, const std::string& path, const std::filesyst
     if (s.exitEdge[side] >= 0) battle.exitEdge[side] = s.exitEdge[side];
   }
   UseMap(headless.Host(), battle, s, path);
-  // The placement zones: Axis zone 4, Allied zone 1.
+  // The placement zones: each side's rectangle is its whole zone (Axis 4, Allied 1), so the
+  // strips a new map lays by default are cleared first. A rectangle takes every tile it
+  // touches, the drawn points near its far sides included.
+  Map& map = *battle.map;
+  map.SetZoneRect(0, 0, map.terrain.tiles.Width(), 0, map.terrain.tiles.Height());
   for (int32_t side = 0; side < 2; ++side) {
     const Zone& zone = s.zones[side];
-    for (int32_t y = static_cast<int32_t>(zone.y0 * 0.05f); y < static_cast<int32_t>(zone.y1 * 0.05f); ++y) {
-      for (int32_t x = static_cast<int32_t>(zone.x0 * 0.05f); x < static_cast<int32_t>(zone.x1 * 0.05f); ++x) {
-        if (battle.map->terrain.tiles.Contains(x, y)) battle.map->terrain.tiles.At(x, y).zone = side == 0 ? 4 : 1;
-      }
-    }
+    map.SetZoneRect(side == 0 ? 4 : 1, zone.FirstX(), zone.EndX(), zone.FirstY(), zone.EndY());
   }
   battle.flags.DeleteAll(true);
   for (const VictoryFlag& flag : s.flags) battle.flags.Append(new VictoryFlag(flag.x, flag.y, flag.type));

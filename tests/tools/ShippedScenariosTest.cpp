@@ -569,6 +569,41 @@ end
   EXPECT_EQ(make("vehicle 118", "vehicle 62"), at("buy allied infantry 83") + "the vehicle of the line before cannot carry the 3 in M5 AT gun");
   EXPECT_EQ(make("buy allied fortification 2", "buy allied fortification 2 charges 1"), at("buy allied fortification 2") + "only squads carry demolition charges");
   EXPECT_EQ(make("buy allied aircraft x2", "buy allied aircraft at 10 10"), at("buy allied aircraft") + "aircraft wait off the map: they take no place, facing or vehicle");
+
+  // Each side's zone line is its whole zone, whichever side of the map it lies on and however
+  // narrow: the map's default strips are gone and every unit not kept stands inside its own.
+  const std::string zones = "zone axis 360 40 560 560\nzone allied 40 40 240 560";
+  EXPECT_EQ(make(zones, "zone axis 40 40 240 560\nzone allied 370 205 450 385"), "");
+  HeadlessBattle swapped;
+  ASSERT_TRUE(LoadGameFileForPlay(swapped, world.folder.Native() + "placed/Placed.wrb"));
+  const Map& map = *swapped.GetBattle()->map;
+  int32_t tiles[2] = {0, 0}, strays = 0;
+  for (int32_t y = 0; y < map.terrain.tiles.Height(); ++y) {
+    for (int32_t x = 0; x < map.terrain.tiles.Width(); ++x) {
+      const uint8_t zone = map.terrain.tiles.At(x, y).zone;
+      const bool axis = zone == 4 && x >= 2 && x < 12 && y >= 2 && y < 28;
+      const bool allied = zone == 1 && x >= 18 && x < 23 && y >= 10 && y < 20;
+      tiles[0] += axis;
+      tiles[1] += allied;
+      strays += zone != 0 && !axis && !allied;
+    }
+  }
+  EXPECT_EQ(tiles[0], 260);
+  EXPECT_EQ(tiles[1], 50);
+  EXPECT_EQ(strays, 0);
+  int32_t standing[2] = {0, 0};
+  for (int32_t i = 0; i < swapped.GetBattle()->UnitCount(); ++i) {
+    const Unit& unit = *swapped.GetBattle()->UnitAt(i);
+    if (unit.setupZone == 7 || unit.IsAirplane()) continue;
+    const int32_t side = unit.GetSideIndex();
+    const bool inside = side == 0 ? unit.x > 40.0f && unit.x < 240.0f && unit.y > 40.0f && unit.y < 560.0f
+                                  : unit.x > 370.0f && unit.x < 450.0f && unit.y > 205.0f && unit.y < 385.0f;
+    EXPECT_TRUE(inside) << side << " " << unit.x << " " << unit.y;
+    standing[side] += inside;
+  }
+  EXPECT_GT(standing[0], 3);
+  EXPECT_EQ(standing[1], 2);
+  EXPECT_EQ(make(zones, "zone axis 40 40 240 560\nzone allied 230 100 400 200"), at("zone allied") + "the zone overlaps the other side's zone");
 }
 
 }  // namespace
