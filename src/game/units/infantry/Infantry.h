@@ -679,6 +679,7 @@ class Infantry : public Unit, public InfantryServices {
   uint8_t casualtyFlag = 0;
   // Not stored.
   uint8_t routed = 0;
+  // The heavy weapon was knocked out: the abandoned gun no longer counts as active.
   uint8_t weaponKnockedOut = 0;
   // The unit is firing its antitank weapon (then it must have one left).
   uint8_t specialWeaponFiring = 0;
