@@ -1,6 +1,7 @@
 // The infantry part of a unit record (slots 2 and 3), written right after the unit's part:
-// flags (a knocked-out heavy weapon among them), the second leader name of a squad, the men per weapon slot, a spotter's aim point,
-// a headquarters' leader ratings and the six unit references as packed ids.
+// flags (a knocked-out heavy weapon among them), the second leader name of a squad, the men
+// per weapon slot, a spotter's aim point, a headquarters' leader ratings and the six unit
+// references as packed ids.
 #include <cmath>
 #include <cstdio>
 
