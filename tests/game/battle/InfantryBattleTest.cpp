@@ -143,6 +143,53 @@ TEST(InfantryBattle, BlastAndSmallArmsHitsReachTheSquadsOwnDamage) {
   EXPECT_LT(target->GetMenPresent(), before);
 }
 
+// A gun whose weapon a hit knocked out is left by its crew and stays out of the fight: the game
+// saved and opened again (as at every turn's start) keeps it so, in one bit of its record
+// that is clear for every other unit, so those records keep their bytes.
+TEST(InfantryBattle, AKnockedOutGunStaysOutOfTheFightInTheOpenedGame) {
+  InfantryBattleRig rig;
+  int32_t gunClass = -1;
+  for (int32_t i = 0; i < gInfantryClasses.Count() && gunClass < 0; ++i) {
+    Infantry probe;
+    probe.Init(i, 6, 2, 0.0f, 0.0f, 0.0f);
+    if (probe.IsTowedGun() && probe.HasHeavyWeapon(false) && probe.Data().Men() > 1) gunClass = i;
+  }
+  ASSERT_GE(gunClass, 0);
+  auto* gun = new Infantry();
+  gun->Init(gunClass, 6, 2, 400.0f, 300.0f, 90.0f);
+  gun->side = 1;
+  rig.B().PlaceUnitAt(gun, gun->x, gun->y);
+  rig.AddSquad(1, 400.0f, 500.0f);
+  Shot hit;
+  hit.kind = 1;
+  SeedRandom(5);
+  gun->CheckWeaponKnockedOut(100.0f, hit);
+  ASSERT_EQ(gun->weaponKnockedOut, 1);
+  EXPECT_FALSE(gun->IsActive());
+
+  std::string saved;
+  ASSERT_TRUE(rig.headless.SaveBytes(saved));
+  ASSERT_TRUE(rig.headless.LoadBytes(saved));
+  auto* opened = static_cast<Infantry*>(rig.B().UnitAt(0));
+  EXPECT_EQ(opened->weaponKnockedOut, 1);
+  EXPECT_FALSE(opened->IsActive());
+  std::string again;
+  ASSERT_TRUE(rig.headless.SaveBytes(again));
+  EXPECT_TRUE(again == saved);
+  // Cleared, the gun's record differs from the knocked-out one in that bit alone.
+  opened->weaponKnockedOut = 0;
+  std::string cleared;
+  ASSERT_TRUE(rig.headless.SaveBytes(cleared));
+  ASSERT_EQ(cleared.size(), saved.size());
+  std::vector<size_t> differing;
+  for (size_t i = 0; i < saved.size(); ++i) {
+    if (saved[i] != cleared[i]) differing.push_back(i);
+  }
+  ASSERT_EQ(differing.size(), 1u);
+  EXPECT_EQ(static_cast<uint8_t>(saved[differing[0]]) ^ static_cast<uint8_t>(cleared[differing[0]]), 0x80);
+  EXPECT_TRUE(opened->IsActive());
+}
+
 // An enemy is near a squad within 20 m of it, alive and of the other side: a squad of its own
 // side 5 m off is no enemy, a dead one none any more.
 TEST(InfantryBattle, AnEnemyIsNearWithinTwentyMetresAliveAndOfTheOtherSide) {

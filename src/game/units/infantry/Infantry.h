@@ -677,9 +677,10 @@ class Infantry : public Unit, public InfantryServices {
   std::array<std::array<float, kPoseColumns>, kPoseRows> figurePose{};
   std::array<float, kPoseColumns> poseRate{};
   uint8_t casualtyFlag = 0;
+  // The heavy weapon was knocked out: the abandoned gun no longer counts as active.
+  uint8_t weaponKnockedOut = 0;
   // Not stored.
   uint8_t routed = 0;
-  uint8_t weaponKnockedOut = 0;
   // The unit is firing its antitank weapon (then it must have one left).
   uint8_t specialWeaponFiring = 0;
   // The falling-figure code of the state packet being made (0 between packets).

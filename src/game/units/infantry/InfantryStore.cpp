@@ -1,6 +1,7 @@
 // The infantry part of a unit record (slots 2 and 3), written right after the unit's part:
-// flags, the second leader name of a squad, the men per weapon slot, a spotter's aim point,
-// a headquarters' leader ratings and the six unit references as packed ids.
+// flags (a knocked-out heavy weapon among them), the second leader name of a squad, the men
+// per weapon slot, a spotter's aim point, a headquarters' leader ratings and the six unit
+// references as packed ids.
 #include <cmath>
 #include <cstdio>
 
@@ -41,7 +42,8 @@ void Infantry::Write(GFile& file) const {
   const InfantryData data = Data();
   file.WriteU32(0);
   file.WriteU32(0);
-  file.WriteByte(static_cast<uint8_t>((splitFlag != 0 ? 0x10 : 0) | (surrendered != 0 ? 0x20 : 0) | (released != 0 ? 0x40 : 0)));
+  file.WriteByte(static_cast<uint8_t>((splitFlag != 0 ? 0x10 : 0) | (surrendered != 0 ? 0x20 : 0) | (released != 0 ? 0x40 : 0) |
+                                      (weaponKnockedOut != 0 ? 0x80 : 0)));
   file.WriteByte(static_cast<uint8_t>(AntitankCode(antitankWeaponId) | (chargeCount & 7) << 2 | (antitankCount & 3) << 5 |
                                       (slicePassFlag != 0 ? 0x80 : 0)));
   if (data.IsSquad() != 0) file.WriteU16(secondLeaderName);
@@ -73,6 +75,9 @@ void Infantry::Read(GFile& file) {
   splitFlag = (flags1 >> 4) & 1;
   surrendered = (flags1 >> 5) & 1;
   released = (flags1 >> 6) & 1;
+  // A gun whose weapon was knocked out stays out of the fight: a record written before this
+  // bit was kept reads as a weapon still whole.
+  weaponKnockedOut = (flags1 >> 7) & 1;
   antitankWeaponId = kAntitankWeapons[flags2 & 3];
   chargeCount = (flags2 >> 2) & 7;
   antitankCount = (flags2 >> 5) & 3;
