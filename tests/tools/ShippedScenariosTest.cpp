@@ -75,6 +75,7 @@ const Shipped kShipped[] = {
     {"Dawn in the Ardennes", 4412, 1, 0, 0, false, false, false, 0},
     {"Counterstroke at Opheusden", 4410, 1, 0, 3, false, false, false, 0},
     {"Storm Boats on the Roer", 4502, 0, 1, 0, true, false, false, 0, true},
+    {"Run through Hohenstein", 4504, 0, 1, 0, false, false, true, 0},
 };
 
 class ShippedScenario : public testing::TestWithParam<Shipped> {};
