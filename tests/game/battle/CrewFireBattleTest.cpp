@@ -351,3 +351,31 @@ TEST(CrewFireBattle, ThrownGrenadesAndChargesAreTheWeaponsTheRulesNameAndAircraf
   EXPECT_GT(byType[2], 0);
   EXPECT_GT(gWeapons[100].Mass(0), 400.0f);
 }
+
+TEST(CrewFireBattle, EngineersWhoWalkedUpToAPillboxStandStillAndSetACharge) {
+  // Engineers walk up to 12 m behind a pillbox and stop there. Standing, they are still: their
+  // speed is 0 and nothing counts them as moving, so they set a charge against the pillbox
+  // within the minute. A squad that kept the speed of its last step never set one.
+  CrewRig rig;
+  SeedRandom(7);
+  Infantry* engineers = rig.AddInfantry(kEngineers, 0, 300.0f, 230.0f, 90.0f);
+  auto* pillbox = new Vehicle();
+  pillbox->SetClass(kPillbox, 0, 3, 300.0f, 305.0f, 90.0f);
+  pillbox->side = 0;
+  pillbox->identificationLevel = 4;
+  rig.B().PlaceUnitAt(pillbox, 300.0f, 305.0f);
+  ASSERT_EQ(engineers->chargeCount, 2);
+  rig.headless.Go(1);
+  engineers->AddWaypoint(300.0f, 293.0f, kOrderFastMove, true);
+  rig.headless.Go(2);
+  rig.headless.NextTurn();
+  ASSERT_EQ(engineers->waypointCount, 0) << "the engineers reached their point";
+  EXPECT_EQ(engineers->speed, 0.0f);
+  EXPECT_FALSE(engineers->IsMoving());
+  rig.headless.Go(3);
+  const auto charged = std::count_if(rig.probe.shots.begin(), rig.probe.shots.end(), [&](const Shot& shot) {
+    return shot.shooter == engineers && shot.weapon == WeaponData::kChargeOnArmour && shot.targetUnit == pillbox;
+  });
+  EXPECT_GE(charged, 1);
+  EXPECT_LT(engineers->chargeCount, 2);
+}

@@ -137,6 +137,9 @@ bool Infantry::TakeCasualties(int32_t rolls, float chance, bool quiet) {
 }
 
 void Infantry::SettleLevel() {
+  // Standing still is speed 0: a unit that stops keeps no speed of its last step, which would
+  // count it as moving to every rule that asks (throws, fire, mines, being hit).
+  Unit::Halt();
   if (level > 0.0f && level < 1.0f) {
     level = level <= 0.5f ? 0.0f : 1.0f;
     stateChanged = 1;
