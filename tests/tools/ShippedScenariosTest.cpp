@@ -76,6 +76,7 @@ const Shipped kShipped[] = {
     {"Counterstroke at Opheusden", 4410, 1, 0, 3, false, false, false, 0},
     {"Storm Boats on the Roer", 4502, 0, 1, 0, true, false, false, 0, true},
     {"Run through Hohenstein", 4504, 0, 1, 0, false, false, true, 0},
+    {"The Bourguebus Ridge", 4407, 0, 1, 3, false, false, false, 0},
 };
 
 class ShippedScenario : public testing::TestWithParam<Shipped> {};

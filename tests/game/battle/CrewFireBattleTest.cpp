@@ -42,6 +42,7 @@ constexpr int32_t kGrenadiers = 2;
 constexpr int32_t kEngineers = 10;
 constexpr int32_t kRifleSquad = 69;
 constexpr int32_t kPillbox = 207;
+constexpr int32_t kCalliope = 112;
 
 // Every shot filed, with the slice it was filed in.
 struct ShotProbe final : ShotObserver {
@@ -222,6 +223,52 @@ TEST(CrewFireBattle, TheBattleReportShowsEachArmActingBySide) {
   EXPECT_EQ(fixed[3][1], 0);
   EXPECT_GT(fixed[4][0], 0);                // and hits on it
   EXPECT_EQ(fixed[4][1], 0);
+}
+
+TEST(CrewFireBattle, RocketLaunchersFireTheirSalvosAtMenBeyondTheirMinimumRange) {
+  // Across the 800 m map's diagonal a Nebelwerfer crew has rifle squads out of rounds some
+  // 550 m (inside its 1000 m minimum) and 1050 m off in the open, and a Calliope has grenadiers
+  // 620 m off, for two turns: the launchers choose men as targets and fire rocket salvos (fire
+  // kind 8, counted as indirect fire), the crew only at the squads beyond its minimum range.
+  CrewRig rig;
+  SeedRandom(7);
+  Infantry* crew = rig.AddInfantry(kNbW41, 0, 20.0f, 20.0f, 45.0f);
+  std::vector<const Unit*> near;
+  for (int32_t i = 0; i < 2; ++i) {
+    const float along = 40.0f * static_cast<float>(i);
+    Infantry* squad = rig.AddInfantry(kRifleSquad, 1, 400.0f - along, 420.0f + along, 225.0f);
+    squad->ammo = {};
+    near.push_back(squad);
+    rig.AddInfantry(kRifleSquad, 1, 780.0f - along, 780.0f, 225.0f)->ammo = {};
+  }
+  auto* calliope = new Vehicle();
+  calliope->SetClass(kCalliope, 1, 2, 780.0f, 20.0f, 135.0f);
+  calliope->side = 1;
+  calliope->identificationLevel = 4;
+  rig.B().PlaceUnitAt(calliope, 780.0f, 20.0f);
+  for (int32_t i = 0; i < 2; ++i) {
+    rig.AddInfantry(kGrenadiers, 0, 380.0f + 40.0f * static_cast<float>(i), 500.0f, 315.0f)->ammo = {};
+  }
+  rig.headless.Go(1);
+  for (uint16_t seed : {4, 5}) {
+    rig.headless.Go(seed);
+    rig.headless.NextTurn();
+  }
+  std::map<const Unit*, int32_t> salvos;
+  for (const Shot& shot : rig.probe.shots) {
+    if (shot.shooter != crew && shot.shooter != calliope) continue;
+    if (shot.weapon != gInfantryClasses[kNbW41].MainWeapon() && shot.weapon != 55) continue;
+    EXPECT_EQ(shot.fireType, 8);
+    EXPECT_EQ(BattleReport::ArmOf(shot), BattleReport::kIndirect);
+    ASSERT_NE(shot.targetUnit, nullptr);
+    EXPECT_TRUE(shot.targetUnit->IsInfantry());
+    if (shot.shooter == crew) {
+      EXPECT_EQ(std::count(near.begin(), near.end(), shot.targetUnit), 0);
+    }
+    ++salvos[shot.shooter];
+  }
+  EXPECT_GE(salvos[crew], 2);
+  EXPECT_EQ(salvos[calliope], 1);  // its sixty tubes hold one salvo
 }
 
 TEST(CrewFireBattle, CrewsArePricedFromTheirRate) {

@@ -112,7 +112,8 @@ float AgainstSoft(EffectCase& c) {
     case 1:
     case 2:
     case 3:
-    case 4: {
+    case 4:
+    case 8: {  // a ground launcher's rockets strike men by their blast as shells do
       if (c.k < 0 || c.k > 3) break;  // smoke harms nobody
       const float f = ExplosiveBlast(c, infantry);
       if (!infantry) {
