@@ -1,7 +1,8 @@
 // The tables' aim times and fixed weapons as the battle plays them: gun, mortar and howitzer
 // crews fire at the rate their crews lay and reload them, a rifle squad aims by its class's aim
-// time, the thrown grenades and charges are the weapons the throw rules name, and an aircraft
-// drops bombs.
+// time, the thrown grenades and charges are the weapons the throw rules name, an aircraft
+// drops bombs, and a flamethrower team flames what comes within its reach unless its own men
+// stand by the target.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +43,8 @@ constexpr int32_t kGrenadiers = 2;
 constexpr int32_t kEngineers = 10;
 constexpr int32_t kRifleSquad = 69;
 constexpr int32_t kPillbox = 207;
+constexpr int32_t kFlamethrower = 8;
+constexpr int32_t kMachineGunTeam = 5;
 
 // Every shot filed, with the slice it was filed in.
 struct ShotProbe final : ShotObserver {
@@ -350,4 +353,36 @@ TEST(CrewFireBattle, ThrownGrenadesAndChargesAreTheWeaponsTheRulesNameAndAircraf
   }
   EXPECT_GT(byType[2], 0);
   EXPECT_GT(gWeapons[100].Mass(0), 400.0f);
+}
+
+TEST(CrewFireBattle, AFlamethrowerTeamFlamesWithinItsReachButNotWhereItsOwnMenStand) {
+  // A German flamethrower team faces an American squad out of rounds for two turns: 30 m off it
+  // flames the squad (fire kind 6) and men fall; 60 m off, beyond its 40 m, it does not; nor
+  // does it 30 m off while a German machine-gun team (out of rounds too) lies 18 m from the squad.
+  struct Case {
+    float distance;
+    bool comrade;
+    bool flames;
+  };
+  for (const Case c : {Case{30.0f, false, true}, Case{60.0f, false, false}, Case{30.0f, true, false}}) {
+    CrewRig rig;
+    SeedRandom(7);
+    Infantry* team = rig.AddInfantry(kFlamethrower, 0, 300.0f, 300.0f, 90.0f);
+    Infantry* squad = rig.AddInfantry(kRifleSquad, 1, 300.0f, 300.0f + c.distance, 90.0f);
+    squad->ammo = {};
+    if (c.comrade) rig.AddInfantry(kMachineGunTeam, 0, 315.0f, 310.0f + c.distance, 90.0f)->ammo = {};
+    ASSERT_EQ(gWeapons[gInfantryClasses[kFlamethrower].MainWeapon()].Type(), 6);
+    const int32_t men = squad->GetMenPresent();
+    rig.headless.Go(1);
+    for (uint16_t seed : {4, 5}) {
+      rig.headless.Go(seed);
+      rig.headless.NextTurn();
+    }
+    int32_t flames = 0;
+    for (const Shot& shot : rig.probe.shots) flames += shot.shooter == team && shot.fireType == 6 ? 1 : 0;
+    EXPECT_EQ(flames > 0, c.flames) << c.distance << " m, comrade " << c.comrade;
+    if (c.flames) {
+      EXPECT_LT(squad->GetMenPresent(), men);
+    }
+  }
 }
