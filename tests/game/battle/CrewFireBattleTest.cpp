@@ -355,7 +355,7 @@ TEST(CrewFireBattle, ThrownGrenadesAndChargesAreTheWeaponsTheRulesNameAndAircraf
   EXPECT_GT(gWeapons[100].Mass(0), 400.0f);
 }
 
-TEST(CrewFireBattle, AFlamethrowerTeamFlamesWithinItsReachButNotWhereItsOwnMenStand) {
+TEST(CrewFireBattle, FlameStrikesMenWithinItsReachButNotWhereItsOwnMenStand) {
   // A German flamethrower team faces an American squad out of rounds for two turns: 30 m off it
   // flames the squad (fire kind 6) and men fall; 60 m off, beyond its 40 m, it does not; nor
   // does it 30 m off while a German machine-gun team (out of rounds too) lies 18 m from the squad.
@@ -371,7 +371,6 @@ TEST(CrewFireBattle, AFlamethrowerTeamFlamesWithinItsReachButNotWhereItsOwnMenSt
     Infantry* squad = rig.AddInfantry(kRifleSquad, 1, 300.0f, 300.0f + c.distance, 90.0f);
     squad->ammo = {};
     if (c.comrade) rig.AddInfantry(kMachineGunTeam, 0, 315.0f, 310.0f + c.distance, 90.0f)->ammo = {};
-    ASSERT_EQ(gWeapons[gInfantryClasses[kFlamethrower].MainWeapon()].Type(), 6);
     const int32_t men = squad->GetMenPresent();
     rig.headless.Go(1);
     for (uint16_t seed : {4, 5}) {
@@ -385,4 +384,14 @@ TEST(CrewFireBattle, AFlamethrowerTeamFlamesWithinItsReachButNotWhereItsOwnMenSt
       EXPECT_LT(squad->GetMenPresent(), men);
     }
   }
+  // A flame strikes men with 200 times its record's kind-0 mass: every flamethrower, the team's
+  // and the vehicles' projectors alike, records one.
+  TablesBattleRig tables;
+  int32_t flamethrowers = 0;
+  for (int32_t w = 0; w < gWeapons.Count(); ++w) {
+    if (gWeapons[w].Type() != 6) continue;
+    ++flamethrowers;
+    EXPECT_GT(gWeapons[w].Mass(0), 0.0f) << "weapon " << w;
+  }
+  EXPECT_EQ(flamethrowers, 8);
 }
