@@ -45,6 +45,7 @@ constexpr int32_t kRifleSquad = 69;
 constexpr int32_t kPillbox = 207;
 constexpr int32_t kFlamethrower = 8;
 constexpr int32_t kMachineGunTeam = 5;
+constexpr int32_t kObserver105 = 78;
 
 // Every shot filed, with the slice it was filed in.
 struct ShotProbe final : ShotObserver {
@@ -394,4 +395,29 @@ TEST(CrewFireBattle, FlameStrikesMenWithinItsReachButNotWhereItsOwnMenStand) {
     EXPECT_GT(gWeapons[w].Mass(0), 0.0f) << "weapon " << w;
   }
   EXPECT_EQ(flamethrowers, 8);
+}
+
+TEST(CrewFireBattle, AnObserverLaysOnAReferencePointSoonerAndAfreshWhenHeShiftsOffIt) {
+  // An American observer calls fire on a target reference point: the guns lay in a quarter of
+  // their time and aim at the point itself. Shifting 60 m off it, the shift does not count as a
+  // small one from the last aim: the guns lay afresh, at least half their time, not the
+  // quarter the small-shift rule would have kept.
+  CrewRig rig;
+  Inanimate::Register();
+  SeedRandom(11);
+  auto* reference = new Inanimate();
+  reference->Init(Inanimate::kReferencePoint, 1, 300.0f, 700.0f, 0.0f);
+  rig.B().PlaceUnitAt(reference, 300.0f, 700.0f);
+  Infantry* observer = rig.AddInfantry(kObserver105, 1, 300.0f, 200.0f, 90.0f);
+  ASSERT_TRUE(observer->IsArtillerySpotter());
+  const float laying = observer->GetRateOfFireTime(0, 0);
+  observer->SetTarget(nullptr, 310.0f, 705.0f, false, false);
+  EXPECT_FLOAT_EQ(observer->aimTime, 0.25f * laying);
+  float ax = 0.0f;
+  float ay = 0.0f;
+  observer->GetAimPoint(ax, ay);
+  EXPECT_EQ(ax, 300.0f);
+  EXPECT_EQ(ay, 700.0f);
+  observer->SetTarget(nullptr, 360.0f, 700.0f, false, false);
+  EXPECT_GT(observer->aimTime, 0.5f * laying);
 }
