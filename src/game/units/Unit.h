@@ -161,6 +161,9 @@ class Unit : public GBoundingBox, public MapUnitView, public MapPathUnit {
   virtual void AddWaypoint(float px, float py, int32_t orderCode, bool noMenu = false,
                            bool replaceFirst = false, bool capDelay = false, bool chain = false);  // slot 35
   virtual void SetTarget(Unit* newTarget, float px, float py, bool smoke, bool noOrdered);  // slot 36
+  // A target reference point lies within 20 m of the aim point (only infantry keeps one: a
+  // spotter's fire laid on a reference point aims at the point itself).
+  bool AimPointRegistered();
   virtual void BeginTurn();                                                  // slot 37
   virtual bool IsRegularUnit() const;                                        // slot 38
   virtual void ApplyShock(int32_t intensity);                                // slot 39

@@ -1,7 +1,8 @@
 // The tables' aim times and fixed weapons as the battle plays them: gun, mortar and howitzer
 // crews fire at the rate their crews lay and reload them, a rifle squad aims by its class's aim
-// time, the thrown grenades and charges are the weapons the throw rules name, and an aircraft
-// drops bombs.
+// time, the thrown grenades and charges are the weapons the throw rules name, an aircraft
+// drops bombs, and a flamethrower team flames what comes within its reach unless its own men
+// stand by the target.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,6 +44,9 @@ constexpr int32_t kEngineers = 10;
 constexpr int32_t kRifleSquad = 69;
 constexpr int32_t kPillbox = 207;
 constexpr int32_t kCalliope = 112;
+constexpr int32_t kFlamethrower = 8;
+constexpr int32_t kMachineGunTeam = 5;
+constexpr int32_t kObserver105 = 78;
 
 // Every shot filed, with the slice it was filed in.
 struct ShotProbe final : ShotObserver {
@@ -425,4 +429,70 @@ TEST(CrewFireBattle, EngineersWhoWalkedUpToAPillboxStandStillAndSetACharge) {
   });
   EXPECT_GE(charged, 1);
   EXPECT_LT(engineers->chargeCount, 2);
+}
+
+TEST(CrewFireBattle, FlameStrikesMenWithinItsReachButNotWhereItsOwnMenStand) {
+  // A German flamethrower team faces an American squad out of rounds for two turns: 30 m off it
+  // flames the squad (fire kind 6) and men fall; 60 m off, beyond its 40 m, it does not; nor
+  // does it 30 m off while a German machine-gun team (out of rounds too) lies 18 m from the squad.
+  struct Case {
+    float distance;
+    bool comrade;
+    bool flames;
+  };
+  for (const Case c : {Case{30.0f, false, true}, Case{60.0f, false, false}, Case{30.0f, true, false}}) {
+    CrewRig rig;
+    SeedRandom(7);
+    Infantry* team = rig.AddInfantry(kFlamethrower, 0, 300.0f, 300.0f, 90.0f);
+    Infantry* squad = rig.AddInfantry(kRifleSquad, 1, 300.0f, 300.0f + c.distance, 90.0f);
+    squad->ammo = {};
+    if (c.comrade) rig.AddInfantry(kMachineGunTeam, 0, 315.0f, 310.0f + c.distance, 90.0f)->ammo = {};
+    const int32_t men = squad->GetMenPresent();
+    rig.headless.Go(1);
+    for (uint16_t seed : {4, 5}) {
+      rig.headless.Go(seed);
+      rig.headless.NextTurn();
+    }
+    int32_t flames = 0;
+    for (const Shot& shot : rig.probe.shots) flames += shot.shooter == team && shot.fireType == 6 ? 1 : 0;
+    EXPECT_EQ(flames > 0, c.flames) << c.distance << " m, comrade " << c.comrade;
+    if (c.flames) {
+      EXPECT_LT(squad->GetMenPresent(), men);
+    }
+  }
+  // A flame strikes men with 200 times its record's kind-0 mass: every flamethrower, the team's
+  // and the vehicles' projectors alike, records one.
+  TablesBattleRig tables;
+  int32_t flamethrowers = 0;
+  for (int32_t w = 0; w < gWeapons.Count(); ++w) {
+    if (gWeapons[w].Type() != 6) continue;
+    ++flamethrowers;
+    EXPECT_GT(gWeapons[w].Mass(0), 0.0f) << "weapon " << w;
+  }
+  EXPECT_EQ(flamethrowers, 8);
+}
+
+TEST(CrewFireBattle, AnObserverLaysOnAReferencePointSoonerAndAfreshWhenHeShiftsOffIt) {
+  // An American observer calls fire on a target reference point: the guns lay in a quarter of
+  // their time and aim at the point itself. Shifting 60 m off it, the shift does not count as a
+  // small one from the last aim: the guns lay afresh, at least half their time, not the
+  // quarter the small-shift rule would have kept.
+  CrewRig rig;
+  Inanimate::Register();
+  SeedRandom(11);
+  auto* reference = new Inanimate();
+  reference->Init(Inanimate::kReferencePoint, 1, 300.0f, 700.0f, 0.0f);
+  rig.B().PlaceUnitAt(reference, 300.0f, 700.0f);
+  Infantry* observer = rig.AddInfantry(kObserver105, 1, 300.0f, 200.0f, 90.0f);
+  ASSERT_TRUE(observer->IsArtillerySpotter());
+  const float laying = observer->GetRateOfFireTime(0, 0);
+  observer->SetTarget(nullptr, 310.0f, 705.0f, false, false);
+  EXPECT_FLOAT_EQ(observer->aimTime, 0.25f * laying);
+  float ax = 0.0f;
+  float ay = 0.0f;
+  observer->GetAimPoint(ax, ay);
+  EXPECT_EQ(ax, 300.0f);
+  EXPECT_EQ(ay, 700.0f);
+  observer->SetTarget(nullptr, 360.0f, 700.0f, false, false);
+  EXPECT_GT(observer->aimTime, 0.5f * laying);
 }

@@ -32,6 +32,10 @@ class TestInfantry : public TestUnit, public InfantryServices {
     aimX = px;
     aimY = py;
   }
+  void GetAimPoint(float& px, float& py) const override {
+    px = aimX;
+    py = aimY;
+  }
   float GetActivityHoldValue() const override { return activityHold; }
   // ---- Leader and carrier references (the battle's loading and enlargement) ----
   Unit* GetLeaderReference() const override { return leader; }

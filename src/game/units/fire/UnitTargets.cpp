@@ -9,6 +9,7 @@
 #include "game/map/MapBattleServices.h"
 #include "game/units/tables/UnitCodes.h"
 #include "game/units/Unit.h"
+#include "game/units/ports/InfantryServices.h"
 #include "game/units/ports/UnitServices.h"
 #include "game/units/ports/UnitNearPoint.h"
 
@@ -92,10 +93,22 @@ void Unit::SetTarget(Unit* newTarget, float px, float py, bool smoke, bool noOrd
     const float oldAim = aimTime;
     ResetAimTime();
     shotCounter = 0;
-    if (HasMainWeaponOfType5() && IsNearLinkedPoint(px, py) && !UnitNearPoint(targetX, targetY)) {
+    // Shifting fire near the last aim point lays quicker, unless either point is registered:
+    // fire leaving a reference point is laid afresh.
+    if (HasMainWeaponOfType5() && IsNearLinkedPoint(px, py) && !UnitNearPoint(targetX, targetY) &&
+        !AimPointRegistered()) {
       aimTime = std::max(oldAim, 0.2f * aimTime);
     }
   }
+}
+
+bool Unit::AimPointRegistered() {
+  const InfantryServices* infantry = AsInfantry();
+  if (infantry == nullptr) return false;
+  float ax = 0.0f;
+  float ay = 0.0f;
+  infantry->GetAimPoint(ax, ay);
+  return UnitNearPoint(ax, ay);
 }
 
 bool Unit::CanTarget(const Unit& other) const {

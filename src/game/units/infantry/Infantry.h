@@ -99,6 +99,10 @@ class Infantry : public Unit, public InfantryServices {
   int16_t GetSecondLeaderName() const override { return static_cast<int16_t>(secondLeaderName); }
   void SetSecondLeaderName(int16_t index) override { secondLeaderName = static_cast<uint16_t>(index); }
   void SetAimPoint(float px, float py) override { aimPoint = {px, py}; }
+  void GetAimPoint(float& px, float& py) const override {
+    px = aimPoint[0];
+    py = aimPoint[1];
+  }
   // The turn cycle's rejoining and the end of a battle by surrender.
   bool RejoinLinkedHalf() override;
   void SurrenderWithSide() override { surrendered = 1; }

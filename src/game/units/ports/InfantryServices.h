@@ -27,6 +27,7 @@ class InfantryServices {
   virtual void SetSecondLeaderName(int16_t index) = 0;
   // The aim point of an indirect-fire team.
   virtual void SetAimPoint(float x, float y) = 0;
+  virtual void GetAimPoint(float& x, float& y) const = 0;
   // The class float that keeps the activity codes 8 and 9 in the first entry.
   virtual float GetActivityHoldValue() const = 0;
 

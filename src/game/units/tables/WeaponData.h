@@ -36,7 +36,8 @@ class WeaponData : public RecordView {
        "call, 6 flamethrowers, 7 sniper rifles, 8 rockets and aircraft"},
       {"calibre", 4, T::kF32, 1, 0, 600, 0, "calibre in mm"},
       {"mass", 8, T::kF32, 5, 0, 1000, 0,
-       "projectile mass in pounds per ammunition kind 0..4 (kind 4's is also its charge)"},
+       "projectile mass in pounds per ammunition kind 0..4 (kind 4's is also its charge; a flamethrower's kind 0 is "
+       "the fuel of one burst)"},
       {"velocity", 28, T::kF32, 5, 0, 2000, 0, "muzzle velocity in m/s per ammunition kind 0..4"},
       {"heat_penetration", 48, T::kF32, 1, 0, 600, 0, "hollow-charge penetration in mm"},
       {"explosive_fraction", 52, T::kF32, 1, 0, 0.301, 0, "filler over high-explosive shell mass"},
