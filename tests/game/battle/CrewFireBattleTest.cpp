@@ -379,8 +379,8 @@ TEST(CrewFireBattle, ThrownGrenadesAndChargesAreTheWeaponsTheRulesNameAndAircraf
   air.B().lastTurn = 10;
   air.B().currentTurn = 2;
   air.B().setupPhase = 0;
-  air.AddInfantry(kGrenadiers, 0, 400.0f, 400.0f, 0.0f);
   SeedRandom(17);
+  air.AddInfantry(kGrenadiers, 0, 400.0f, 400.0f, 0.0f);
   for (int32_t i = 0; i < 40; ++i) {
     auto* airplane = new Airplane();
     airplane->Initialize(1, 2);

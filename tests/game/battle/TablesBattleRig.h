@@ -5,6 +5,7 @@
 // the rig goes.
 
 #include <initializer_list>
+#include "framework/core/Quorl.h"
 #include "game/battle/Battle.h"
 #include "game/battle/HeadlessBattle.h"
 #include "game/units/DataTablesRig.h"
@@ -23,6 +24,9 @@ class TablesBattleRig {
     Vehicle::Register();
     for (void (*registerKind)() : moreKinds) registerKind();
     headless.New();
+    // The kernel seeds the game's generator from the clock; a rig starts every battle from one
+    // seed, so that units made before a test seeds again come out the same in every run.
+    SeedRandom(1);
   }
   ~TablesBattleRig() {
     for (int32_t kind = 0; kind < 4; ++kind) {
