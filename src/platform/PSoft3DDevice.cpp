@@ -659,7 +659,7 @@ std::atomic<bool> gWideSpans{true};
 
 // The target's rows are cut into strips of 2^kStripShift rows, dealt round the drawing
 // threads, so that every thread gets its share of sky, ground and smoke.
-constexpr int32_t kStripShift = 3;
+constexpr int32_t kStripShift = 4;
 constexpr int32_t kStripMask = (1 << kStripShift) - 1;
 
 // The rows one thread draws: every row, or the strips a table names. The table holds, for
@@ -1661,30 +1661,44 @@ struct Signal {
 
 }  // namespace
 
-// The drawing threads and the ring of commands the workers among them read. The calling
-// thread sets every triangle up and draws the rows of its own strips at once; it writes the
-// triangles that touch the workers' strips, and every change of state, into the ring and
-// hands them out in batches. Every worker goes through every command in order and draws the
-// rows of its own strips. Beside each command the calling thread notes which threads' strips
-// it touches, so that a worker passes over the others' triangles reading no more than that
-// note, and no worker starts on a triangle that has no rows for it. A slot is written again
-// only when every worker is past it. The calling thread, which also sets every triangle up,
-// owns fewer strips than a worker (see Deal): the threads then finish a frame together.
+// The drawing threads and the ring of commands they read. The calling thread sets every
+// triangle up and writes it, and every change of state, into the ring, and hands them out in
+// batches. Every thread goes through every command in order and draws the rows of its own
+// strips: the workers as soon as they are handed out, the calling thread whenever every
+// worker has enough in hand (so that it never keeps them waiting while it draws) and when
+// the work is settled. Beside each command the calling thread notes which threads' strips
+// it touches, so that a thread passes over the others' triangles reading no more than that
+// note, and no thread starts on a triangle that has no rows for it. A slot is written again
+// only when every thread is past it. The calling thread, which also builds the scene and
+// sets every triangle up, owns fewer strips than a worker (see Deal), and once its own are
+// drawn it takes over half of what a worker still has to draw (see Help): the threads then
+// finish a frame together.
 struct PSoft3DDevice::Workers final : PSurfaceFence {
   static constexpr uint64_t kRing = 8192;
   static constexpr uint64_t kBatch = 32;
-  static constexpr uint64_t kReportEvery = 256;  // a worker tells how far it is at least this often
+  static constexpr uint64_t kReportEvery = 32;  // a worker tells how far it is at least this often
   static constexpr uint64_t kStop = uint64_t{1} << 63;
   static constexpr uint64_t kAhead = 8;  // commands fetched ahead of their turn
-  // Strips dealt to a worker for every kWorkerWeight dealt: setting a triangle up takes about
-  // kSetupShare of the time drawing it takes (on the busy battlefield), and the calling
-  // thread's share of the strips is less by as much.
+  // The calling thread draws its own strips while every worker has at least kLead commands
+  // in hand, looking again every kOwnStep commands.
+  static constexpr uint64_t kLead = 128;
+  static constexpr uint64_t kOwnStep = 16;
+  // Strips dealt to a worker for every kWorkerWeight dealt: building the scene and setting
+  // its triangles up takes the calling thread about kBuildShare of the time drawing them
+  // takes (on the busy battlefield), and its share of the strips is less by as much.
   static constexpr int32_t kWorkerWeight = 8;
-  static constexpr float kSetupShare = 0.14f;
+  static constexpr float kBuildShare = 0.45f;
 
-  // Each worker's count of commands done, on a cache line of its own.
+  // Each worker's count of commands done, on a cache line of its own, and the calling
+  // thread's request to take over some of its strips at the end of the work (see Help).
   struct alignas(64) Progress {
     Signal done;
+    // The commands the request covers: those before until (0: none asked for yet).
+    std::atomic<uint64_t> handUntil{0};
+    // The answer: 1 + the first command whose given strips the calling thread draws (0: none
+    // yet), and the state of the triangles from there on.
+    std::atomic<uint64_t> handFrom{0};
+    Setup handSetup;
   };
 
   // A command's note: its drawing function (null for a change of state, which every worker
@@ -1722,6 +1736,8 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
 
   // The slot of the next command; waits while the slowest worker is a whole ring behind.
   Command& Next() {
+    // The calling thread's own strips a whole ring behind: drawn now.
+    if (head_ - own_ >= kRing) DrawOwn(head_, false);
     for (;;) {
       Progress* slowest = nullptr;
       uint64_t least = head_;
@@ -1746,7 +1762,12 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
   // threads (see Owners); a change of state (draw null) goes to every worker.
   void Commit(RowsFunction draw, uint32_t threads = ~0u) {
     heads_[head_ % kRing] = {draw, threads};
-    if (++head_ - published_ >= kBatch) Publish();
+    if (++head_ - published_ >= kBatch) {
+      Publish();
+      // The calling thread draws its own strips while the workers have enough in hand, and
+      // otherwise goes on setting triangles up for them.
+      if (WorkersBusy()) DrawOwn(head_, true);
+    }
   }
   // The state of the triangles to come goes out, unless it is that of those before.
   void SendState(const Setup& setup) {
@@ -1766,6 +1787,8 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
   void Settle() override {
     if (stopped_ || head_ == settled_) return;
     Publish();
+    DrawOwn(head_, false);
+    Help();
     for (Progress& p : progress_) {
       uint64_t done = p.done.value.load(std::memory_order_acquire);
       while (done != head_) done = p.done.AwaitChange(done);
@@ -1784,6 +1807,42 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
   }
 
  private:
+  // Whether every worker has at least kLead commands handed out and not yet done.
+  bool WorkersBusy() const {
+    for (const Progress& p : progress_)
+      if (published_ - p.done.value.load(std::memory_order_acquire) < kLead) return false;
+    return true;
+  }
+
+  // The calling thread draws the rows of its own strips of the commands up to until, in the
+  // order given; while busy, only for as long as the workers stay busy.
+  void DrawOwn(uint64_t until, bool whileBusy) {
+    const Band band = CallerBand();
+    while (own_ < until) {
+      const uint64_t stop = whileBusy ? std::min(until, own_ + kOwnStep) : until;
+      for (; own_ < stop; ++own_) {
+        const Head& h = heads_[own_ % kRing];
+        if ((h.threads & 1u) == 0) continue;
+        const Command& c = ring_[own_ % kRing];
+        if (h.draw == nullptr) {
+          ownLatest_ = &c.setup;
+        } else {
+          if (ownLatest_ != nullptr) {
+            ownSetup_ = *ownLatest_;
+            ownLatest_ = nullptr;
+          }
+          h.draw(ownSetup_, c.triangle.sh, c.triangle.rows, band);
+        }
+      }
+      if (whileBusy && !WorkersBusy()) break;
+    }
+    // The slot of the last change of state may be written again once passed.
+    if (ownLatest_ != nullptr) {
+      ownSetup_ = *ownLatest_;
+      ownLatest_ = nullptr;
+    }
+  }
+
   // Asks the memory for every line of a slot, to read (kWrite 0) or to write (1).
   template <int kWrite>
   static void Fetch(const Command& slot) {
@@ -1792,8 +1851,50 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
     __builtin_prefetch(bytes + sizeof(Command) - 1, kWrite);
   }
 
-  Band BandOf(int32_t thread) const {
-    return {firstOwned_.data() + static_cast<size_t>(thread) * static_cast<size_t>(strips_ + 1)};
+  // Thread index's band, or, for a worker, the strips it keeps (kKept) or gives the calling
+  // thread (kGiven) once it is helped.
+  enum Share { kAll, kKept, kGiven };
+  Band BandOf(int32_t thread, Share share = kAll) const {
+    const auto table = share == kAll ? static_cast<size_t>(thread)
+                                     : static_cast<size_t>(count_ + 2 * (thread - 1) + (share == kGiven ? 1 : 0));
+    return {firstOwned_.data() + table * static_cast<size_t>(strips_ + 1)};
+  }
+
+  // Once its own strips are drawn, the calling thread takes over every other strip of each
+  // worker still behind, for the commands that worker has not begun: it asks each for the
+  // first such command, and the worker answers at its next command, keeping the rest of
+  // its strips. Every strip's triangles are still drawn in order by one thread.
+  void Help() {
+    for (Progress& p : progress_) {
+      p.handFrom.store(0, std::memory_order_relaxed);
+      p.handUntil.store(head_, std::memory_order_release);
+    }
+    for (size_t w = 0; w < progress_.size(); ++w) {
+      Progress& p = progress_[w];
+      const auto worker = static_cast<int32_t>(w + 1);
+      uint64_t from = 0;
+      for (;;) {
+        from = p.handFrom.load(std::memory_order_acquire);
+        if (from != 0) break;
+        // Done before it saw the request: the answer, if any, was given before that.
+        if (p.done.value.load(std::memory_order_acquire) == head_) {
+          from = p.handFrom.load(std::memory_order_acquire);
+          break;
+        }
+        Pause();
+      }
+      if (from == 0) continue;
+      const Band band = BandOf(worker, kGiven);
+      const uint32_t theirs = 1u << worker;
+      const Setup* state = &p.handSetup;
+      for (uint64_t c = from - 1; c < head_; ++c) {
+        const Head& h = heads_[c % kRing];
+        if ((h.threads & theirs) == 0) continue;
+        const Command& command = ring_[c % kRing];
+        if (h.draw == nullptr) state = &command.setup;
+        else h.draw(*state, command.triangle.sh, command.triangle.rows, band);
+      }
+    }
   }
 
   // Deals the strips round the threads by weight, each in turn to the one furthest behind
@@ -1801,9 +1902,9 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
   // strips spread evenly over the target; then notes for each thread and strip the first
   // strip at or after it that the thread owns.
   void Deal() {
-    const float setup = kSetupShare * static_cast<float>(count_ - 1);
+    const float setup = kBuildShare * static_cast<float>(count_ - 1);
     const auto caller = static_cast<int32_t>(
-        std::max(0.0f, static_cast<float>(kWorkerWeight) * (1.0f - setup) / (1.0f + kSetupShare) + 0.5f));
+        std::max(0.0f, static_cast<float>(kWorkerWeight) * (1.0f - setup) / (1.0f + kBuildShare) + 0.5f));
     std::vector<int32_t> weight(static_cast<size_t>(count_), kWorkerWeight), credit(weight.size(), 0);
     weight[0] = caller;
     const int32_t total = caller + kWorkerWeight * (count_ - 1);
@@ -1817,17 +1918,35 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
       credit[pick] -= total;
       owner = static_cast<uint8_t>(pick);
     }
+    // Each thread's table, then each worker's kept and given halves: every other strip of
+    // the worker's, from the top, is given.
     const auto row = static_cast<size_t>(strips_ + 1);
-    firstOwned_.assign(static_cast<size_t>(count_) * row, strips_);
-    for (int32_t t = 0; t < count_; ++t)
+    const auto tables = static_cast<size_t>(3 * count_ - 2);
+    firstOwned_.assign(tables * row, strips_);
+    std::vector<size_t> ownerTable(tables * static_cast<size_t>(strips_), tables);
+    std::vector<int32_t> seen(static_cast<size_t>(count_), 0);
+    for (int32_t strip = 0; strip < strips_; ++strip) {
+      const int32_t t = owner_[static_cast<size_t>(strip)];
+      const auto at = static_cast<size_t>(strip);
+      ownerTable[at] = static_cast<size_t>(t);
+      if (t > 0) {
+        const bool given = (seen[static_cast<size_t>(t)]++ & 1) != 0;
+        ownerTable[static_cast<size_t>(strips_) + at] = static_cast<size_t>(count_ + 2 * (t - 1) + (given ? 1 : 0));
+      }
+    }
+    for (size_t table = 0; table < tables; ++table)
       for (int32_t strip = strips_ - 1; strip >= 0; --strip) {
-        const size_t at = static_cast<size_t>(t) * row + static_cast<size_t>(strip);
-        firstOwned_[at] = owner_[static_cast<size_t>(strip)] == t ? strip : firstOwned_[at + 1];
+        const auto at = static_cast<size_t>(strip);
+        const bool owned = ownerTable[at] == table || ownerTable[static_cast<size_t>(strips_) + at] == table;
+        firstOwned_[table * row + at] = owned ? strip : firstOwned_[table * row + at + 1];
       }
   }
 
   void Run(int32_t index) {
-    const Band band = BandOf(index);
+    const Band all = BandOf(index), kept = BandOf(index, kKept);
+    Band band = all;
+    uint64_t keptUntil = 0;  // the band is the kept half for the commands before this one
+    uint64_t seenUntil = 0;  // the last request seen
     const uint32_t mine = 1u << index;
     Setup setup;
     // The last change of state, read from its slot only when a triangle of this thread's
@@ -1836,7 +1955,8 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
     // written again).
     const Setup* latest = nullptr;
     uint64_t next = 0;
-    Signal& done = progress_[static_cast<size_t>(index - 1)].done;
+    Progress& progress = progress_[static_cast<size_t>(index - 1)];
+    Signal& done = progress.done;
     for (;;) {
       const uint64_t end = shared_.AwaitChange(next);
       if (end & kStop) return;  // only ever after everything is done
@@ -1846,6 +1966,22 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
           // The command kAhead on was written by another core: it is asked for now, to be
           // here when its turn comes.
           if (next + kAhead < end) Fetch<0>(ring_[(next + kAhead) % kRing]);
+          if (next == keptUntil) band = all;
+          if (const uint64_t until = progress.handUntil.load(std::memory_order_relaxed); until != seenUntil) {
+            // The calling thread asks for every other strip of the commands before until
+            // that are not begun: from this one on, with the state they are drawn in.
+            seenUntil = until;
+            if (next < until) {
+              if (latest != nullptr) {
+                setup = *latest;
+                latest = nullptr;
+              }
+              progress.handSetup = setup;
+              band = kept;
+              keptUntil = until;
+              progress.handFrom.store(next + 1, std::memory_order_release);
+            }
+          }
           const Head& h = heads_[next % kRing];
           if ((h.threads & mine) == 0) continue;
           const Command& c = ring_[next % kRing];
@@ -1879,6 +2015,9 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
   alignas(64) uint64_t head_ = 0;  // the calling thread's: commands written
   uint64_t published_ = 0;         // and handed out
   uint64_t settled_ = 0;           // and known to be done
+  uint64_t own_ = 0;               // and drawn on the calling thread's own strips
+  Setup ownSetup_;                // the state of the calling thread's next triangle
+  const Setup* ownLatest_ = nullptr;  // or the slot of a later change, not yet copied
   bool stopped_ = false;
   Setup sent_;  // the state last sent, if any
   bool sentAny_ = false;
@@ -2264,14 +2403,11 @@ void PSoft3DDevice::DrawTriangle(const Setup& s, const Vertex& v0, const Vertex&
     draw(s, sh, rows, kEveryRow);
     return;
   }
-  // The workers' share goes out first, so that they draw it while this thread draws its own.
-  const uint32_t owners = workers_->Owners(y0, y1);
-  if ((owners & ~1u) != 0) {
-    Command& command = workers_->Next();
-    command.triangle = {sh, rows};
-    workers_->Commit(draw, owners);
-  }
-  if ((owners & 1u) != 0) draw(s, sh, rows, workers_->CallerBand());
+  // Every triangle goes through the ring, this thread's own strips too: it draws them when
+  // the workers have enough in hand (see Workers::Commit), so that it never keeps them waiting.
+  Command& command = workers_->Next();
+  command.triangle = {sh, rows};
+  workers_->Commit(draw, workers_->Owners(y0, y1));
 }
 
 PResult PSoft3DDevice::DrawPrimitive(P3DPrimitive type, uint32_t format, const void* vertices, int32_t count,
@@ -2293,7 +2429,7 @@ PResult PSoft3DDevice::DrawPrimitive(P3DPrimitive type, uint32_t format, const v
       target_->AttachFence(workers_);
     }
     // The threads read the texture from now on: whoever changes it waits for them first.
-    if (s.texels != nullptr) texture_->AttachFence(workers_);
+    if (s.texels != nullptr && texture_->Fence() != workers_.get()) texture_->AttachFence(workers_);
     workers_->SendState(s);
   }
   const uint8_t* bytes = static_cast<const uint8_t*>(vertices);
