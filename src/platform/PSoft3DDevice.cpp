@@ -33,39 +33,47 @@ struct PSoft3DDevice::Vertex {
 
 // The state of one DrawPrimitive call, resolved once.
 struct PSoft3DDevice::Setup {
+  // (The flags come last, together: a setup fills no more than two cache lines of the ring.)
   // Texture (null when stage 0 reads no texture or none is bound).
   const uint16_t* texels = nullptr;
+  // The target's pixels (rows pitch bytes apart) and depths (rows width apart), as they are
+  // when the primitive is drawn: a flip swaps the pixels of surfaces.
+  uint8_t* target = nullptr;
+  uint16_t* depth = nullptr;
+  int32_t pitch = 0;
+  int32_t width = 0;
   int32_t texPitch = 0;  // in texels
   int32_t texWidth = 1;
   int32_t texHeight = 1;
-  bool texPow2 = true;
   float texScaleU = 0.0f;  // width * 256: u in 1/256 texel
   float texScaleV = 0.0f;
   float texArea = 0.0f;  // width * height
-  bool magLinear = false;
-  bool minLinear = false;
 
   // Stage 0 as two operations, each reading the texture, the diffuse colour or the factor.
   uint32_t colourOp = 0, colourArg1 = 0, colourArg2 = 0;
   uint32_t alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
   uint32_t textureFactor = 0;
 
-  bool depthTest = false;
   uint32_t depthFunc = P3DCompare::kLessEqual;
-  bool depthWrite = false;
   // The alpha test as a range: a passes when (a - alphaLow) <= alphaSpan differs from
   // alphaInvert (not-equal and never are inverted ranges).
   uint32_t alphaLow = 0;
   uint32_t alphaSpan = 255;
-  bool alphaInvert = false;
-  bool blend = false;
-  bool standardBlend = false;  // source alpha, inverse source alpha
   uint32_t srcBlend = P3DBlend::kOne;
   uint32_t destBlend = P3DBlend::kZero;
-  bool fog = false;
   float fogEnd = 0.0f;
   float fogScale = 0.0f;  // 256 / (end - start)
   uint32_t fogColour = 0;
+
+  bool texPow2 = true;
+  bool magLinear = false;
+  bool minLinear = false;
+  bool depthTest = false;
+  bool depthWrite = false;
+  bool alphaInvert = false;
+  bool blend = false;
+  bool standardBlend = false;  // source alpha, inverse source alpha
+  bool fog = false;
 
   bool operator==(const Setup&) const = default;
 };
@@ -1184,18 +1192,15 @@ class QuadShader {
 };
 #endif
 
-// The rows of one triangle: its edges and attribute planes, from its top corner a.
+// The rows of one triangle: its edges and attribute planes, from its top corner a (kept
+// small: the drawing threads read it from the ring).
 struct Rows {
-  uint8_t* target;
-  size_t pitch;  // in bytes
-  uint16_t* depth;
-  int32_t width;
-  int32_t y0, y1;
-  double ax, ay, by, bx;
   double slopeAC, slopeAB, slopeBC;
-  bool shortEdgesLeft;
-  float axf, ayf, az, aq, as, at;
+  int32_t y0, y1;
+  float ax, ay, bx, by;
+  float az, aq, as, at;
   float dzdy, dqdy, dsdy, dtdy;
+  bool shortEdgesLeft;
 };
 
 // Draws a triangle row by row; one call per triangle, so that the state is read into
@@ -1239,9 +1244,12 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
   const float fogEnd = s.fogEnd, fogScale = s.fogScale;
 
   const double ax = rows.ax, ay = rows.ay, bx = rows.bx, by = rows.by;
+  uint8_t* const target = s.target;
+  uint16_t* const depths = s.depth;
+  const auto pitch = static_cast<size_t>(s.pitch);
   const double slopeAC = rows.slopeAC, slopeAB = rows.slopeAB, slopeBC = rows.slopeBC;
   const bool shortEdgesLeft = rows.shortEdgesLeft;
-  const int32_t width = rows.width;
+  const int32_t width = s.width;
   // A solid colour drawn over whatever is there: the spans are plain fills (the alpha test
   // gives the same answer for every pixel), and the depth, when written, is the plane's.
   constexpr bool kSolid = kFilter == kUntextured && !kFog && !kBlend && kDepth == kDepthAlways;
@@ -1292,15 +1300,15 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
       span(next, nextX0, nextX1);
       if (nextX0 < nextX1) {
         const size_t first = static_cast<size_t>(nextX0);
-        __builtin_prefetch(rows.target + static_cast<size_t>(next) * rows.pitch + first * sizeof(Pixel), 1);
+        __builtin_prefetch(target + static_cast<size_t>(next) * pitch + first * sizeof(Pixel), 1);
         if (withDepth)
-          __builtin_prefetch(rows.depth + static_cast<size_t>(next) * static_cast<size_t>(width) + first, 1);
+          __builtin_prefetch(depths + static_cast<size_t>(next) * static_cast<size_t>(width) + first, 1);
       }
     }
     if (x0 >= x1) continue;
     // The attributes at the first pixel, from corner a; single precision is plenty here,
     // and anything out of range is held in range where it is used.
-    float fx = static_cast<float>(x0) - rows.axf, py = static_cast<float>(y) - rows.ayf;
+    float fx = static_cast<float>(x0) - rows.ax, py = static_cast<float>(y) - rows.ay;
     float z = rows.az + fx * dz + py * rows.dzdy;
     float q = rows.aq + fx * dq + py * rows.dqdy;
     float su = 0, sv = 0;
@@ -1308,8 +1316,8 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
       su = rows.as + fx * ds + py * rows.dsdy;
       sv = rows.at + fx * dt + py * rows.dtdy;
     }
-    Pixel* row = reinterpret_cast<Pixel*>(rows.target + static_cast<size_t>(y) * rows.pitch);
-    uint16_t* depthRow = rows.depth + static_cast<size_t>(y) * static_cast<size_t>(width);
+    Pixel* row = reinterpret_cast<Pixel*>(target + static_cast<size_t>(y) * pitch);
+    uint16_t* depthRow = depths + static_cast<size_t>(y) * static_cast<size_t>(width);
     if constexpr (kSolid) {
       std::fill(row + x0, row + x1, solid);
       if (!depthWrite) continue;
@@ -1540,7 +1548,7 @@ bool Finite(const PSoft3DDevice::Vertex& v) {
 // function, noted beside it, tells which: see Workers). One or the other, so that a slot is
 // no larger than the larger of them: the ring is read soon after it is written, while it is
 // still in the caches, the fewer bytes it takes the more so.
-union Command {
+union alignas(64) Command {
   struct Triangle {
     Shading sh;
     Rows rows;
@@ -1548,6 +1556,8 @@ union Command {
   PSoft3DDevice::Setup setup;
   Command() : triangle() {}
 };
+// Two cache lines a slot.
+static_assert(sizeof(Command) == 128);
 
 // Whether two setups draw alike: every field equal, the floats bit for bit (a zero's sign
 // too), so that no change that could reach a pixel is taken for none.
@@ -1739,6 +1749,12 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
     // The calling thread's own strips a whole ring behind: drawn now.
     if (head_ - own_ >= kRing) DrawOwn(head_, false);
     for (;;) {
+      // The workers' counts are looked at only when the least one known lets no slot be
+      // written: they are lines the workers write, slow to read while they do.
+      if (head_ - leastDone_ < kRing) {
+        Fetch<1>(ring_[(head_ + kAhead) % kRing]);
+        return ring_[head_ % kRing];
+      }
       Progress* slowest = nullptr;
       uint64_t least = head_;
       for (Progress& p : progress_) {
@@ -1748,6 +1764,7 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
           slowest = &p;
         }
       }
+      leastDone_ = least;
       if (head_ - least < kRing) {
         // The slot kAhead on is made ready for writing meanwhile (the slowest worker is
         // seldom that close to a lap behind).
@@ -2016,6 +2033,7 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
   uint64_t published_ = 0;         // and handed out
   uint64_t settled_ = 0;           // and known to be done
   uint64_t own_ = 0;               // and drawn on the calling thread's own strips
+  uint64_t leastDone_ = 0;         // the fewest done by a worker, when last looked at
   Setup ownSetup_;                // the state of the calling thread's next triangle
   const Setup* ownLatest_ = nullptr;  // or the slot of a later change, not yet copied
   bool stopped_ = false;
@@ -2206,7 +2224,7 @@ PResult PSoft3DDevice::Clear(const P3DRect* rects, int32_t count, uint32_t flags
   return PResult::kOk;
 }
 
-void PSoft3DDevice::ResolveState(Setup& s, bool textured) const {
+void PSoft3DDevice::ResolveState(Setup& s, bool textured) {
   auto state = [this](P3DState st) { return states_[static_cast<uint32_t>(st)]; };
   auto stage = [this](P3DStageState st) { return stage_[static_cast<uint32_t>(st)]; };
   s.colourOp = stage(P3DStageState::kColorOp);
@@ -2264,6 +2282,10 @@ void PSoft3DDevice::ResolveState(Setup& s, bool textured) const {
             !(s.srcBlend == P3DBlend::kOne && s.destBlend == P3DBlend::kZero);
   s.standardBlend = s.srcBlend == P3DBlend::kSrcAlpha && s.destBlend == P3DBlend::kInvSrcAlpha;
   s.fog = state(P3DState::kFogEnable) != 0 && state(P3DState::kFogTableMode) == P3DFog::kLinear;
+  s.target = target_->UnfencedPixels();
+  s.depth = depth_.data();
+  s.pitch = target_->Pitch();
+  s.width = width_;
   if (s.fog) {
     float start, end;
     uint32_t bits = state(P3DState::kFogTableStart);
@@ -2374,14 +2396,10 @@ void PSoft3DDevice::DrawTriangle(const Setup& s, const Vertex& v0, const Vertex&
   // Edges, each from its upper to its lower corner, so that an edge shared by two triangles
   // gives the same x on every row in both.
   Rows rows;
-  rows.target = target_->UnfencedPixels();
-  rows.pitch = static_cast<size_t>(target_->Pitch());
-  rows.depth = depth_.data();
-  rows.width = width_;
   rows.y0 = y0;
   rows.y1 = y1;
-  rows.ax = ax;
-  rows.ay = ay;
+  rows.ax = a->x;
+  rows.ay = a->y;
   rows.bx = b->x;
   rows.by = b->y;
   rows.slopeAC = dx2 / dy2;
@@ -2389,8 +2407,6 @@ void PSoft3DDevice::DrawTriangle(const Setup& s, const Vertex& v0, const Vertex&
   double dy3 = static_cast<double>(c->y) - b->y;
   rows.slopeBC = dy3 > 0 ? (static_cast<double>(c->x) - b->x) / dy3 : 0.0;
   rows.shortEdgesLeft = area < 0;
-  rows.axf = a->x;
-  rows.ayf = a->y;
   rows.az = a->z;
   rows.aq = a->q;
   rows.as = ToFloat(sa);

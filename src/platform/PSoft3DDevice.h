@@ -89,7 +89,7 @@ class PSoft3DDevice : public P3DDevice, private PSurfaceBinding {
 
  private:
   void SurfaceDestroyed(const PSurface* surface) override;
-  void ResolveState(Setup& setup, bool textured) const;
+  void ResolveState(Setup& setup, bool textured);
   void DrawTriangle(const Setup& setup, const Vertex& a, const Vertex& b, const Vertex& c);
   void StopWorkers();
 
