@@ -667,7 +667,7 @@ std::atomic<bool> gWideSpans{true};
 
 // The target's rows are cut into strips of 2^kStripShift rows, dealt round the drawing
 // threads, so that every thread gets its share of sky, ground and smoke.
-constexpr int32_t kStripShift = 4;
+constexpr int32_t kStripShift = 5;
 constexpr int32_t kStripMask = (1 << kStripShift) - 1;
 
 // The rows one thread draws: every row, or the strips a table names. The table holds, for

@@ -49,7 +49,7 @@ class PSoft3DDevice : public P3DDevice, private PSurfaceBinding {
   static int32_t DefaultThreadCount();
   static void SetDefaultThreadCount(int32_t threads);
   // Changes the number of drawing threads (0: the default); waits for the work in flight.
-  // A target with fewer strips (of 16 rows) than threads is drawn by one thread per strip.
+  // A target with fewer strips (of 32 rows) than threads is drawn by one thread per strip.
   void SetThreadCount(int32_t threads);
   int32_t ThreadCount() const { return threads_; }
   // Waits until every triangle submitted so far is drawn.
