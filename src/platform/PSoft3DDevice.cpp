@@ -1834,30 +1834,13 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
   // The calling thread draws the rows of its own strips of the commands up to until, in the
   // order given; while busy, only for as long as the workers stay busy.
   void DrawOwn(uint64_t until, bool whileBusy) {
-    const Band band = CallerBand();
     while (own_ < until) {
-      const uint64_t stop = whileBusy ? std::min(until, own_ + kOwnStep) : until;
-      for (; own_ < stop; ++own_) {
-        const Head& h = heads_[own_ % kRing];
-        if ((h.threads & 1u) == 0) continue;
-        const Command& c = ring_[own_ % kRing];
-        if (h.draw == nullptr) {
-          ownLatest_ = &c.setup;
-        } else {
-          if (ownLatest_ != nullptr) {
-            ownSetup_ = *ownLatest_;
-            ownLatest_ = nullptr;
-          }
-          h.draw(ownSetup_, c.triangle.sh, c.triangle.rows, band);
-        }
-      }
+      DrawCommands(own_, whileBusy ? std::min(until, own_ + kOwnStep) : until, 1u, CallerBand(), ownSetup_,
+                   ownLatest_);
       if (whileBusy && !WorkersBusy()) break;
     }
     // The slot of the last change of state may be written again once passed.
-    if (ownLatest_ != nullptr) {
-      ownSetup_ = *ownLatest_;
-      ownLatest_ = nullptr;
-    }
+    TakeLatest(ownSetup_, ownLatest_);
   }
 
   // Asks the memory for every line of a slot, to read (kWrite 0) or to write (1).
@@ -1901,17 +1884,35 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
         Pause();
       }
       if (from == 0) continue;
-      const Band band = BandOf(worker, kGiven);
-      const uint32_t theirs = 1u << worker;
-      const Setup* state = &p.handSetup;
-      for (uint64_t c = from - 1; c < head_; ++c) {
-        const Head& h = heads_[c % kRing];
-        if ((h.threads & theirs) == 0) continue;
-        const Command& command = ring_[c % kRing];
-        if (h.draw == nullptr) state = &command.setup;
-        else h.draw(*state, command.triangle.sh, command.triangle.rows, band);
-      }
+      Setup setup = p.handSetup;
+      const Setup* latest = nullptr;
+      uint64_t at = from - 1;
+      DrawCommands(at, head_, 1u << worker, BandOf(worker, kGiven), setup, latest);
     }
+  }
+
+  // Draws the rows of the band of the commands from at up to until that touch the strips of
+  // the threads given (a bit each), in order, moving at on. Setup is the state they are drawn
+  // in, latest the slot of a later change not yet copied into it (copied only when a triangle
+  // needs it: most changes are followed by a few small triangles, often none of them here).
+  void DrawCommands(uint64_t& at, uint64_t until, uint32_t threads, Band band, Setup& setup,
+                    const Setup*& latest) const {
+    for (; at < until; ++at) {
+      const Head& h = heads_[at % kRing];
+      if ((h.threads & threads) == 0) continue;
+      const Command& c = ring_[at % kRing];
+      if (h.draw == nullptr) {
+        latest = &c.setup;
+        continue;
+      }
+      TakeLatest(setup, latest);
+      h.draw(setup, c.triangle.sh, c.triangle.rows, band);
+    }
+  }
+  static void TakeLatest(Setup& setup, const Setup*& latest) {
+    if (latest == nullptr) return;
+    setup = *latest;
+    latest = nullptr;
   }
 
   // Deals the strips round the threads by weight, each in turn to the one furthest behind
@@ -1940,21 +1941,18 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
     const auto row = static_cast<size_t>(strips_ + 1);
     const auto tables = static_cast<size_t>(3 * count_ - 2);
     firstOwned_.assign(tables * row, strips_);
-    std::vector<size_t> ownerTable(tables * static_cast<size_t>(strips_), tables);
+    // Each strip's two tables: its thread's, and for a worker's strip its half's.
+    std::vector<size_t> whole(static_cast<size_t>(strips_)), half(whole.size(), tables);
     std::vector<int32_t> seen(static_cast<size_t>(count_), 0);
-    for (int32_t strip = 0; strip < strips_; ++strip) {
-      const int32_t t = owner_[static_cast<size_t>(strip)];
-      const auto at = static_cast<size_t>(strip);
-      ownerTable[at] = static_cast<size_t>(t);
-      if (t > 0) {
-        const bool given = (seen[static_cast<size_t>(t)]++ & 1) != 0;
-        ownerTable[static_cast<size_t>(strips_) + at] = static_cast<size_t>(count_ + 2 * (t - 1) + (given ? 1 : 0));
-      }
+    for (size_t strip = 0; strip < whole.size(); ++strip) {
+      const int32_t t = owner_[strip];
+      whole[strip] = static_cast<size_t>(t);
+      if (t > 0) half[strip] = static_cast<size_t>(count_ + 2 * (t - 1) + (seen[static_cast<size_t>(t)]++ & 1));
     }
     for (size_t table = 0; table < tables; ++table)
       for (int32_t strip = strips_ - 1; strip >= 0; --strip) {
         const auto at = static_cast<size_t>(strip);
-        const bool owned = ownerTable[at] == table || ownerTable[static_cast<size_t>(strips_) + at] == table;
+        const bool owned = whole[at] == table || half[at] == table;
         firstOwned_[table * row + at] = owned ? strip : firstOwned_[table * row + at + 1];
       }
   }
@@ -1966,11 +1964,7 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
     uint64_t seenUntil = 0;  // the last request seen
     const uint32_t mine = 1u << index;
     Setup setup;
-    // The last change of state, read from its slot only when a triangle of this thread's
-    // needs it: most changes are followed by a few small triangles, often none of them in
-    // this thread's strips. Copied at the latest before the slot is reported done (and may be
-    // written again).
-    const Setup* latest = nullptr;
+    const Setup* latest = nullptr;  // see DrawCommands
     uint64_t next = 0;
     Progress& progress = progress_[static_cast<size_t>(index - 1)];
     Signal& done = progress.done;
@@ -1979,43 +1973,27 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
       if (end & kStop) return;  // only ever after everything is done
       while (next < end) {
         const uint64_t stop = std::min(end, next + kReportEvery);
-        for (; next < stop; ++next) {
+        while (next < stop) {
           // The command kAhead on was written by another core: it is asked for now, to be
           // here when its turn comes.
           if (next + kAhead < end) Fetch<0>(ring_[(next + kAhead) % kRing]);
           if (next == keptUntil) band = all;
-          if (const uint64_t until = progress.handUntil.load(std::memory_order_relaxed); until != seenUntil) {
+          if (const uint64_t until = progress.handUntil.load(std::memory_order_acquire); until != seenUntil) {
             // The calling thread asks for every other strip of the commands before until
             // that are not begun: from this one on, with the state they are drawn in.
             seenUntil = until;
             if (next < until) {
-              if (latest != nullptr) {
-                setup = *latest;
-                latest = nullptr;
-              }
+              TakeLatest(setup, latest);
               progress.handSetup = setup;
               band = kept;
               keptUntil = until;
               progress.handFrom.store(next + 1, std::memory_order_release);
             }
           }
-          const Head& h = heads_[next % kRing];
-          if ((h.threads & mine) == 0) continue;
-          const Command& c = ring_[next % kRing];
-          if (h.draw == nullptr) {
-            latest = &c.setup;
-          } else {
-            if (latest != nullptr) {
-              setup = *latest;
-              latest = nullptr;
-            }
-            h.draw(setup, c.triangle.sh, c.triangle.rows, band);
-          }
+          DrawCommands(next, next + 1, mine, band, setup, latest);
         }
-        if (latest != nullptr) {
-          setup = *latest;
-          latest = nullptr;
-        }
+        // The slot of the last change of state may be written again once reported done.
+        TakeLatest(setup, latest);
         done.Set(next);
       }
     }

@@ -30,9 +30,10 @@ class PSurface;
 // touches them in the order submitted, so that the pixels and depth are exactly those of one
 // thread. The calling thread sets every triangle up and hands it out, drawing its own strips
 // while the workers have enough in hand; it owns fewer strips than a worker and, done with
-// them, takes over half of what a worker has left, so that the threads finish together. The target and the bound textures are put behind the device's fence (see
-// PSurface), so any access to their pixels from elsewhere, Clear and the depth accessors wait
-// for the strips in flight.
+// them, takes over half of what a worker has left, so that the threads finish together.
+// The target and the bound textures are put behind the device's fence (see PSurface), so
+// any access to their pixels from elsewhere, Clear and the depth accessors wait for the
+// strips in flight.
 class PSoft3DDevice : public P3DDevice, private PSurfaceBinding {
  public:
   // The target must be RGB565 or XRGB8888 and outlive the device. Threads: 0 for the
