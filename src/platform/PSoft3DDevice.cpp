@@ -33,39 +33,47 @@ struct PSoft3DDevice::Vertex {
 
 // The state of one DrawPrimitive call, resolved once.
 struct PSoft3DDevice::Setup {
+  // (The flags come last, together: a setup fills no more than two cache lines of the ring.)
   // Texture (null when stage 0 reads no texture or none is bound).
   const uint16_t* texels = nullptr;
+  // The target's pixels (rows pitch bytes apart) and depths (rows width apart), as they are
+  // when the primitive is drawn: a flip swaps the pixels of surfaces.
+  uint8_t* target = nullptr;
+  uint16_t* depth = nullptr;
+  int32_t pitch = 0;
+  int32_t width = 0;
   int32_t texPitch = 0;  // in texels
   int32_t texWidth = 1;
   int32_t texHeight = 1;
-  bool texPow2 = true;
   float texScaleU = 0.0f;  // width * 256: u in 1/256 texel
   float texScaleV = 0.0f;
   float texArea = 0.0f;  // width * height
-  bool magLinear = false;
-  bool minLinear = false;
 
   // Stage 0 as two operations, each reading the texture, the diffuse colour or the factor.
   uint32_t colourOp = 0, colourArg1 = 0, colourArg2 = 0;
   uint32_t alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
   uint32_t textureFactor = 0;
 
-  bool depthTest = false;
   uint32_t depthFunc = P3DCompare::kLessEqual;
-  bool depthWrite = false;
   // The alpha test as a range: a passes when (a - alphaLow) <= alphaSpan differs from
   // alphaInvert (not-equal and never are inverted ranges).
   uint32_t alphaLow = 0;
   uint32_t alphaSpan = 255;
-  bool alphaInvert = false;
-  bool blend = false;
-  bool standardBlend = false;  // source alpha, inverse source alpha
   uint32_t srcBlend = P3DBlend::kOne;
   uint32_t destBlend = P3DBlend::kZero;
-  bool fog = false;
   float fogEnd = 0.0f;
   float fogScale = 0.0f;  // 256 / (end - start)
   uint32_t fogColour = 0;
+
+  bool texPow2 = true;
+  bool magLinear = false;
+  bool minLinear = false;
+  bool depthTest = false;
+  bool depthWrite = false;
+  bool alphaInvert = false;
+  bool blend = false;
+  bool standardBlend = false;  // source alpha, inverse source alpha
+  bool fog = false;
 
   bool operator==(const Setup&) const = default;
 };
@@ -659,7 +667,7 @@ std::atomic<bool> gWideSpans{true};
 
 // The target's rows are cut into strips of 2^kStripShift rows, dealt round the drawing
 // threads, so that every thread gets its share of sky, ground and smoke.
-constexpr int32_t kStripShift = 3;
+constexpr int32_t kStripShift = 5;
 constexpr int32_t kStripMask = (1 << kStripShift) - 1;
 
 // The rows one thread draws: every row, or the strips a table names. The table holds, for
@@ -1184,18 +1192,15 @@ class QuadShader {
 };
 #endif
 
-// The rows of one triangle: its edges and attribute planes, from its top corner a.
+// The rows of one triangle: its edges and attribute planes, from its top corner a (kept
+// small: the drawing threads read it from the ring).
 struct Rows {
-  uint8_t* target;
-  size_t pitch;  // in bytes
-  uint16_t* depth;
-  int32_t width;
-  int32_t y0, y1;
-  double ax, ay, by, bx;
   double slopeAC, slopeAB, slopeBC;
-  bool shortEdgesLeft;
-  float axf, ayf, az, aq, as, at;
+  int32_t y0, y1;
+  float ax, ay, bx, by;
+  float az, aq, as, at;
   float dzdy, dqdy, dsdy, dtdy;
+  bool shortEdgesLeft;
 };
 
 // Draws a triangle row by row; one call per triangle, so that the state is read into
@@ -1239,9 +1244,12 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
   const float fogEnd = s.fogEnd, fogScale = s.fogScale;
 
   const double ax = rows.ax, ay = rows.ay, bx = rows.bx, by = rows.by;
+  uint8_t* const target = s.target;
+  uint16_t* const depths = s.depth;
+  const auto pitch = static_cast<size_t>(s.pitch);
   const double slopeAC = rows.slopeAC, slopeAB = rows.slopeAB, slopeBC = rows.slopeBC;
   const bool shortEdgesLeft = rows.shortEdgesLeft;
-  const int32_t width = rows.width;
+  const int32_t width = s.width;
   // A solid colour drawn over whatever is there: the spans are plain fills (the alpha test
   // gives the same answer for every pixel), and the depth, when written, is the plane's.
   constexpr bool kSolid = kFilter == kUntextured && !kFog && !kBlend && kDepth == kDepthAlways;
@@ -1292,15 +1300,15 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
       span(next, nextX0, nextX1);
       if (nextX0 < nextX1) {
         const size_t first = static_cast<size_t>(nextX0);
-        __builtin_prefetch(rows.target + static_cast<size_t>(next) * rows.pitch + first * sizeof(Pixel), 1);
+        __builtin_prefetch(target + static_cast<size_t>(next) * pitch + first * sizeof(Pixel), 1);
         if (withDepth)
-          __builtin_prefetch(rows.depth + static_cast<size_t>(next) * static_cast<size_t>(width) + first, 1);
+          __builtin_prefetch(depths + static_cast<size_t>(next) * static_cast<size_t>(width) + first, 1);
       }
     }
     if (x0 >= x1) continue;
     // The attributes at the first pixel, from corner a; single precision is plenty here,
     // and anything out of range is held in range where it is used.
-    float fx = static_cast<float>(x0) - rows.axf, py = static_cast<float>(y) - rows.ayf;
+    float fx = static_cast<float>(x0) - rows.ax, py = static_cast<float>(y) - rows.ay;
     float z = rows.az + fx * dz + py * rows.dzdy;
     float q = rows.aq + fx * dq + py * rows.dqdy;
     float su = 0, sv = 0;
@@ -1308,8 +1316,8 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
       su = rows.as + fx * ds + py * rows.dsdy;
       sv = rows.at + fx * dt + py * rows.dtdy;
     }
-    Pixel* row = reinterpret_cast<Pixel*>(rows.target + static_cast<size_t>(y) * rows.pitch);
-    uint16_t* depthRow = rows.depth + static_cast<size_t>(y) * static_cast<size_t>(width);
+    Pixel* row = reinterpret_cast<Pixel*>(target + static_cast<size_t>(y) * pitch);
+    uint16_t* depthRow = depths + static_cast<size_t>(y) * static_cast<size_t>(width);
     if constexpr (kSolid) {
       std::fill(row + x0, row + x1, solid);
       if (!depthWrite) continue;
@@ -1540,7 +1548,7 @@ bool Finite(const PSoft3DDevice::Vertex& v) {
 // function, noted beside it, tells which: see Workers). One or the other, so that a slot is
 // no larger than the larger of them: the ring is read soon after it is written, while it is
 // still in the caches, the fewer bytes it takes the more so.
-union Command {
+union alignas(64) Command {
   struct Triangle {
     Shading sh;
     Rows rows;
@@ -1548,6 +1556,8 @@ union Command {
   PSoft3DDevice::Setup setup;
   Command() : triangle() {}
 };
+// Two cache lines a slot.
+static_assert(sizeof(Command) == 128);
 
 // Whether two setups draw alike: every field equal, the floats bit for bit (a zero's sign
 // too), so that no change that could reach a pixel is taken for none.
@@ -1661,30 +1671,44 @@ struct Signal {
 
 }  // namespace
 
-// The drawing threads and the ring of commands the workers among them read. The calling
-// thread sets every triangle up and draws the rows of its own strips at once; it writes the
-// triangles that touch the workers' strips, and every change of state, into the ring and
-// hands them out in batches. Every worker goes through every command in order and draws the
-// rows of its own strips. Beside each command the calling thread notes which threads' strips
-// it touches, so that a worker passes over the others' triangles reading no more than that
-// note, and no worker starts on a triangle that has no rows for it. A slot is written again
-// only when every worker is past it. The calling thread, which also sets every triangle up,
-// owns fewer strips than a worker (see Deal): the threads then finish a frame together.
+// The drawing threads and the ring of commands they read. The calling thread sets every
+// triangle up and writes it, and every change of state, into the ring, and hands them out in
+// batches. Every thread goes through every command in order and draws the rows of its own
+// strips: the workers as soon as they are handed out, the calling thread whenever every
+// worker has enough in hand (so that it never keeps them waiting while it draws) and when
+// the work is settled. Beside each command the calling thread notes which threads' strips
+// it touches, so that a thread passes over the others' triangles reading no more than that
+// note, and no thread starts on a triangle that has no rows for it. A slot is written again
+// only when every thread is past it. The calling thread, which also builds the scene and
+// sets every triangle up, owns fewer strips than a worker (see Deal), and once its own are
+// drawn it takes over half of what a worker still has to draw (see Help): the threads then
+// finish a frame together.
 struct PSoft3DDevice::Workers final : PSurfaceFence {
   static constexpr uint64_t kRing = 8192;
   static constexpr uint64_t kBatch = 32;
-  static constexpr uint64_t kReportEvery = 256;  // a worker tells how far it is at least this often
+  static constexpr uint64_t kReportEvery = 32;  // a worker tells how far it is at least this often
   static constexpr uint64_t kStop = uint64_t{1} << 63;
   static constexpr uint64_t kAhead = 8;  // commands fetched ahead of their turn
-  // Strips dealt to a worker for every kWorkerWeight dealt: setting a triangle up takes about
-  // kSetupShare of the time drawing it takes (on the busy battlefield), and the calling
-  // thread's share of the strips is less by as much.
+  // The calling thread draws its own strips while every worker has at least kLead commands
+  // in hand, looking again every kOwnStep commands.
+  static constexpr uint64_t kLead = 128;
+  static constexpr uint64_t kOwnStep = 16;
+  // Strips dealt to a worker for every kWorkerWeight dealt: building the scene and setting
+  // its triangles up takes the calling thread about kBuildShare of the time drawing them
+  // takes (on the busy battlefield), and its share of the strips is less by as much.
   static constexpr int32_t kWorkerWeight = 8;
-  static constexpr float kSetupShare = 0.14f;
+  static constexpr float kBuildShare = 0.45f;
 
-  // Each worker's count of commands done, on a cache line of its own.
+  // Each worker's count of commands done, on a cache line of its own, and the calling
+  // thread's request to take over some of its strips at the end of the work (see Help).
   struct alignas(64) Progress {
     Signal done;
+    // The commands the request covers: those before until (0: none asked for yet).
+    std::atomic<uint64_t> handUntil{0};
+    // The answer: 1 + the first command whose given strips the calling thread draws (0: none
+    // yet), and the state of the triangles from there on.
+    std::atomic<uint64_t> handFrom{0};
+    Setup handSetup;
   };
 
   // A command's note: its drawing function (null for a change of state, which every worker
@@ -1722,7 +1746,15 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
 
   // The slot of the next command; waits while the slowest worker is a whole ring behind.
   Command& Next() {
+    // The calling thread's own strips a whole ring behind: drawn now.
+    if (head_ - own_ >= kRing) DrawOwn(head_, false);
     for (;;) {
+      // The workers' counts are looked at only when the least one known lets no slot be
+      // written: they are lines the workers write, slow to read while they do.
+      if (head_ - leastDone_ < kRing) {
+        Fetch<1>(ring_[(head_ + kAhead) % kRing]);
+        return ring_[head_ % kRing];
+      }
       Progress* slowest = nullptr;
       uint64_t least = head_;
       for (Progress& p : progress_) {
@@ -1732,6 +1764,7 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
           slowest = &p;
         }
       }
+      leastDone_ = least;
       if (head_ - least < kRing) {
         // The slot kAhead on is made ready for writing meanwhile (the slowest worker is
         // seldom that close to a lap behind).
@@ -1746,7 +1779,12 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
   // threads (see Owners); a change of state (draw null) goes to every worker.
   void Commit(RowsFunction draw, uint32_t threads = ~0u) {
     heads_[head_ % kRing] = {draw, threads};
-    if (++head_ - published_ >= kBatch) Publish();
+    if (++head_ - published_ >= kBatch) {
+      Publish();
+      // The calling thread draws its own strips while the workers have enough in hand, and
+      // otherwise goes on setting triangles up for them.
+      if (WorkersBusy()) DrawOwn(head_, true);
+    }
   }
   // The state of the triangles to come goes out, unless it is that of those before.
   void SendState(const Setup& setup) {
@@ -1766,6 +1804,8 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
   void Settle() override {
     if (stopped_ || head_ == settled_) return;
     Publish();
+    DrawOwn(head_, false);
+    Help();
     for (Progress& p : progress_) {
       uint64_t done = p.done.value.load(std::memory_order_acquire);
       while (done != head_) done = p.done.AwaitChange(done);
@@ -1784,6 +1824,25 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
   }
 
  private:
+  // Whether every worker has at least kLead commands handed out and not yet done.
+  bool WorkersBusy() const {
+    for (const Progress& p : progress_)
+      if (published_ - p.done.value.load(std::memory_order_acquire) < kLead) return false;
+    return true;
+  }
+
+  // The calling thread draws the rows of its own strips of the commands up to until, in the
+  // order given; while busy, only for as long as the workers stay busy.
+  void DrawOwn(uint64_t until, bool whileBusy) {
+    while (own_ < until) {
+      DrawCommands(own_, whileBusy ? std::min(until, own_ + kOwnStep) : until, 1u, CallerBand(), ownSetup_,
+                   ownLatest_);
+      if (whileBusy && !WorkersBusy()) break;
+    }
+    // The slot of the last change of state may be written again once passed.
+    TakeLatest(ownSetup_, ownLatest_);
+  }
+
   // Asks the memory for every line of a slot, to read (kWrite 0) or to write (1).
   template <int kWrite>
   static void Fetch(const Command& slot) {
@@ -1792,8 +1851,68 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
     __builtin_prefetch(bytes + sizeof(Command) - 1, kWrite);
   }
 
-  Band BandOf(int32_t thread) const {
-    return {firstOwned_.data() + static_cast<size_t>(thread) * static_cast<size_t>(strips_ + 1)};
+  // Thread index's band, or, for a worker, the strips it keeps (kKept) or gives the calling
+  // thread (kGiven) once it is helped.
+  enum Share { kAll, kKept, kGiven };
+  Band BandOf(int32_t thread, Share share = kAll) const {
+    const auto table = share == kAll ? static_cast<size_t>(thread)
+                                     : static_cast<size_t>(count_ + 2 * (thread - 1) + (share == kGiven ? 1 : 0));
+    return {firstOwned_.data() + table * static_cast<size_t>(strips_ + 1)};
+  }
+
+  // Once its own strips are drawn, the calling thread takes over every other strip of each
+  // worker still behind, for the commands that worker has not begun: it asks each for the
+  // first such command, and the worker answers at its next command, keeping the rest of
+  // its strips. Every strip's triangles are still drawn in order by one thread.
+  void Help() {
+    for (Progress& p : progress_) {
+      p.handFrom.store(0, std::memory_order_relaxed);
+      p.handUntil.store(head_, std::memory_order_release);
+    }
+    for (size_t w = 0; w < progress_.size(); ++w) {
+      Progress& p = progress_[w];
+      const auto worker = static_cast<int32_t>(w + 1);
+      uint64_t from = 0;
+      for (;;) {
+        from = p.handFrom.load(std::memory_order_acquire);
+        if (from != 0) break;
+        // Done before it saw the request: the answer, if any, was given before that.
+        if (p.done.value.load(std::memory_order_acquire) == head_) {
+          from = p.handFrom.load(std::memory_order_acquire);
+          break;
+        }
+        Pause();
+      }
+      if (from == 0) continue;
+      Setup setup = p.handSetup;
+      const Setup* latest = nullptr;
+      uint64_t at = from - 1;
+      DrawCommands(at, head_, 1u << worker, BandOf(worker, kGiven), setup, latest);
+    }
+  }
+
+  // Draws the rows of the band of the commands from at up to until that touch the strips of
+  // the threads given (a bit each), in order, moving at on. Setup is the state they are drawn
+  // in, latest the slot of a later change not yet copied into it (copied only when a triangle
+  // needs it: most changes are followed by a few small triangles, often none of them here).
+  void DrawCommands(uint64_t& at, uint64_t until, uint32_t threads, Band band, Setup& setup,
+                    const Setup*& latest) const {
+    for (; at < until; ++at) {
+      const Head& h = heads_[at % kRing];
+      if ((h.threads & threads) == 0) continue;
+      const Command& c = ring_[at % kRing];
+      if (h.draw == nullptr) {
+        latest = &c.setup;
+        continue;
+      }
+      TakeLatest(setup, latest);
+      h.draw(setup, c.triangle.sh, c.triangle.rows, band);
+    }
+  }
+  static void TakeLatest(Setup& setup, const Setup*& latest) {
+    if (latest == nullptr) return;
+    setup = *latest;
+    latest = nullptr;
   }
 
   // Deals the strips round the threads by weight, each in turn to the one furthest behind
@@ -1801,9 +1920,9 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
   // strips spread evenly over the target; then notes for each thread and strip the first
   // strip at or after it that the thread owns.
   void Deal() {
-    const float setup = kSetupShare * static_cast<float>(count_ - 1);
+    const float setup = kBuildShare * static_cast<float>(count_ - 1);
     const auto caller = static_cast<int32_t>(
-        std::max(0.0f, static_cast<float>(kWorkerWeight) * (1.0f - setup) / (1.0f + kSetupShare) + 0.5f));
+        std::max(0.0f, static_cast<float>(kWorkerWeight) * (1.0f - setup) / (1.0f + kBuildShare) + 0.5f));
     std::vector<int32_t> weight(static_cast<size_t>(count_), kWorkerWeight), credit(weight.size(), 0);
     weight[0] = caller;
     const int32_t total = caller + kWorkerWeight * (count_ - 1);
@@ -1817,52 +1936,64 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
       credit[pick] -= total;
       owner = static_cast<uint8_t>(pick);
     }
+    // Each thread's table, then each worker's kept and given halves: every other strip of
+    // the worker's, from the top, is given.
     const auto row = static_cast<size_t>(strips_ + 1);
-    firstOwned_.assign(static_cast<size_t>(count_) * row, strips_);
-    for (int32_t t = 0; t < count_; ++t)
+    const auto tables = static_cast<size_t>(3 * count_ - 2);
+    firstOwned_.assign(tables * row, strips_);
+    // Each strip's two tables: its thread's, and for a worker's strip its half's.
+    std::vector<size_t> whole(static_cast<size_t>(strips_)), half(whole.size(), tables);
+    std::vector<int32_t> seen(static_cast<size_t>(count_), 0);
+    for (size_t strip = 0; strip < whole.size(); ++strip) {
+      const int32_t t = owner_[strip];
+      whole[strip] = static_cast<size_t>(t);
+      if (t > 0) half[strip] = static_cast<size_t>(count_ + 2 * (t - 1) + (seen[static_cast<size_t>(t)]++ & 1));
+    }
+    for (size_t table = 0; table < tables; ++table)
       for (int32_t strip = strips_ - 1; strip >= 0; --strip) {
-        const size_t at = static_cast<size_t>(t) * row + static_cast<size_t>(strip);
-        firstOwned_[at] = owner_[static_cast<size_t>(strip)] == t ? strip : firstOwned_[at + 1];
+        const auto at = static_cast<size_t>(strip);
+        const bool owned = whole[at] == table || half[at] == table;
+        firstOwned_[table * row + at] = owned ? strip : firstOwned_[table * row + at + 1];
       }
   }
 
   void Run(int32_t index) {
-    const Band band = BandOf(index);
+    const Band all = BandOf(index), kept = BandOf(index, kKept);
+    Band band = all;
+    uint64_t keptUntil = 0;  // the band is the kept half for the commands before this one
+    uint64_t seenUntil = 0;  // the last request seen
     const uint32_t mine = 1u << index;
     Setup setup;
-    // The last change of state, read from its slot only when a triangle of this thread's
-    // needs it: most changes are followed by a few small triangles, often none of them in
-    // this thread's strips. Copied at the latest before the slot is reported done (and may be
-    // written again).
-    const Setup* latest = nullptr;
+    const Setup* latest = nullptr;  // see DrawCommands
     uint64_t next = 0;
-    Signal& done = progress_[static_cast<size_t>(index - 1)].done;
+    Progress& progress = progress_[static_cast<size_t>(index - 1)];
+    Signal& done = progress.done;
     for (;;) {
       const uint64_t end = shared_.AwaitChange(next);
       if (end & kStop) return;  // only ever after everything is done
       while (next < end) {
         const uint64_t stop = std::min(end, next + kReportEvery);
-        for (; next < stop; ++next) {
+        while (next < stop) {
           // The command kAhead on was written by another core: it is asked for now, to be
           // here when its turn comes.
           if (next + kAhead < end) Fetch<0>(ring_[(next + kAhead) % kRing]);
-          const Head& h = heads_[next % kRing];
-          if ((h.threads & mine) == 0) continue;
-          const Command& c = ring_[next % kRing];
-          if (h.draw == nullptr) {
-            latest = &c.setup;
-          } else {
-            if (latest != nullptr) {
-              setup = *latest;
-              latest = nullptr;
+          if (next == keptUntil) band = all;
+          if (const uint64_t until = progress.handUntil.load(std::memory_order_acquire); until != seenUntil) {
+            // The calling thread asks for every other strip of the commands before until
+            // that are not begun: from this one on, with the state they are drawn in.
+            seenUntil = until;
+            if (next < until) {
+              TakeLatest(setup, latest);
+              progress.handSetup = setup;
+              band = kept;
+              keptUntil = until;
+              progress.handFrom.store(next + 1, std::memory_order_release);
             }
-            h.draw(setup, c.triangle.sh, c.triangle.rows, band);
           }
+          DrawCommands(next, next + 1, mine, band, setup, latest);
         }
-        if (latest != nullptr) {
-          setup = *latest;
-          latest = nullptr;
-        }
+        // The slot of the last change of state may be written again once reported done.
+        TakeLatest(setup, latest);
         done.Set(next);
       }
     }
@@ -1879,6 +2010,10 @@ struct PSoft3DDevice::Workers final : PSurfaceFence {
   alignas(64) uint64_t head_ = 0;  // the calling thread's: commands written
   uint64_t published_ = 0;         // and handed out
   uint64_t settled_ = 0;           // and known to be done
+  uint64_t own_ = 0;               // and drawn on the calling thread's own strips
+  uint64_t leastDone_ = 0;         // the fewest done by a worker, when last looked at
+  Setup ownSetup_;                // the state of the calling thread's next triangle
+  const Setup* ownLatest_ = nullptr;  // or the slot of a later change, not yet copied
   bool stopped_ = false;
   Setup sent_;  // the state last sent, if any
   bool sentAny_ = false;
@@ -2067,7 +2202,7 @@ PResult PSoft3DDevice::Clear(const P3DRect* rects, int32_t count, uint32_t flags
   return PResult::kOk;
 }
 
-void PSoft3DDevice::ResolveState(Setup& s, bool textured) const {
+void PSoft3DDevice::ResolveState(Setup& s, bool textured) {
   auto state = [this](P3DState st) { return states_[static_cast<uint32_t>(st)]; };
   auto stage = [this](P3DStageState st) { return stage_[static_cast<uint32_t>(st)]; };
   s.colourOp = stage(P3DStageState::kColorOp);
@@ -2125,6 +2260,10 @@ void PSoft3DDevice::ResolveState(Setup& s, bool textured) const {
             !(s.srcBlend == P3DBlend::kOne && s.destBlend == P3DBlend::kZero);
   s.standardBlend = s.srcBlend == P3DBlend::kSrcAlpha && s.destBlend == P3DBlend::kInvSrcAlpha;
   s.fog = state(P3DState::kFogEnable) != 0 && state(P3DState::kFogTableMode) == P3DFog::kLinear;
+  s.target = target_->UnfencedPixels();
+  s.depth = depth_.data();
+  s.pitch = target_->Pitch();
+  s.width = width_;
   if (s.fog) {
     float start, end;
     uint32_t bits = state(P3DState::kFogTableStart);
@@ -2235,14 +2374,10 @@ void PSoft3DDevice::DrawTriangle(const Setup& s, const Vertex& v0, const Vertex&
   // Edges, each from its upper to its lower corner, so that an edge shared by two triangles
   // gives the same x on every row in both.
   Rows rows;
-  rows.target = target_->UnfencedPixels();
-  rows.pitch = static_cast<size_t>(target_->Pitch());
-  rows.depth = depth_.data();
-  rows.width = width_;
   rows.y0 = y0;
   rows.y1 = y1;
-  rows.ax = ax;
-  rows.ay = ay;
+  rows.ax = a->x;
+  rows.ay = a->y;
   rows.bx = b->x;
   rows.by = b->y;
   rows.slopeAC = dx2 / dy2;
@@ -2250,8 +2385,6 @@ void PSoft3DDevice::DrawTriangle(const Setup& s, const Vertex& v0, const Vertex&
   double dy3 = static_cast<double>(c->y) - b->y;
   rows.slopeBC = dy3 > 0 ? (static_cast<double>(c->x) - b->x) / dy3 : 0.0;
   rows.shortEdgesLeft = area < 0;
-  rows.axf = a->x;
-  rows.ayf = a->y;
   rows.az = a->z;
   rows.aq = a->q;
   rows.as = ToFloat(sa);
@@ -2264,14 +2397,11 @@ void PSoft3DDevice::DrawTriangle(const Setup& s, const Vertex& v0, const Vertex&
     draw(s, sh, rows, kEveryRow);
     return;
   }
-  // The workers' share goes out first, so that they draw it while this thread draws its own.
-  const uint32_t owners = workers_->Owners(y0, y1);
-  if ((owners & ~1u) != 0) {
-    Command& command = workers_->Next();
-    command.triangle = {sh, rows};
-    workers_->Commit(draw, owners);
-  }
-  if ((owners & 1u) != 0) draw(s, sh, rows, workers_->CallerBand());
+  // Every triangle goes through the ring, this thread's own strips too: it draws them when
+  // the workers have enough in hand (see Workers::Commit), so that it never keeps them waiting.
+  Command& command = workers_->Next();
+  command.triangle = {sh, rows};
+  workers_->Commit(draw, workers_->Owners(y0, y1));
 }
 
 PResult PSoft3DDevice::DrawPrimitive(P3DPrimitive type, uint32_t format, const void* vertices, int32_t count,
@@ -2293,7 +2423,7 @@ PResult PSoft3DDevice::DrawPrimitive(P3DPrimitive type, uint32_t format, const v
       target_->AttachFence(workers_);
     }
     // The threads read the texture from now on: whoever changes it waits for them first.
-    if (s.texels != nullptr) texture_->AttachFence(workers_);
+    if (s.texels != nullptr && texture_->Fence() != workers_.get()) texture_->AttachFence(workers_);
     workers_->SendState(s);
   }
   const uint8_t* bytes = static_cast<const uint8_t*>(vertices);

@@ -28,11 +28,12 @@ class PSurface;
 // With more than one thread, the calling thread is one of them and the others are workers:
 // each owns interleaved horizontal strips of the target and draws every triangle that
 // touches them in the order submitted, so that the pixels and depth are exactly those of one
-// thread. The calling thread sets every triangle up, hands those of the workers' strips to
-// them and draws its own strips at once; it owns fewer strips than a worker, to finish with
-// them. The target and the bound textures are put behind the device's fence (see
-// PSurface), so any access to their pixels from elsewhere, Clear and the depth accessors wait
-// for the strips in flight.
+// thread. The calling thread sets every triangle up and hands it out, drawing its own strips
+// while the workers have enough in hand; it owns fewer strips than a worker and, done with
+// them, takes over half of what a worker has left, so that the threads finish together.
+// The target and the bound textures are put behind the device's fence (see PSurface), so
+// any access to their pixels from elsewhere, Clear and the depth accessors wait for the
+// strips in flight.
 class PSoft3DDevice : public P3DDevice, private PSurfaceBinding {
  public:
   // The target must be RGB565 or XRGB8888 and outlive the device. Threads: 0 for the
@@ -49,7 +50,7 @@ class PSoft3DDevice : public P3DDevice, private PSurfaceBinding {
   static int32_t DefaultThreadCount();
   static void SetDefaultThreadCount(int32_t threads);
   // Changes the number of drawing threads (0: the default); waits for the work in flight.
-  // A target with fewer strips (of 8 rows) than threads is drawn by one thread per strip.
+  // A target with fewer strips (of 32 rows) than threads is drawn by one thread per strip.
   void SetThreadCount(int32_t threads);
   int32_t ThreadCount() const { return threads_; }
   // Waits until every triangle submitted so far is drawn.
@@ -89,7 +90,7 @@ class PSoft3DDevice : public P3DDevice, private PSurfaceBinding {
 
  private:
   void SurfaceDestroyed(const PSurface* surface) override;
-  void ResolveState(Setup& setup, bool textured) const;
+  void ResolveState(Setup& setup, bool textured);
   void DrawTriangle(const Setup& setup, const Vertex& a, const Vertex& b, const Vertex& c);
   void StopWorkers();
 

@@ -196,7 +196,9 @@ uint64_t SceneHash(PPixelFormat format, int32_t threads) {
 }
 
 TEST(PSoft3DDeviceThreads, BusySceneHashesToItsGoldenValueAtAnyThreadCount) {
-  for (int32_t threads : {1, 2, 4}) {
+  // (Many times at two and more threads: a worker still drawing when the work is settled
+  // hands half of its strips over at whatever command it has reached.)
+  for (int32_t threads : {1, 2, 2, 2, 3, 3, 4, 4, 5}) {
     EXPECT_EQ(SceneHash(PPixelFormat::kRGB565, threads), 12820886884662313343ull) << threads;
     EXPECT_EQ(SceneHash(PPixelFormat::kXRGB8888, threads), 10563637191013240777ull) << threads;
   }
