@@ -213,6 +213,28 @@ BattleReport::FixedArms BattleReport::CountFixedArms(const Battle& battle) {
   return fixed;
 }
 
+std::string BattleReport::LeftTheMap(const Battle& battle) {
+  std::array<int32_t, 2> left{};
+  std::array<int32_t, 2> byExit{};
+  std::array<float, 2> points{};
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    const Unit* unit = battle.UnitAt(i);
+    if (unit->status == 0) continue;
+    const auto side = static_cast<size_t>(unit->GetSideIndex() & 1);
+    ++left[side];
+    if (unit->status != 2) continue;
+    // Gone by its own side's exit while counting for points: what the score shares credit.
+    ++byExit[side];
+    bool exited = false;
+    points[side] += unit->GetPointValue(exited);
+  }
+  char line[160];
+  std::snprintf(line, sizeof(line), "Left the map A / L: units %d / %d, by their exit %d / %d, exit points %.0f / %.0f\n",
+                left[0], left[1], byExit[0], byExit[1], static_cast<double>(points[0]),
+                static_cast<double>(points[1]));
+  return line;
+}
+
 std::string BattleReport::Begin(uint16_t setupSeed) {
   Battle& battle = *headless_.GetBattle();
   headless_.SetComputerPlayer(0, true);
@@ -334,5 +356,6 @@ std::string BattleReport::End() const {
   out += "Vehicles destroyed by the killer's main weapon:" + (byWeapon.empty() ? std::string(" none") : byWeapon) + "\n";
   out += "Vehicle machine-gun shots in all (.30 .50 flame): " + List(tally_.machineGunsInAll) + "\n";
   out += "Shots by arm in all A / L: " + BySide(tally_.armsInAll) + "\n";
+  out += LeftTheMap(battle);
   return out + headless_.ResultsReport();
 }
