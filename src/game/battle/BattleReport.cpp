@@ -139,6 +139,7 @@ BattleReport::Census BattleReport::Count(const Battle& battle) {
       }
     }
     if (unit->AsVehicle() != nullptr && unit->IsAlive()) ++census.vehicles[side];
+    if (unit->AsVehicle() != nullptr && !unit->IsAlive() && unit->status == 0) ++census.vehiclesOut[side];
   }
   return census;
 }
@@ -325,7 +326,7 @@ std::string BattleReport::PlayTurn(uint16_t seed) {
   std::snprintf(line, sizeof(line),
                 "%4d | %s | %s | %s | %d/%d | %d/%d | %s | %.3f/%.3f | %s | %d/%d %d/%d | %d %d | %s | %lld/%lld %d/%d\n",
                 playedTurn, List(tally_.filed).c_str(), List(tally_.struck).c_str(), List(hits).c_str(),
-                before.vehicles[0] - after.vehicles[0], before.vehicles[1] - after.vehicles[1], menLost[0],
+                after.vehiclesOut[0] - before.vehiclesOut[0], after.vehiclesOut[1] - before.vehiclesOut[1], menLost[0],
                 menLost[1], FlagsHeld(battle).c_str(), static_cast<double>(battle.scoreShare[0]),
                 static_cast<double>(battle.scoreShare[1]), List(tally_.machineGuns).c_str(), before.riding[0],
                 before.riding[1], before.squadsRiding[0], before.squadsRiding[1], craters, batteryMen, arms,

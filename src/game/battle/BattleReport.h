@@ -88,6 +88,8 @@ class BattleReport {
   struct Census {
     std::array<int32_t, 2> men{};
     std::array<int32_t, 2> vehicles{};
+    // The vehicles knocked out where they stood: a vehicle gone off the map is not among them.
+    std::array<int32_t, 2> vehiclesOut{};
     std::map<const Unit*, int32_t> menOf;  // each infantry unit's men present
     // The infantry units aboard a vehicle, and the squads among them.
     std::array<int32_t, 2> riding{};
