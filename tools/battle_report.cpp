@@ -14,8 +14,9 @@
 // hits on fortifications and the smoke rounds, and the tiles burning.
 // A scenario still in its set-up phase is set up by the computer for both sides first. The
 // same scenario, turns and seed give the same report on every run. The end gives the vehicles
-// destroyed, as the kill records credit them, by the killer's main weapon (number, calibre), and
-// each side's shots by arm in all.
+// destroyed, as the kill records credit them, by the killer's main weapon (number, calibre),
+// each side's shots by arm in all, and by side the units gone off the map, those of them gone by
+// their side's exit for points and the exit points they earn.
 #include <unistd.h>
 
 #include <cstdio>

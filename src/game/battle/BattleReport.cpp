@@ -139,6 +139,7 @@ BattleReport::Census BattleReport::Count(const Battle& battle) {
       }
     }
     if (unit->AsVehicle() != nullptr && unit->IsAlive()) ++census.vehicles[side];
+    if (unit->AsVehicle() != nullptr && !unit->IsAlive() && unit->status == 0) ++census.vehiclesOut[side];
   }
   return census;
 }
@@ -211,6 +212,28 @@ BattleReport::FixedArms BattleReport::CountFixedArms(const Battle& battle) {
     }
   }
   return fixed;
+}
+
+std::string BattleReport::LeftTheMap(const Battle& battle) {
+  std::array<int32_t, 2> left{};
+  std::array<int32_t, 2> byExit{};
+  std::array<float, 2> points{};
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    const Unit* unit = battle.UnitAt(i);
+    if (unit->status == 0) continue;
+    const auto side = static_cast<size_t>(unit->GetSideIndex() & 1);
+    ++left[side];
+    if (unit->status != 2) continue;
+    // Gone by its own side's exit while counting for points: what the score shares credit.
+    ++byExit[side];
+    bool exited = false;
+    points[side] += unit->GetPointValue(exited);
+  }
+  char line[160];
+  std::snprintf(line, sizeof(line), "Left the map A / L: units %d / %d, by their exit %d / %d, exit points %.0f / %.0f\n",
+                left[0], left[1], byExit[0], byExit[1], static_cast<double>(points[0]),
+                static_cast<double>(points[1]));
+  return line;
 }
 
 std::string BattleReport::Begin(uint16_t setupSeed) {
@@ -303,7 +326,7 @@ std::string BattleReport::PlayTurn(uint16_t seed) {
   std::snprintf(line, sizeof(line),
                 "%4d | %s | %s | %s | %d/%d | %d/%d | %s | %.3f/%.3f | %s | %d/%d %d/%d | %d %d | %s | %lld/%lld %d/%d\n",
                 playedTurn, List(tally_.filed).c_str(), List(tally_.struck).c_str(), List(hits).c_str(),
-                before.vehicles[0] - after.vehicles[0], before.vehicles[1] - after.vehicles[1], menLost[0],
+                after.vehiclesOut[0] - before.vehiclesOut[0], after.vehiclesOut[1] - before.vehiclesOut[1], menLost[0],
                 menLost[1], FlagsHeld(battle).c_str(), static_cast<double>(battle.scoreShare[0]),
                 static_cast<double>(battle.scoreShare[1]), List(tally_.machineGuns).c_str(), before.riding[0],
                 before.riding[1], before.squadsRiding[0], before.squadsRiding[1], craters, batteryMen, arms,
@@ -334,5 +357,6 @@ std::string BattleReport::End() const {
   out += "Vehicles destroyed by the killer's main weapon:" + (byWeapon.empty() ? std::string(" none") : byWeapon) + "\n";
   out += "Vehicle machine-gun shots in all (.30 .50 flame): " + List(tally_.machineGunsInAll) + "\n";
   out += "Shots by arm in all A / L: " + BySide(tally_.armsInAll) + "\n";
+  out += LeftTheMap(battle);
   return out + headless_.ResultsReport();
 }

@@ -21,7 +21,8 @@ struct Shot;
 // (rifle calibre, .50, flame), the infantry units riding vehicles when the turn's action begins
 // (with the squads among them), and what the off-map batteries did: the craters their rounds
 // left and the men their observers' kill records gained; at the end the vehicles destroyed by
-// the killer's main weapon and the battle's results. Each turn also gives, by side, the rounds the
+// the killer's main weapon, the units gone off the map (with those gone by their side's exit
+// and the exit points they earn) and the battle's results. Each turn also gives, by side, the rounds the
 // crews of guns, mortars and launchers fired and the most bursts one squad fired, and each arm
 // acting: by side the shots by arm (small arms, infantry anti-tank weapons, throws, the squads'
 // special weapons, main guns, indirect fire, aircraft, flame), the demolition charges set, the
@@ -87,6 +88,8 @@ class BattleReport {
   struct Census {
     std::array<int32_t, 2> men{};
     std::array<int32_t, 2> vehicles{};
+    // The vehicles knocked out where they stood: a vehicle gone off the map is not among them.
+    std::array<int32_t, 2> vehiclesOut{};
     std::map<const Unit*, int32_t> menOf;  // each infantry unit's men present
     // The infantry units aboard a vehicle, and the squads among them.
     std::array<int32_t, 2> riding{};
@@ -108,6 +111,9 @@ class BattleReport {
     int32_t burning = 0;
   };
   static FixedArms CountFixedArms(const Battle& battle);
+  // The end block's line of the units gone off the map by side: all of them, those gone by
+  // their side's exit while counting for points, and the exit points those earn.
+  static std::string LeftTheMap(const Battle& battle);
 
   HeadlessBattle& headless_;
   Tally tally_;

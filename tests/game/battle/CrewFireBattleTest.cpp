@@ -21,11 +21,13 @@
 #include "game/battle/HeadlessBattle.h"
 #include "game/battle/ShotObserver.h"
 #include "game/battle/TablesBattleRig.h"
+#include "game/map/Map.h"
 #include "game/units/airplane/Airplane.h"
 #include "game/units/inanimate/Inanimate.h"
 #include "game/units/fire/WeaponFormulas.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/orders/OrderCode.h"
+#include "game/units/orders/Waypoint.h"
 #include "game/units/records/Shot.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/tables/InfantryData.h"
@@ -495,4 +497,52 @@ TEST(CrewFireBattle, AnObserverLaysOnAReferencePointSoonerAndAfreshWhenHeShiftsO
   EXPECT_EQ(ay, 700.0f);
   observer->SetTarget(nullptr, 360.0f, 700.0f, false, false);
   EXPECT_GT(observer->aimTime, 0.5f * laying);
+}
+
+TEST(CrewFireBattle, TheBattleReportCountsAVehicleGoneByItsExitAsGoneNotKnockedOut) {
+  // An Allied Sherman 30 m from the east edge drives off it, the Allied exit edge: the turn's
+  // line has no vehicle out, and the end block counts it gone by its exit for its points.
+  constexpr int32_t kSherman = 81;
+  CrewRig rig;
+  Battle& battle = rig.B();
+  battle.exitScoring[1] = 1;
+  battle.exitEdge[1] = 2;
+  const float width = battle.map->size.worldWidth;
+  rig.AddInfantry(kRifleSquad, 0, 100.0f, 300.0f, 0.0f);
+  auto* tank = new Vehicle();
+  tank->SetClass(kSherman, 0, 2, width - 30.0f, 300.0f, 0.0f);
+  tank->side = 0;
+  battle.PlaceUnitAt(tank, width - 30.0f, 300.0f);
+  Waypoint& out = tank->WaypointAt(0);
+  out = Waypoint{};
+  out.x = width + 1.0f;
+  out.y = 300.0f;
+  out.moveMode = 3;
+  out.pointKind = Waypoint::kRouteEnd;
+  tank->waypointCount = 1;
+  SeedRandom(3);
+  rig.headless.Go(1);
+  std::string line;
+  std::string end;
+  {
+    BattleReport report(rig.headless);
+    line = report.PlayTurn(11);
+    end = report.End();
+  }
+  ASSERT_EQ(tank->status, 2);
+  const std::vector<std::string> columns = [&line] {
+    std::vector<std::string> parts;
+    for (size_t at = 0, bar = 0; bar != std::string::npos; at = bar + 1) {
+      bar = line.find('|', at);
+      parts.push_back(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+    }
+    return parts;
+  }();
+  ASSERT_GT(columns.size(), 4u) << line;
+  EXPECT_EQ(columns[4], " 0/0 ") << line;
+  bool exited = false;
+  char expected[96];
+  std::snprintf(expected, sizeof(expected), "by their exit 0 / 1, exit points 0 / %.0f\n",
+                static_cast<double>(tank->GetPointValue(exited)));
+  EXPECT_NE(end.find(expected), std::string::npos) << end;
 }
