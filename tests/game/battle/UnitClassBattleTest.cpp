@@ -3,6 +3,8 @@
 // bridge, and who may lay an ambush.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -10,7 +12,9 @@
 #include "game/battle/Battle.h"
 #include "game/battle/HeadlessBattle.h"
 #include "game/battle/TablesBattleRig.h"
+#include "game/battle/Packet.h"
 #include "game/map/Map.h"
+#include "game/map/PathPoints.h"
 #include "game/units/airplane/Airplane.h"
 #include "game/units/DataTablesRig.h"
 #include "game/units/tables/Hack.h"
@@ -51,6 +55,14 @@ struct ClassBattleRig : TablesBattleRig {
         cell = static_cast<uint16_t>((type << 10) | (cell & 0x3FF));
       }
     }
+  }
+  Infantry* AddInfantry(int32_t typeIndex, int32_t sideIndex, float x, float y, float facing) {
+    auto* unit = new Infantry();
+    unit->Init(typeIndex, sideIndex == 0 ? 6 : 0, 2, x, y, facing);
+    unit->side = static_cast<uint8_t>(1 - sideIndex);
+    unit->identificationLevel = 4;
+    B().PlaceUnitAt(unit, x, y);
+    return unit;
   }
   static void DriveTo(Vehicle& vehicle, float x, float y) {
     Waypoint& point = vehicle.WaypointAt(0);
@@ -119,6 +131,44 @@ TEST(UnitClassBattle, AVehicleStopsShortOfTheMinefieldTheVehicleAheadSetOff) {
     EXPECT_LT(behind->x, 388.0f) << "seed " << seed;
     EXPECT_GT(behind->x, 340.0f) << "seed " << seed;
     EXPECT_EQ(behind->waypointCount, 0) << "seed " << seed;
+  }
+  EXPECT_TRUE(wentOff);
+}
+
+TEST(UnitClassBattle, ARouteSkirtsAKnownMinefieldButASquadStandingInOneSetsItOffWalkingOut) {
+  // A known Axis antipersonnel field and two Allied rifle squads sent 120 m east along the path
+  // finder's routes, as the computer sends them: one from west of the field, whose route keeps
+  // out of the field's reach, and one from its middle, whose route has to cross mined ground.
+  // Played from seeds until the field goes off: only ever under the second squad.
+  constexpr int32_t kRifleSquad = 69;
+  bool wentOff = false;
+  for (uint32_t seed = 1; seed <= 20 && !wentOff; ++seed) {
+    ClassBattleRig rig;
+    auto* field = new Inanimate();
+    field->Init(Inanimate::kPersonnelMines, 0, 400.0f, 400.0f, 0.0f);
+    field->identificationLevel = 4;
+    rig.B().PlaceUnitAt(field, 400.0f, 400.0f);
+    Infantry* around = rig.AddInfantry(kRifleSquad, 1, 340.0f, 400.0f, 90.0f);
+    Infantry* across = rig.AddInfantry(kRifleSquad, 1, 400.0f, 400.0f, 90.0f);
+    for (Infantry* squad : {around, across}) {
+      PathPoints route;
+      ASSERT_EQ(rig.M().FindPath(*squad, squad->x, squad->y, squad->x + 120.0f, squad->y, route), Map::kRouteFound);
+      for (int32_t i = 0; squad == around && i < route.count; ++i) {
+        EXPECT_GT(std::max(std::fabs(route.x[i] - 400.0f), std::fabs(route.y[i] - 400.0f)), 10.0f) << i;
+      }
+      squad->SetPathWaypoints(route, 3, rig.M());
+    }
+    rig.B().setupPhase = 0;
+    SeedRandom(seed);
+    rig.headless.Go(static_cast<uint16_t>(seed));
+    std::vector<const Unit*> victims;
+    for (int32_t i = 0; i < rig.B().packets.Count(); ++i) {
+      const auto* packet = static_cast<const Packet*>(rig.B().packets.GetItem(i));
+      if (packet->kind == Packet::kFire && packet->fire.shooter == field) victims.push_back(packet->fire.target);
+    }
+    EXPECT_EQ(std::count(victims.begin(), victims.end(), around), 0) << "seed " << seed;
+    EXPECT_GT(around->x, 411.0f) << "seed " << seed;  // it went on past the field
+    wentOff = !victims.empty() && std::count(victims.begin(), victims.end(), across) == std::ssize(victims);
   }
   EXPECT_TRUE(wentOff);
 }
