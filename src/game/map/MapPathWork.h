@@ -171,12 +171,14 @@ class MapPathWork {
   int64_t settled = 0;        // searches so ended since the map was made
   std::vector<int32_t> flood;  // the cells a settling flood has still to step from
   // Regions are found only for a grid on which searches have already ended without a route
-  // and expanded, together, nodes for a fortieth of its cells: most grids never see one, and
-  // labelling a large map's grid costs time and memory (several bytes a cell) that such grids
-  // would never win back. Labelling a cell costs about a thirteenth of a node, so a grid is
-  // labelled once its failures have cost a third of that (at once by a failure that spends the
-  // budget on the largest map), never for a few cheap ones.
-  static constexpr int64_t kCellsPerFailedNode = 40;
+  // and expanded, together, nodes for an eighth of its cells: most grids never see one, and
+  // labelling a large map's grid costs time and memory (19 MB of labels and a pass over the
+  // search's 25 MB of records) that such grids would never win back. Labelling a cell costs
+  // about a thirteenth of a node, so a grid is labelled once its failures have cost about one
+  // and a half labellings: never for one failure that spends the budget on the largest map
+  // (the 150-a-side battle's first turn has two such, on grids no later search of that turn
+  // settles), at once for a second.
+  static constexpr int64_t kCellsPerFailedNode = 8;
   bool SawFailure(int32_t moveClass, uint64_t revision) const {
     return moveClass >= 0 && moveClass < kFailureClasses && failedRevision_[moveClass] == revision + 1 &&
            failedNodes_[moveClass] >= failedEnough_[moveClass];
