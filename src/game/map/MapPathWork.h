@@ -8,6 +8,7 @@
 #include "game/map/MapPathOpenSet.h"
 #include "game/map/PathPoints.h"
 #include "platform/PLargeTable.h"
+#include "platform/PZeroedTable.h"
 
 // The path finder's working state, kept by the map between searches so that a search neither
 // allocates nor clears a whole grid once the map has been searched: every cell has one record,
@@ -212,10 +213,12 @@ class MapPathWork {
   uint64_t failedRevision_[kFailureClasses] = {};  // per move class: the revision + 1, 0 none
   int64_t failedNodes_[kFailureClasses] = {};      // nodes the failures on that revision took
   int64_t failedEnough_[kFailureClasses] = {};     // the nodes after which its grid is labelled
-  // The tables a search reads at scattered places, in blocks the system may back with huge pages.
-  std::vector<uint32_t, PLargeTable<uint32_t>> records_;
+  // The tables a search reads at scattered places, in blocks the system may back with huge
+  // pages. The records and steps are read only where searches have been, so they are fresh
+  // zeroed pages, backed only where searches go; the values are written whole at each load.
+  PZeroedTable<uint32_t> records_;
   std::vector<uint8_t, PLargeTable<uint8_t>> values_[kClasses];
-  std::vector<uint8_t, PLargeTable<uint8_t>> steps_;
+  PZeroedTable<uint8_t> steps_;
   int32_t width_ = -1;
   int32_t height_ = -1;
   int32_t stride_ = 2;
