@@ -933,7 +933,8 @@ class Map : public GObject {
   MapRouteAhead::Key AskRoute(MapPathUnit& unit, float x0, float y0, float x1, float y1);
   // The A* search itself, between cells of the class's built grid; FindPath answers a search
   // asked again from the path finder's memory.
-  // unreachableReach is -1, or for a goal outside the start's region the region's reach.
+  // unreachableReach is -1, or for a goal outside the start's region the region's reach; a
+  // goal on an impassable cell is known unreachable without it.
   // moveClass (0..4) and identity name the grid's cells (Routes::CellsIdentity) for the
   // search's frame, which keeps them while they stand.
   // The search reads and writes only the grid and the work given (the grid's start and goal

@@ -916,6 +916,32 @@ TEST_F(PathFinder, RingOfWaterPartsTheRegions) {
   EXPECT_GT(map->routes.work.NodesTaken(), 0);
 }
 
+// A goal on an impassable cell is never reached, with or without the grid's regions: once the
+// cells flooded from the start pass the budget the search is settled as spent without a node,
+// as the search made in full ends; a flood that stays within the budget settles nothing.
+TEST_F(PathFinder, ImpassableGoalIsSettledWhenTheFloodPassesTheBudget) {
+  Set(40, 40, 25);
+  Grid(0);
+  MapPathWork& work = map->routes.work;
+  work.remember = false;
+  work.budget = 200;
+  work.settleUnreachable = false;
+  EXPECT_EQ(Find(0, 5, 5, 40, 40), Map::kOutOfNodes);
+  EXPECT_EQ(work.NodesTaken(), 200);
+  work.settleUnreachable = true;
+  const int64_t settled = work.settled;
+  EXPECT_EQ(Find(0, 5, 5, 40, 40), Map::kOutOfNodes);
+  EXPECT_EQ(work.settled, settled + 1);
+  EXPECT_EQ(work.NodesTaken(), 0);
+  EXPECT_EQ(map->routes.regions.labelled, 0);
+  // A budget the search stays within (its coarse blocks crossed by their anchors): it is made,
+  // and ends with no route.
+  work.budget = MapPathWork::kNodeBudget;
+  EXPECT_EQ(Find(0, 5, 5, 40, 40), Map::kNoRoute);
+  EXPECT_EQ(work.settled, settled + 1);
+  EXPECT_GT(work.NodesTaken(), 200);
+}
+
 }  // namespace
 
 // Searches asked ahead on four worker threads, some of them dropped again, give the routes,
