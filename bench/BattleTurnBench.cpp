@@ -4,10 +4,12 @@
 // and the canonical pass alone. Counters: ms per turn and each turn's own, with the processor
 // time of each turn apart (the program's, the route workers' included, and the battle
 // thread's: on a loaded machine the clock's figures wait for the processor, these do not) and
-// the process's peak memory (its resident high-water mark, the reading of the battle included), packets per turn,
+// the process's peak memory (its resident high-water mark, the reading of the battle included)
+// with its rise in each turn (the first turn meets its map-sized tables fresh), packets per turn,
 // lines of sight traced and points weighed along them per turn, route searches per turn (asked,
-// answered from memory, made, out of nodes) with the nodes the made ones took and the cost
-// grids priced cell by cell, vehicles in the battle, and the digest of the battle after its
+// answered from memory, made, out of nodes) with the nodes the made ones took, the cost
+// grids priced cell by cell and the whole grids loaded into the search's frame (a map-sized
+// table each, which a first turn meets fresh), vehicles in the battle, and the digest of the battle after its
 // turns (a faster build must leave it as it was). The same turns of the battle with 600 units
 // a side show how the turn grows with the battle.
 #include <benchmark/benchmark.h>
@@ -27,6 +29,13 @@
 
 namespace {
 
+// The process's resident high-water mark, MB.
+double PeakMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 double CpuMs(clockid_t clock) {
   timespec t{};
   clock_gettime(clock, &t);
@@ -43,6 +52,7 @@ void LargeBattleTurns(benchmark::State& state, const char* scenario) {
   double turnMs[3] = {0.0, 0.0, 0.0};
   double turnCpuMs[3] = {0.0, 0.0, 0.0};        // the program's processor time
   double turnThreadCpuMs[3] = {0.0, 0.0, 0.0};  // the battle thread's
+  double turnPeakGrowthMb[3] = {0.0, 0.0, 0.0};  // the rise of the resident high-water mark
   int64_t turns = 0;
   int64_t packets = 0;
   int64_t traces = 0;
@@ -50,15 +60,16 @@ void LargeBattleTurns(benchmark::State& state, const char* scenario) {
   int64_t vehicles = 0;
   uint32_t digest = 0;
   // Route searches over the timed turns: asked, answered from memory, ended by the start's
-  // region, out of nodes, and the nodes taken; cost grids priced in full or copied from the
-  // other side's, and regions labelled.
+  // region, out of nodes, and the nodes taken; cost grids priced in full or taken over from the
+  // other side's, grids loaded into the search's frame, and regions labelled.
   int64_t searches = 0;
   int64_t recalled = 0;
   int64_t settled = 0;
   int64_t spent = 0;
   int64_t nodes = 0;
   int64_t gridBuilds = 0;
-  int64_t gridCopies = 0;
+  int64_t gridShared = 0;
+  int64_t frameLoads = 0;
   int64_t labelled = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -84,8 +95,10 @@ void LargeBattleTurns(benchmark::State& state, const char* scenario) {
       const int64_t spentBefore = routes.work.spentSearches;
       const int64_t nodesBefore = routes.work.expandedTotal;
       const uint64_t buildsBefore = routes.fullBuilds;
-      const uint64_t copiesBefore = routes.sharedBuilds;
+      const uint64_t sharedBefore = routes.sharedBuilds;
+      const int64_t loadsBefore = routes.work.frameLoads;
       const int64_t labelledBefore = routes.regions.labelled;
+      const double peak0 = PeakMb();
       const double program0 = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
       const double thread0 = CpuMs(CLOCK_THREAD_CPUTIME_ID);
       const auto start = std::chrono::steady_clock::now();
@@ -93,6 +106,7 @@ void LargeBattleTurns(benchmark::State& state, const char* scenario) {
       const auto end = std::chrono::steady_clock::now();
       turnCpuMs[turn] += CpuMs(CLOCK_PROCESS_CPUTIME_ID) - program0;
       turnThreadCpuMs[turn] += CpuMs(CLOCK_THREAD_CPUTIME_ID) - thread0;
+      turnPeakGrowthMb[turn] += PeakMb() - peak0;
       traces += TraceLineCounter::calls - traced;
       samples += TraceLineCounter::samples - weighed;
       searches += routes.work.searches - searchesBefore;
@@ -101,7 +115,8 @@ void LargeBattleTurns(benchmark::State& state, const char* scenario) {
       spent += routes.work.spentSearches - spentBefore;
       nodes += routes.work.expandedTotal - nodesBefore;
       gridBuilds += static_cast<int64_t>(routes.fullBuilds - buildsBefore);
-      gridCopies += static_cast<int64_t>(routes.sharedBuilds - copiesBefore);
+      gridShared += static_cast<int64_t>(routes.sharedBuilds - sharedBefore);
+      frameLoads += routes.work.frameLoads - loadsBefore;
       labelled += routes.regions.labelled - labelledBefore;
       const double ms = std::chrono::duration<double, std::milli>(end - start).count();
       totalMs += ms;
@@ -123,10 +138,9 @@ void LargeBattleTurns(benchmark::State& state, const char* scenario) {
     state.counters["ms_turn" + n] = runs > 0.0 ? turnMs[turn] / runs : 0.0;
     state.counters["cpu_ms_turn" + n] = runs > 0.0 ? turnCpuMs[turn] / runs : 0.0;
     state.counters["thread_cpu_ms_turn" + n] = runs > 0.0 ? turnThreadCpuMs[turn] / runs : 0.0;
+    state.counters["peak_rss_growth_mb_turn" + n] = runs > 0.0 ? turnPeakGrowthMb[turn] / runs : 0.0;
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["peak_rss_mb"] = PeakMb();
   state.counters["vehicles"] = static_cast<double>(vehicles);
   state.counters["digest"] = static_cast<double>(digest);
   state.counters["traces_per_turn"] = turns > 0 ? static_cast<double>(traces) / static_cast<double>(turns) : 0.0;
@@ -140,7 +154,8 @@ void LargeBattleTurns(benchmark::State& state, const char* scenario) {
   state.counters["routes_out_of_nodes_per_turn"] = perTurn(spent);
   state.counters["route_nodes_per_turn"] = perTurn(nodes);
   state.counters["cost_grid_builds_per_turn"] = perTurn(gridBuilds);
-  state.counters["cost_grid_copies_per_turn"] = perTurn(gridCopies);
+  state.counters["cost_grid_shared_per_turn"] = perTurn(gridShared);
+  state.counters["route_frame_loads_per_turn"] = perTurn(frameLoads);
   state.counters["grids_labelled_per_turn"] = perTurn(labelled);
 }
 void BM_LargeBattleTurns(benchmark::State& state) { LargeBattleTurns(state, TARVANE_LARGE_BATTLE); }

@@ -19,4 +19,11 @@ class PMemory {
   // when the system has none that large. Freed with FreeLarge.
   static void* AllocateLarge(size_t size);
   static void FreeLarge(void* block);
+  // A block of size zero bytes, null when the system has none that large (or size is 0).
+  // A large one is whole pages fresh from the system, on a 2 MB boundary and offered huge
+  // pages: nothing writes its zeros, and a page the program never touches is never backed by
+  // memory, where a heap block cleared with memset is written and backed in full. Freed with
+  // FreeZeroed and the same size.
+  static void* AllocateZeroed(size_t size);
+  static void FreeZeroed(void* block, size_t size);
 };

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
+#include <utility>
+
+#include "platform/PZeroedTable.h"
 
 TEST(PMemory, TheMachineReportsItsMemoryAndGivesBlocks) {
   const PMemory::Status status = PMemory::GetStatus();
@@ -15,4 +21,28 @@ TEST(PMemory, TheMachineReportsItsMemoryAndGivesBlocks) {
   EXPECT_EQ(block[4095], 0xA5);
   PMemory::Free(block);
   PMemory::Free(nullptr);
+}
+
+// A zeroed table, small (from the heap) or large (fresh pages), is all zeros however it was
+// written before it was sized again; a move takes its values along; a size no machine has is
+// refused as a failed allocation.
+TEST(PZeroedTable, EverySizingGivesZerosAndMovesCarryTheValues) {
+  for (const size_t n : {size_t{1000}, size_t{3} << 20}) {
+    PZeroedTable<uint32_t> table;
+    table.Reset(n);
+    ASSERT_EQ(table.size(), n);
+    for (size_t i = 0; i < n; i += 997) EXPECT_EQ(table[i], 0u) << n << " " << i;
+    std::fill(table.begin(), table.end(), 0xDEADBEEFu);
+    table.Reset(n);
+    EXPECT_EQ(std::count(table.begin(), table.end(), 0u), static_cast<std::ptrdiff_t>(n)) << n;
+    table[n - 1] = 7;
+    PZeroedTable<uint32_t> moved(std::move(table));
+    EXPECT_TRUE(table.empty());  // NOLINT(bugprone-use-after-move): emptied
+    EXPECT_EQ(moved[n - 1], 7u);
+    table = std::move(moved);
+    EXPECT_EQ(table[n - 1], 7u);
+  }
+  PZeroedTable<uint64_t> huge;
+  EXPECT_THROW(huge.Reset(size_t{1} << 62), std::bad_alloc);
+  EXPECT_TRUE(huge.empty());
 }

@@ -883,7 +883,7 @@ class Map : public GObject {
     bool blockedAfterBuild[kMoveClasses] = {};  // BlockUnitCells wrote into the built grid
     Kept kept[kMoveClasses][2];  // by class and side flag: both sides plan in one turn
     uint64_t fullBuilds = 0;  // builds that priced every cell, for tests and measurements
-    uint64_t sharedBuilds = 0;  // builds that copied the other side flag's kept grid, likewise
+    uint64_t sharedBuilds = 0;  // builds that took over the other side flag's kept grid, likewise
     // ---- The cells' identity, for answers kept between searches ----
     // A build gives its cells a new number; a kept grid handed back brings its number with it,
     // so searches between the same two cells of a grid freed and handed back are answered from
@@ -933,7 +933,8 @@ class Map : public GObject {
   MapRouteAhead::Key AskRoute(MapPathUnit& unit, float x0, float y0, float x1, float y1);
   // The A* search itself, between cells of the class's built grid; FindPath answers a search
   // asked again from the path finder's memory.
-  // unreachableReach is -1, or for a goal outside the start's region the region's reach.
+  // unreachableReach is -1, or for a goal outside the start's region the region's reach; a
+  // goal on an impassable cell is known unreachable without it.
   // moveClass (0..4) and identity name the grid's cells (Routes::CellsIdentity) for the
   // search's frame, which keeps them while they stand.
   // The search reads and writes only the grid and the work given (the grid's start and goal

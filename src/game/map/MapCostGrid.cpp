@@ -457,11 +457,16 @@ void Map::BuildCostGrid(int32_t sideFlag, int32_t moveClass) {
     routes.builtKey[moveClass] = std::move(key);
     return;
   }
-  // The other side's kept grid, when its cells are what this build would make, is copied; its
-  // cells keep their number, so searches over it are remembered for both sides.
-  const Routes::Kept& other = routes.kept[moveClass][sideFlag != 0 ? 0 : 1];
+  // The other side's kept grid, when its cells are what this build would make, is taken over
+  // rather than copied: the two sides' routes take turns, each freeing the grid before the
+  // next is planned, so one copy of cells both sides price alike serves both, kept under the
+  // side that freed it last, where the other side's next build finds it in turn. Its cells
+  // keep their number, so searches over it are remembered for both sides.
+  Routes::Kept& other = routes.kept[moveClass][sideFlag != 0 ? 0 : 1];
   if (other.valid && BuildsAlike(key, other.key)) {
-    grid = other.grid;
+    grid = std::move(other.grid);
+    other.grid.Free();
+    other.valid = false;
     ++routes.sharedBuilds;
     routes.builtKey[moveClass] = std::move(key);
     routes.builtHash[moveClass] = other.hash;

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
 #include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -282,6 +283,14 @@ int32_t Map::SearchRoute(MapGrid<uint8_t>& grid, MapPathWork& work, int32_t sx, 
     }
   };
 
+  // A goal on an impassable cell, other than the start, is never reached either: the search
+  // enters it only at the impassable price, which closes it unexpanded. Its region is none, so
+  // labels give no reach to bound the search by; the flood alone may still show the budget
+  // spent. (An impassable start is left to the search, as for a goal outside its region.)
+  if (unreachableReach < 0 && work.settleUnreachable && (gx != sx || gy != sy) && at(gx, gy) == kImpassable &&
+      at(sx, sy) != kImpassable) {
+    unreachableReach = std::numeric_limits<int64_t>::max();
+  }
   if (unreachableReach >= 0) {
     // The goal cannot be reached: the search would take a node for every cell it can reach and
     // for every cell those step to, and end with no route if they number at most the budget,
@@ -517,6 +526,9 @@ bool Map::FloodPastBudget(MapPathWork& work, const uint8_t* cells, int32_t w, in
   constexpr int32_t kSureDepth = static_cast<int32_t>((kImpassablePrice - 1) / (253 * 141));
   std::vector<int32_t>& queue = work.flood;
   queue.clear();
+  // Every cell queued is one touched, at most the budget and one: room for them at once, so
+  // that a flood of the whole budget is not copied as it grows.
+  queue.reserve(static_cast<size_t>(std::max(work.budget, 0)) + 1);
   queue.push_back(sx * h + sy);
   work.Mark(work.CellOf(sx, sy), 0, false, MapPathWork::kNoStep);
   int64_t touched = 1;

@@ -17,8 +17,8 @@ void MapPathWork::Begin(const uint8_t* grid, int32_t width, int32_t height, int3
     width_ = width;
     height_ = height;
     stride_ = height + 2;
-    records_.assign(cells, 0u);
-    steps_.assign(cells, 0u);
+    records_.Reset(cells);
+    steps_.Reset(cells);
     touchedCount_ = 0;
     for (auto& values : values_) values.clear();
   }

@@ -8,6 +8,7 @@
 #include "game/map/MapPathOpenSet.h"
 #include "game/map/PathPoints.h"
 #include "platform/PLargeTable.h"
+#include "platform/PZeroedTable.h"
 
 // The path finder's working state, kept by the map between searches so that a search neither
 // allocates nor clears a whole grid once the map has been searched: every cell has one record,
@@ -171,12 +172,14 @@ class MapPathWork {
   int64_t settled = 0;        // searches so ended since the map was made
   std::vector<int32_t> flood;  // the cells a settling flood has still to step from
   // Regions are found only for a grid on which searches have already ended without a route
-  // and expanded, together, nodes for a fortieth of its cells: most grids never see one, and
-  // labelling a large map's grid costs time and memory (several bytes a cell) that such grids
-  // would never win back. Labelling a cell costs about a thirteenth of a node, so a grid is
-  // labelled once its failures have cost a third of that (at once by a failure that spends the
-  // budget on the largest map), never for a few cheap ones.
-  static constexpr int64_t kCellsPerFailedNode = 40;
+  // and expanded, together, nodes for an eighth of its cells: most grids never see one, and
+  // labelling a large map's grid costs time and memory (19 MB of labels and a pass over the
+  // search's 25 MB of records) that such grids would never win back. Labelling a cell costs
+  // about a thirteenth of a node, so a grid is labelled once its failures have cost about one
+  // and a half labellings: never for one failure that spends the budget on the largest map
+  // (the 150-a-side battle's first turn has two such, on grids no later search of that turn
+  // settles), at once for a second.
+  static constexpr int64_t kCellsPerFailedNode = 8;
   bool SawFailure(int32_t moveClass, uint64_t revision) const {
     return moveClass >= 0 && moveClass < kFailureClasses && failedRevision_[moveClass] == revision + 1 &&
            failedNodes_[moveClass] >= failedEnough_[moveClass];
@@ -210,10 +213,12 @@ class MapPathWork {
   uint64_t failedRevision_[kFailureClasses] = {};  // per move class: the revision + 1, 0 none
   int64_t failedNodes_[kFailureClasses] = {};      // nodes the failures on that revision took
   int64_t failedEnough_[kFailureClasses] = {};     // the nodes after which its grid is labelled
-  // The tables a search reads at scattered places, in blocks the system may back with huge pages.
-  std::vector<uint32_t, PLargeTable<uint32_t>> records_;
+  // The tables a search reads at scattered places, in blocks the system may back with huge
+  // pages. The records and steps are read only where searches have been, so they are fresh
+  // zeroed pages, backed only where searches go; the values are written whole at each load.
+  PZeroedTable<uint32_t> records_;
   std::vector<uint8_t, PLargeTable<uint8_t>> values_[kClasses];
-  std::vector<uint8_t, PLargeTable<uint8_t>> steps_;
+  PZeroedTable<uint8_t> steps_;
   int32_t width_ = -1;
   int32_t height_ = -1;
   int32_t stride_ = 2;

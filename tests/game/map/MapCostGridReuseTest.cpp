@@ -221,9 +221,10 @@ TEST_F(CostGridReuse, UnchangedMapIsPricedOncePerClassAndSideForAnyNumberOfRoute
     Plan(0, 2, 2, 2 + i, 45, 40 - i);
     Plan(1, 2, 40, 2 + i, 2, 40 - i);
   }
-  // Class 2 of the second side: the same minefields block both, so the first side's is copied.
+  // Class 2: the same minefields block both sides, so the one grid built passes from side to
+  // side, each plan after the first taking over the grid the other side's plan left.
   EXPECT_EQ(map->routes.fullBuilds, start + 2);
-  EXPECT_EQ(map->routes.sharedBuilds, copies + 1);
+  EXPECT_EQ(map->routes.sharedBuilds, copies + 23);
   // The computer player's turn: all five allocated, built on demand, freed at the end.
   map->BuildCostGrid(1, -1);
   for (int i = 0; i < 5; ++i) {
@@ -234,14 +235,15 @@ TEST_F(CostGridReuse, UnchangedMapIsPricedOncePerClassAndSideForAnyNumberOfRoute
   map->FreeCostGrids();
   EXPECT_EQ(Plan(0, 2, 2, 2, 45, 40), Map::kRouteFound);
   EXPECT_EQ(map->routes.fullBuilds, start + 2);
-  EXPECT_EQ(map->routes.sharedBuilds, copies + 1);
+  EXPECT_EQ(map->routes.sharedBuilds, copies + 24);
 }
 
 // The side flag reaches a grid only through the minefields each side knows and, for class 2
 // after the date, through bocage: while neither tells the sides apart, the second side's grid
-// is the first side's copied, equal to its fresh build, and a route asked for by either side
-// over it is answered from the same memory.
-TEST_F(CostGridReuse, OtherSidesGridIsCopiedOnlyWhileItsBuildWouldBeTheSame) {
+// is the first side's, taken over, equal to its fresh build, and a route asked for by either side
+// over it is answered from the same memory. The two sides hold one grid between them then:
+// each side's build takes over the grid the other side freed.
+TEST_F(CostGridReuse, OtherSidesGridIsTakenOverOnlyWhileItsBuildWouldBeTheSame) {
   battle->units[0]->identified = true;   // side 0's foot field: known to both sides
   battle->units[1]->identified = false;  // side 1's anti-tank field: known to side 1 alone
   // Class 0 ignores anti-tank fields and plans around the foot field for either side.
@@ -256,10 +258,10 @@ TEST_F(CostGridReuse, OtherSidesGridIsCopiedOnlyWhileItsBuildWouldBeTheSame) {
   EXPECT_EQ(Rebuild(0, 0), fresh0);
   EXPECT_EQ(map->routes.fullBuilds, builds + 1);
   EXPECT_EQ(map->routes.sharedBuilds, copies + 1);
-  EXPECT_EQ(Rebuild(1, 0), fresh0);  // each side's own kept grid is handed back
+  EXPECT_EQ(Rebuild(1, 0), fresh0);  // the one grid passes back and forth, never built again
   EXPECT_EQ(Rebuild(0, 0), fresh0);
   EXPECT_EQ(map->routes.fullBuilds, builds + 1);
-  EXPECT_EQ(map->routes.sharedBuilds, copies + 1);
+  EXPECT_EQ(map->routes.sharedBuilds, copies + 3);
 
   // The same route for a unit of each side: searched once, then recalled with the same points.
   FakePathUnit first(0, 0);
@@ -288,14 +290,14 @@ TEST_F(CostGridReuse, OtherSidesGridIsCopiedOnlyWhileItsBuildWouldBeTheSame) {
   EXPECT_EQ(map->routes.fullBuilds, builds + 2);
   EXPECT_EQ(map->routes.sharedBuilds, copies);
 
-  // Known to both, the field blocks both alike: the next side's build is a copy.
+  // Known to both, the field blocks both alike: the next side's build takes it over.
   battle->units[1]->identified = true;
   const std::vector<uint8_t> known = Rebuild(0, 2);
   EXPECT_EQ(Rebuild(1, 2), known);
   EXPECT_EQ(Fresh(1, 2), known);
   EXPECT_EQ(map->routes.sharedBuilds, copies + 1);
 
-  // Bocage after the date prices class 2 apart for side 0's routes: never copied then.
+  // Bocage after the date prices class 2 apart for side 0's routes: never taken over then.
   Set(0, 0, 28);
   battle->date = 4407;
   copies = map->routes.sharedBuilds;
@@ -305,9 +307,9 @@ TEST_F(CostGridReuse, OtherSidesGridIsCopiedOnlyWhileItsBuildWouldBeTheSame) {
   EXPECT_EQ(map->routes.sharedBuilds, copies);
   // While class 0 still shares.
   Rebuild(0, 0);
-  const std::vector<uint8_t> copied = Rebuild(1, 0);
+  const std::vector<uint8_t> takenOver = Rebuild(1, 0);
   EXPECT_EQ(map->routes.sharedBuilds, copies + 1);
-  EXPECT_EQ(copied, Fresh(1, 0));
+  EXPECT_EQ(takenOver, Fresh(1, 0));
 }
 
 // Every build's key holds the burning tiles; they are read from the fire state once per change

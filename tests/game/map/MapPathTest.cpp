@@ -893,12 +893,19 @@ TEST_F(PathFinder, RingOfWaterPartsTheRegions) {
   EXPECT_EQ(labels.At(static_cast<size_t>(45 * h + 45)), outside);
   // The inside's 9 x 9 cells less the 4 corners closed, and the 40 closed cells beside them.
   EXPECT_EQ(labels.reach[inside], 77 + 40);
-  // The grid's first failed search is made in full; after it the grid's regions settle the
-  // next one without a node.
+  // The grid's failed searches (from starts of their own, so none is recalled) are made in
+  // full until the nodes they expanded pass an eighth of its cells; after them the grid's
+  // regions settle the next one without a node.
   const int64_t settled = map->routes.work.settled;
-  EXPECT_EQ(Find(0, 25, 25, 5, 5), Map::kNoRoute);
-  EXPECT_EQ(map->routes.work.settled, settled);
-  EXPECT_EQ(map->routes.work.NodesTaken(), 77 + 40);
+  const int64_t enough = static_cast<int64_t>(grid.Width()) * h / 8;
+  int64_t failed = 0;
+  for (int y = 21; failed < enough; ++y) {
+    ASSERT_LE(y, 29);
+    EXPECT_EQ(Find(0, 25, y, 5, 5), Map::kNoRoute);
+    EXPECT_EQ(map->routes.work.settled, settled);
+    EXPECT_EQ(map->routes.work.NodesTaken(), 77 + 40);
+    failed += map->routes.work.expanded;
+  }
   EXPECT_EQ(Find(0, 26, 26, 5, 5), Map::kNoRoute);
   EXPECT_EQ(map->routes.work.settled, settled + 1);
   EXPECT_EQ(map->routes.work.NodesTaken(), 0);
@@ -907,6 +914,32 @@ TEST_F(PathFinder, RingOfWaterPartsTheRegions) {
   EXPECT_EQ(Find(0, 25, 24, 5, 5), Map::kNoRoute);
   EXPECT_EQ(map->routes.work.settled, settled + 1);
   EXPECT_GT(map->routes.work.NodesTaken(), 0);
+}
+
+// A goal on an impassable cell is never reached, with or without the grid's regions: once the
+// cells flooded from the start pass the budget the search is settled as spent without a node,
+// as the search made in full ends; a flood that stays within the budget settles nothing.
+TEST_F(PathFinder, ImpassableGoalIsSettledWhenTheFloodPassesTheBudget) {
+  Set(40, 40, 25);
+  Grid(0);
+  MapPathWork& work = map->routes.work;
+  work.remember = false;
+  work.budget = 200;
+  work.settleUnreachable = false;
+  EXPECT_EQ(Find(0, 5, 5, 40, 40), Map::kOutOfNodes);
+  EXPECT_EQ(work.NodesTaken(), 200);
+  work.settleUnreachable = true;
+  const int64_t settled = work.settled;
+  EXPECT_EQ(Find(0, 5, 5, 40, 40), Map::kOutOfNodes);
+  EXPECT_EQ(work.settled, settled + 1);
+  EXPECT_EQ(work.NodesTaken(), 0);
+  EXPECT_EQ(map->routes.regions.labelled, 0);
+  // A budget the search stays within (its coarse blocks crossed by their anchors): it is made,
+  // and ends with no route.
+  work.budget = MapPathWork::kNodeBudget;
+  EXPECT_EQ(Find(0, 5, 5, 40, 40), Map::kNoRoute);
+  EXPECT_EQ(work.settled, settled + 1);
+  EXPECT_GT(work.NodesTaken(), 200);
 }
 
 }  // namespace
