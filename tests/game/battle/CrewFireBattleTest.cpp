@@ -68,14 +68,6 @@ struct CrewRig : TablesBattleRig {
   CrewRig(const CrewRig&) = delete;
   CrewRig& operator=(const CrewRig&) = delete;
 
-  Infantry* AddInfantry(int32_t typeIndex, int32_t sideIndex, float x, float y, float facing, int32_t rating = 2) {
-    auto* unit = new Infantry();
-    unit->Init(typeIndex, sideIndex == 0 ? 6 : 0, rating, x, y, facing);
-    unit->side = static_cast<uint8_t>(1 - sideIndex);
-    unit->identificationLevel = 4;
-    B().PlaceUnitAt(unit, x, y);
-    return unit;
-  }
   // The fewest seconds between two of a unit's consecutive shots (a new target is laid on
   // afresh).
   double ShortestGap(const Unit* unit) {

@@ -49,14 +49,6 @@ struct FireRig : TablesBattleRig {
     }
     return AddInfantry(squadClass, sideIndex, x, y, facing);
   }
-  Infantry* AddInfantry(int32_t typeIndex, int32_t sideIndex, float x, float y, float facing) {
-    auto* squad = new Infantry();
-    squad->Init(typeIndex, sideIndex == 0 ? 6 : 0, 2, x, y, facing);
-    squad->side = static_cast<uint8_t>(1 - sideIndex);
-    squad->identificationLevel = 4;
-    B().PlaceUnitAt(squad, x, y);
-    return squad;
-  }
   Vehicle* AddVehicle(int32_t classIndex, int32_t code, int32_t sideIndex, float x, float y, float facing) {
     auto* v = new Vehicle();
     v->SetClass(classIndex, code, 3, x, y, facing);

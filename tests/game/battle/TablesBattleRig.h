@@ -39,6 +39,16 @@ class TablesBattleRig {
 
   Battle& B() { return *headless.GetBattle(); }
 
+  // An infantry unit of the class, fully identified, for the side index (0 Axis) at the point.
+  Infantry* AddInfantry(int32_t typeIndex, int32_t sideIndex, float x, float y, float facing, int32_t rating = 2) {
+    auto* unit = new Infantry();
+    unit->Init(typeIndex, sideIndex == 0 ? 6 : 0, rating, x, y, facing);
+    unit->side = static_cast<uint8_t>(1 - sideIndex);
+    unit->identificationLevel = 4;
+    B().PlaceUnitAt(unit, x, y);
+    return unit;
+  }
+
   DataTablesRig tables;
   TestFolder logFolder{true};
   HeadlessBattle headless;

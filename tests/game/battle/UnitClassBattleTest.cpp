@@ -56,14 +56,6 @@ struct ClassBattleRig : TablesBattleRig {
       }
     }
   }
-  Infantry* AddInfantry(int32_t typeIndex, int32_t sideIndex, float x, float y, float facing) {
-    auto* unit = new Infantry();
-    unit->Init(typeIndex, sideIndex == 0 ? 6 : 0, 2, x, y, facing);
-    unit->side = static_cast<uint8_t>(1 - sideIndex);
-    unit->identificationLevel = 4;
-    B().PlaceUnitAt(unit, x, y);
-    return unit;
-  }
   static void DriveTo(Vehicle& vehicle, float x, float y) {
     Waypoint& point = vehicle.WaypointAt(0);
     point = Waypoint{};
