@@ -37,6 +37,9 @@ class FrameRecorder : public P3DDevice {
       Call(StoredFrame::Kind::kTexture, {static_cast<uint32_t>(bound.stage), static_cast<uint32_t>(TextureIndex(bound.surface))});
   }
   void Stop() { recording_ = false; }
+  // While held back, clears and draws reach no device (states and textures still do): the
+  // frame benchmarks time the scene building alone that way.
+  void HoldBack(bool on) { heldBack_ = on; }
   // The file's bytes: the calls kept, for a target of the size and format given, with the
   // hash of the pixels they draw on it (see StoredFrame::RecordedHash).
   std::vector<uint8_t> File(const PSurface& target, uint64_t hash) const {
@@ -93,7 +96,7 @@ class FrameRecorder : public P3DDevice {
       std::memcpy(&depthBits, &depth, sizeof(depthBits));
       for (uint32_t v : {flags, colour, depthBits}) PutU32(calls_, v);
     }
-    return inner_->Clear(rects, count, flags, colour, depth);
+    return heldBack_ ? PResult::kOk : inner_->Clear(rects, count, flags, colour, depth);
   }
   PResult DrawPrimitive(P3DPrimitive type, uint32_t format, const void* vertices, int32_t count,
                         uint32_t flags) override {
@@ -103,7 +106,7 @@ class FrameRecorder : public P3DDevice {
       const size_t size = format == kP3DTexturedFormat ? kP3DTexturedVertexSize : kP3DColouredVertexSize;
       Put(calls_, vertices, static_cast<size_t>(count) * size);
     }
-    return inner_->DrawPrimitive(type, format, vertices, count, flags);
+    return heldBack_ ? PResult::kOk : inner_->DrawPrimitive(type, format, vertices, count, flags);
   }
 
  private:
@@ -176,6 +179,7 @@ class FrameRecorder : public P3DDevice {
 
   P3DDevice* inner_;
   bool recording_ = false;
+  bool heldBack_ = false;
   std::vector<uint8_t> calls_;
   uint32_t callCount_ = 0;
   std::vector<Texture> textures_;
