@@ -14,8 +14,11 @@
 // units whose position projects into the frame; and the allocations of the frames after the
 // first (the most in one frame, and the mean); and, as medians per frame, the processor time
 // of the building thread (with 1 thread it rasterises too) and of the drawing threads (their
-// waits for work included): the frame split into scene building and rasterisation. Aim: 95th percentile at most 16.7 ms on 2
-// threads at every level, and no allocation after the first frame.
+// waits for work included): the frame split into scene building and rasterisation; and the
+// median processor time of the same frame built with its clears and draws held back from the
+// device (scene_build_cpu_ms: the scene building alone, without the device's triangle set-up).
+// Aim: 95th percentile at most 16.7 ms on 2 threads at every level, and no allocation after the
+// first frame.
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
@@ -100,6 +103,20 @@ void BusyFrame(benchmark::State& state) {
   int64_t mostAllocations = 0;
   int64_t allocationsAfterFirst = 0;
   int64_t frames = 0;
+  // The scene building alone: the frame with no clear or draw reaching the device (before the
+  // frames timed, so that the pictures kept after them are whole frames).
+  std::vector<double> sceneCpu;
+  scene.recorder.HoldBack(true);
+  for (int32_t n = 0; n < 30; ++n) {
+    const double thread0 = ThreadCpuMs();
+    renderer.RenderBegin();
+    map.Invalidate();
+    map.Draw();
+    renderer.RenderEnd();
+    scene.device.Settle();
+    sceneCpu.push_back(ThreadCpuMs() - thread0);
+  }
+  scene.recorder.HoldBack(false);
   for (auto _ : state) {
     const int64_t before = gAllocations.load();
     const double thread0 = ThreadCpuMs(), program0 = ProgramCpuMs();
@@ -132,6 +149,7 @@ void BusyFrame(benchmark::State& state) {
   }
   PutFrameCounters(state.counters, ms, buildCpu, drawCpu, renderer, map, battle->UnitCount());
   state.counters["submit_median_ms"] = SpreadOf(submitMs).median;
+  state.counters["scene_build_cpu_ms"] = SpreadOf(sceneCpu).median;
   state.counters["units_in_view"] = inView;
   state.counters["allocs_max"] = static_cast<double>(mostAllocations);
   state.counters["allocs_mean"] =

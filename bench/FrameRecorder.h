@@ -2,7 +2,10 @@
 // A 3-D device that passes every call on to another and, while recording, also writes every
 // call that changes a device into the stored frame format (see StoredFrame): the frame
 // benchmarks' scene is made by drawing the busy frame through it once. A texture is stored
-// once for as long as its texels stay the same, and again when they change.
+// once for as long as its texels stay the same, and again when they change. A recording
+// starts with the state the device is in (every render state, the stage states set so far and
+// the textures bound): the renderer sets much of it once, before any frame, and a replay into
+// a new device would otherwise draw with that device's first state (point sampled, unblended).
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -16,15 +19,27 @@ class FrameRecorder : public P3DDevice {
  public:
   explicit FrameRecorder(P3DDevice* inner) : inner_(inner) {}
 
-  // Starts keeping the calls (forgetting any kept before).
+  // Starts keeping the calls (forgetting any kept before), from the device's present state.
   void Start() {
     recording_ = true;
     calls_.clear();
     callCount_ = 0;
     textures_.clear();
     bound_.clear();
+    for (P3DState state : kStates) {
+      uint32_t value = 0;
+      if (inner_->GetRenderState(state, value) == PResult::kOk)
+        Call(StoredFrame::Kind::kRenderState, {static_cast<uint32_t>(state), value});
+    }
+    for (const StageValue& set : stageValues_)
+      Call(StoredFrame::Kind::kStageState, {static_cast<uint32_t>(set.stage), static_cast<uint32_t>(set.state), set.value});
+    for (const StageTexture& bound : stageTextures_)
+      Call(StoredFrame::Kind::kTexture, {static_cast<uint32_t>(bound.stage), static_cast<uint32_t>(TextureIndex(bound.surface))});
   }
   void Stop() { recording_ = false; }
+  // While held back, clears and draws reach no device (states and textures still do): the
+  // frame benchmarks time the scene building alone that way.
+  void HoldBack(bool on) { heldBack_ = on; }
   // The file's bytes: the calls kept, for a target of the size and format given, with the
   // hash of the pixels they draw on it (see StoredFrame::RecordedHash).
   std::vector<uint8_t> File(const PSurface& target, uint64_t hash) const {
@@ -53,10 +68,12 @@ class FrameRecorder : public P3DDevice {
     return inner_->SetRenderState(state, value);
   }
   PResult SetTextureStageState(int32_t stage, P3DStageState state, uint32_t value) override {
+    Keep(stageValues_, StageValue{stage, state, value}, [&](const StageValue& v) { return v.stage == stage && v.state == state; });
     if (recording_) Call(StoredFrame::Kind::kStageState, {static_cast<uint32_t>(stage), static_cast<uint32_t>(state), value});
     return inner_->SetTextureStageState(stage, state, value);
   }
   PResult SetTexture(int32_t stage, const PSurface* texture) override {
+    Keep(stageTextures_, StageTexture{stage, texture}, [&](const StageTexture& t) { return t.stage == stage; });
     if (recording_)
       Call(StoredFrame::Kind::kTexture, {static_cast<uint32_t>(stage), static_cast<uint32_t>(TextureIndex(texture))});
     return inner_->SetTexture(stage, texture);
@@ -79,7 +96,7 @@ class FrameRecorder : public P3DDevice {
       std::memcpy(&depthBits, &depth, sizeof(depthBits));
       for (uint32_t v : {flags, colour, depthBits}) PutU32(calls_, v);
     }
-    return inner_->Clear(rects, count, flags, colour, depth);
+    return heldBack_ ? PResult::kOk : inner_->Clear(rects, count, flags, colour, depth);
   }
   PResult DrawPrimitive(P3DPrimitive type, uint32_t format, const void* vertices, int32_t count,
                         uint32_t flags) override {
@@ -89,10 +106,40 @@ class FrameRecorder : public P3DDevice {
       const size_t size = format == kP3DTexturedFormat ? kP3DTexturedVertexSize : kP3DColouredVertexSize;
       Put(calls_, vertices, static_cast<size_t>(count) * size);
     }
-    return inner_->DrawPrimitive(type, format, vertices, count, flags);
+    return heldBack_ ? PResult::kOk : inner_->DrawPrimitive(type, format, vertices, count, flags);
   }
 
  private:
+  // Every render state a device keeps (see P3DState).
+  static constexpr P3DState kStates[] = {
+      P3DState::kZEnable,       P3DState::kShadeMode,     P3DState::kZWriteEnable,
+      P3DState::kAlphaTestEnable, P3DState::kSrcBlend,    P3DState::kDestBlend,
+      P3DState::kCullMode,      P3DState::kZFunc,         P3DState::kAlphaRef,
+      P3DState::kAlphaFunc,     P3DState::kDitherEnable,  P3DState::kAlphaBlendEnable,
+      P3DState::kFogEnable,     P3DState::kFogColor,      P3DState::kFogTableMode,
+      P3DState::kFogTableStart, P3DState::kFogTableEnd,   P3DState::kTranslucentSortIndependent,
+      P3DState::kTextureFactor};
+  struct StageValue {
+    int32_t stage;
+    P3DStageState state;
+    uint32_t value;
+  };
+  struct StageTexture {
+    int32_t stage;
+    const PSurface* surface;
+  };
+  // The last of each kind of call the device was given, recording or not (a few dozen at most).
+  template <class T, class Same>
+  static void Keep(std::vector<T>& kept, const T& value, Same same) {
+    for (T& k : kept) {
+      if (same(k)) {
+        k = value;
+        return;
+      }
+    }
+    kept.push_back(value);
+  }
+
   struct Texture {
     uint32_t width, height;
     std::vector<uint16_t> texels;
@@ -132,8 +179,11 @@ class FrameRecorder : public P3DDevice {
 
   P3DDevice* inner_;
   bool recording_ = false;
+  bool heldBack_ = false;
   std::vector<uint8_t> calls_;
   uint32_t callCount_ = 0;
   std::vector<Texture> textures_;
   std::vector<Binding> bound_;
+  std::vector<StageValue> stageValues_;
+  std::vector<StageTexture> stageTextures_;
 };

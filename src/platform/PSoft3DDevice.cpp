@@ -1203,6 +1203,10 @@ struct Rows {
   bool shortEdgesLeft;
 };
 
+// The most texel area per pixel at which a row of a magnified texture looks for runs of cells
+// alike (see DrawRows).
+constexpr float kRunTexelArea = 1.0f / 64.0f;
+
 // Draws a triangle row by row; one call per triangle, so that the state is read into
 // registers once and not once per row.
 template <class Pixel, int kTex, bool kBlend, bool kFog, int kDepth>
@@ -1322,8 +1326,13 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
       std::fill(row + x0, row + x1, solid);
       if (!depthWrite) continue;
     }
+    // Runs are looked for only on a row whose first texel covers 8 x 8 pixels or more (the
+    // texel area per pixel is magnifyBelow / q^3): less magnified, as the ground plane is
+    // from a few hundred metres on, a run seldom spans two groups and the looking costs more
+    // than it saves.
+    const bool rowRuns = runs && q * q * q * kRunTexelArea > magnifyBelow;
     SpanLanes lanes(z, q, su, sv, dz, dq, ds, dt);
-    lanes.closable = runs;
+    lanes.closable = rowRuns;
     LaneValues v{};
 #if defined(TARVANE_SSE2_SPANS)
     int32_t runWait = 0;  // groups before the next try at a run
@@ -1331,7 +1340,7 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
     for (int32_t group = x0; group < x1; group += 4) {
 #if defined(TARVANE_SSE2_SPANS)
       if constexpr (kRuns) {
-        if (runs && --runWait < 0) {
+        if (rowRuns && --runWait < 0) {
           const int32_t room = std::min(lanes.RunRoom(), (x1 - group) >> 2);
           const auto same = [&quads](int32_t u, int32_t w, int axis, int way, int32_t most) {
             return quads.SameCells(u, w, axis, way, most);

@@ -1,7 +1,8 @@
 // The stored busy battlefield frame (bench/data/BusyFrame.frame, the frame benchmarks' scene):
 // replayed into the software device it draws the very pixels it was recorded with, at any
 // number of drawing threads and one pixel at a time alike; and its reader refuses a cut or
-// damaged file with a clear error, never reading past the bytes it is given.
+// damaged file with a clear error, never reading past the bytes it is given; and a recording
+// keeps the device state set before it started.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "FrameRecorder.h"
 #include "StoredFrame.h"
 #include "platform/PSoft3DDevice.h"
 #include "platform/PSurface.h"
@@ -43,6 +45,39 @@ TEST(PSoft3DDeviceStoredFrame, DrawsThePixelsItWasRecordedWithAtAnyThreadCount) 
   PSoft3DDevice::SetWideSpans(false);
   EXPECT_EQ(Replayed(frame, 1), one);
   PSoft3DDevice::SetWideSpans(true);
+}
+
+// The renderer sets its filtering and blending once, before any frame: a recording started
+// later keeps them, so that its replay on a new device draws what the recorded device drew
+// (bilinear and blended here, where a new device would point sample and overwrite).
+TEST(PSoft3DDeviceStoredFrame, ARecordingStartsFromTheStateSetBeforeIt) {
+  PSurface texture(8, 8, PPixelFormat::kARGB1555);
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 8; ++x) texture.Row16(y)[x] = ((x + y) & 1) != 0 ? 0x801F : (x < 4 ? 0x0000 : 0xFC00);
+  PSurface live(64, 64, PPixelFormat::kRGB565);
+  PSoft3DDevice device(&live, 1);
+  FrameRecorder recorder(&device);
+  recorder.SetTextureStageState(0, P3DStageState::kMagFilter, P3DFilter::kLinear);
+  recorder.SetTextureStageState(0, P3DStageState::kMinFilter, P3DFilter::kLinear);
+  recorder.SetRenderState(P3DState::kAlphaBlendEnable, 1);
+  recorder.SetRenderState(P3DState::kSrcBlend, P3DBlend::kSrcAlpha);
+  recorder.SetRenderState(P3DState::kDestBlend, P3DBlend::kInvSrcAlpha);
+  recorder.SetTexture(0, &texture);
+  recorder.Start();
+  recorder.Clear(nullptr, 0, kP3DClearTarget | kP3DClearZBuffer, 0x00406080u, 1.0f);
+  const float corners[3][6] = {{2, 2, 0.5f, 1, 0, 0}, {60, 4, 0.5f, 1, 1, 0}, {8, 61, 0.5f, 1, 0, 1}};
+  recorder.DrawPrimitive(P3DPrimitive::kTriangleList, kP3DTexturedFormat, corners, 3, kP3DDrawFlags);
+  recorder.Stop();
+  device.Settle();
+
+  const std::vector<uint8_t> file = recorder.File(live, StoredFrame::PixelHash(live));
+  StoredFrame frame;
+  ASSERT_TRUE(frame.Read(file.data(), file.size())) << frame.Error();
+  PSurface fresh(64, 64, PPixelFormat::kRGB565);
+  PSoft3DDevice replay(&fresh, 1);
+  EXPECT_EQ(frame.Replay(replay), 0);
+  replay.Settle();
+  EXPECT_EQ(StoredFrame::PixelHash(fresh), frame.RecordedHash());
 }
 
 TEST(PSoft3DDeviceStoredFrame, ReaderRefusesCutAndDamagedFiles) {
