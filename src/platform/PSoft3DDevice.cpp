@@ -853,15 +853,8 @@ class QuadShader {
       // Each lane's top and bottom pairs of texels: one load a pair where the right texel
       // follows the left in memory, and the lanes are put together in registers (a vector
       // read back from narrower stores would stall).
-      alignas(16) int32_t u[4], w[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(u), iu);
-      _mm_store_si128(reinterpret_cast<__m128i*>(w), iv);
       uint32_t top[4], bottom[4];
-      for (int i = 0; i < 4; ++i) {
-        const int32_t xa = u[i] & uMask_;
-        top[i] = Pair(texels_ + static_cast<size_t>(w[i] & vMask_) * texPitch_, xa);
-        bottom[i] = Pair(texels_ + static_cast<size_t>((w[i] + 1) & vMask_) * texPitch_, xa);
-      }
+      Pairs(iu, iv, top, bottom);
       const __m128i topPairs = Lanes(top), bottomPairs = Lanes(bottom);
       // Sixteen transparent texels lerp to alpha 0 in every lane, which the test may refuse.
       if (clearRejected_ && Clear(topPairs, bottomPairs)) return;
@@ -1058,6 +1051,31 @@ class QuadShader {
       return pair;
     }
     return static_cast<uint32_t>(row[x]) | static_cast<uint32_t>(row[0]) << 16;
+  }
+  // The top and bottom pairs of texels of four cells (u, v), wrapped: their places in the
+  // texture found on the four lanes at once (see Fetch), each pair then one load where no
+  // lane's right texel wraps round to the row's start.
+  void Pairs(__m128i u, __m128i v, uint32_t (&top)[4], uint32_t (&bottom)[4]) const {
+    const __m128i x = _mm_and_si128(u, uMaskLanes_);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, uMaskLanes_)) != 0) {
+      alignas(16) int32_t xs[4], vs[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(xs), x);
+      _mm_store_si128(reinterpret_cast<__m128i*>(vs), v);
+      for (int i = 0; i < 4; ++i) {
+        top[i] = Pair(texels_ + static_cast<size_t>(vs[i] & vMask_) * texPitch_, xs[i]);
+        bottom[i] = Pair(texels_ + static_cast<size_t>((vs[i] + 1) & vMask_) * texPitch_, xs[i]);
+      }
+      return;
+    }
+    const __m128i topLine = _mm_slli_epi32(_mm_and_si128(v, vMaskLanes_), 16);
+    const __m128i bottomLine = _mm_slli_epi32(_mm_and_si128(_mm_add_epi32(v, _mm_set1_epi32(1)), vMaskLanes_), 16);
+    alignas(16) int32_t topAt[4], bottomAt[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(topAt), _mm_madd_epi16(_mm_or_si128(x, topLine), pitchLanes_));
+    _mm_store_si128(reinterpret_cast<__m128i*>(bottomAt), _mm_madd_epi16(_mm_or_si128(x, bottomLine), pitchLanes_));
+    for (int i = 0; i < 4; ++i) {
+      std::memcpy(&top[i], texels_ + topAt[i], sizeof(uint32_t));  // little-endian, as in Pair
+      std::memcpy(&bottom[i], texels_ + bottomAt[i], sizeof(uint32_t));
+    }
   }
   // The depths there, read only where they are tested or written over (a backdrop drawn
   // without either leaves the depth buffer out of the caches).
