@@ -967,7 +967,9 @@ class QuadShader {
     __m128i top[4] = {}, bottom[4] = {};
   };
 
-  void LoadCell(int32_t u, int32_t v) {
+  // Always inlined: most cells a span moves into hold the texels of the one before, and as a
+  // call it spills the span's registers.
+  __attribute__((always_inline)) void LoadCell(int32_t u, int32_t v) {
     const int32_t xa = u & uMask_;
     const uint32_t top = Pair(texels_ + static_cast<size_t>(v & vMask_) * texPitch_, xa);
     const uint32_t bottom = Pair(texels_ + static_cast<size_t>((v + 1) & vMask_) * texPitch_, xa);
@@ -975,6 +977,10 @@ class QuadShader {
     cell_.v = v;
     // Everything else follows from the four texels: a cell like the last one keeps it.
     if (cell_.valid && top == cell_.topTexels && bottom == cell_.bottomTexels) return;
+    ShadeCell(top, bottom);
+  }
+  // The loaded cell's channels and shading from its texels.
+  __attribute__((noinline)) void ShadeCell(uint32_t top, uint32_t bottom) {
     cell_.topTexels = top;
     cell_.bottomTexels = bottom;
     const __m128i topPairs = _mm_set1_epi32(static_cast<int32_t>(top));
