@@ -1248,6 +1248,8 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
   const size_t texPitch = static_cast<size_t>(s.texPitch);
   const int32_t texWidth = s.texWidth, texHeight = s.texHeight;
   const bool magLinear = s.magLinear, minLinear = s.minLinear;
+  // The pixels filtered of those magnified and of the others, as masks of a group's four.
+  const int magnifiedLinear = magLinear ? 15 : 0, minifiedLinear = minLinear ? 15 : 0;
   const float magnifyBelow = sh.magnifyBelow;
   const uint32_t depthFunc = s.depthFunc;
   const bool depthWrite = kPlain || s.depthWrite;
@@ -1302,6 +1304,8 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
   const bool runs = kRuns && useQuads && magLinear && !depthWrite;
   // A point-sampled texture that reaches the target as it is (the terrain, and the backdrop
   // behind it) keeps each group's values in registers from the attributes to the pixels.
+  // The last pixel at which a group of four goes that way: all four inside the target's row.
+  const int32_t lastQuad = useQuads ? width - 4 : -1;
   constexpr bool kPlainPoints = kQuads && kFilter == kPointOnly && !kFog && !kBlend;
   const bool plainPoints = kPlainPoints && useQuads && quads.Plain();
 #else
@@ -1412,13 +1416,13 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
       const int32_t groupEnd = std::min(group + 4, x1);
       // The pixels filtered, bit i for pixel i.
       int linear = 0;
-      if constexpr (kFilter == kByScale) linear = (magLinear ? v.magnified : 0) | (minLinear ? ~v.magnified & 15 : 0);
+      if constexpr (kFilter == kByScale) linear = (v.magnified & magnifiedLinear) | (~v.magnified & minifiedLinear);
 #if defined(TARVANE_SSE2_SPANS)
       // The last group of a span may hold fewer than four of its pixels: the rest of the four,
       // still inside the target's row and drawn by no other thread, are written back as they
       // were.
       if constexpr (kQuads) {
-        if (useQuads && group + 4 <= width) {
+        if (group <= lastQuad) {
           const int32_t count = groupEnd - group;
           const int inside = (1 << count) - 1;
           if constexpr (kFilter == kUntextured) {
