@@ -853,15 +853,8 @@ class QuadShader {
       // Each lane's top and bottom pairs of texels: one load a pair where the right texel
       // follows the left in memory, and the lanes are put together in registers (a vector
       // read back from narrower stores would stall).
-      alignas(16) int32_t u[4], w[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(u), iu);
-      _mm_store_si128(reinterpret_cast<__m128i*>(w), iv);
       uint32_t top[4], bottom[4];
-      for (int i = 0; i < 4; ++i) {
-        const int32_t xa = u[i] & uMask_;
-        top[i] = Pair(texels_ + static_cast<size_t>(w[i] & vMask_) * texPitch_, xa);
-        bottom[i] = Pair(texels_ + static_cast<size_t>((w[i] + 1) & vMask_) * texPitch_, xa);
-      }
+      Pairs(iu, iv, top, bottom);
       const __m128i topPairs = Lanes(top), bottomPairs = Lanes(bottom);
       // Sixteen transparent texels lerp to alpha 0 in every lane, which the test may refuse.
       if (clearRejected_ && Clear(topPairs, bottomPairs)) return;
@@ -974,7 +967,9 @@ class QuadShader {
     __m128i top[4] = {}, bottom[4] = {};
   };
 
-  void LoadCell(int32_t u, int32_t v) {
+  // Always inlined: most cells a span moves into hold the texels of the one before, and as a
+  // call it spills the span's registers.
+  __attribute__((always_inline)) void LoadCell(int32_t u, int32_t v) {
     const int32_t xa = u & uMask_;
     const uint32_t top = Pair(texels_ + static_cast<size_t>(v & vMask_) * texPitch_, xa);
     const uint32_t bottom = Pair(texels_ + static_cast<size_t>((v + 1) & vMask_) * texPitch_, xa);
@@ -982,6 +977,10 @@ class QuadShader {
     cell_.v = v;
     // Everything else follows from the four texels: a cell like the last one keeps it.
     if (cell_.valid && top == cell_.topTexels && bottom == cell_.bottomTexels) return;
+    ShadeCell(top, bottom);
+  }
+  // The loaded cell's channels and shading from its texels.
+  __attribute__((noinline)) void ShadeCell(uint32_t top, uint32_t bottom) {
     cell_.topTexels = top;
     cell_.bottomTexels = bottom;
     const __m128i topPairs = _mm_set1_epi32(static_cast<int32_t>(top));
@@ -1058,6 +1057,31 @@ class QuadShader {
       return pair;
     }
     return static_cast<uint32_t>(row[x]) | static_cast<uint32_t>(row[0]) << 16;
+  }
+  // The top and bottom pairs of texels of four cells (u, v), wrapped: their places in the
+  // texture found on the four lanes at once (see Fetch), each pair then one load where no
+  // lane's right texel wraps round to the row's start.
+  void Pairs(__m128i u, __m128i v, uint32_t (&top)[4], uint32_t (&bottom)[4]) const {
+    const __m128i x = _mm_and_si128(u, uMaskLanes_);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, uMaskLanes_)) != 0) {
+      alignas(16) int32_t xs[4], vs[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(xs), x);
+      _mm_store_si128(reinterpret_cast<__m128i*>(vs), v);
+      for (int i = 0; i < 4; ++i) {
+        top[i] = Pair(texels_ + static_cast<size_t>(vs[i] & vMask_) * texPitch_, xs[i]);
+        bottom[i] = Pair(texels_ + static_cast<size_t>((vs[i] + 1) & vMask_) * texPitch_, xs[i]);
+      }
+      return;
+    }
+    const __m128i topLine = _mm_slli_epi32(_mm_and_si128(v, vMaskLanes_), 16);
+    const __m128i bottomLine = _mm_slli_epi32(_mm_and_si128(_mm_add_epi32(v, _mm_set1_epi32(1)), vMaskLanes_), 16);
+    alignas(16) int32_t topAt[4], bottomAt[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(topAt), _mm_madd_epi16(_mm_or_si128(x, topLine), pitchLanes_));
+    _mm_store_si128(reinterpret_cast<__m128i*>(bottomAt), _mm_madd_epi16(_mm_or_si128(x, bottomLine), pitchLanes_));
+    for (int i = 0; i < 4; ++i) {
+      std::memcpy(&top[i], texels_ + topAt[i], sizeof(uint32_t));  // little-endian, as in Pair
+      std::memcpy(&bottom[i], texels_ + bottomAt[i], sizeof(uint32_t));
+    }
   }
   // The depths there, read only where they are tested or written over (a backdrop drawn
   // without either leaves the depth buffer out of the caches).
@@ -1224,6 +1248,8 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
   const size_t texPitch = static_cast<size_t>(s.texPitch);
   const int32_t texWidth = s.texWidth, texHeight = s.texHeight;
   const bool magLinear = s.magLinear, minLinear = s.minLinear;
+  // The pixels filtered of those magnified and of the others, as masks of a group's four.
+  const int magnifiedLinear = magLinear ? 15 : 0, minifiedLinear = minLinear ? 15 : 0;
   const float magnifyBelow = sh.magnifyBelow;
   const uint32_t depthFunc = s.depthFunc;
   const bool depthWrite = kPlain || s.depthWrite;
@@ -1278,6 +1304,8 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
   const bool runs = kRuns && useQuads && magLinear && !depthWrite;
   // A point-sampled texture that reaches the target as it is (the terrain, and the backdrop
   // behind it) keeps each group's values in registers from the attributes to the pixels.
+  // The last pixel at which a group of four goes that way: all four inside the target's row.
+  const int32_t lastQuad = useQuads ? width - 4 : -1;
   constexpr bool kPlainPoints = kQuads && kFilter == kPointOnly && !kFog && !kBlend;
   const bool plainPoints = kPlainPoints && useQuads && quads.Plain();
 #else
@@ -1388,13 +1416,13 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
       const int32_t groupEnd = std::min(group + 4, x1);
       // The pixels filtered, bit i for pixel i.
       int linear = 0;
-      if constexpr (kFilter == kByScale) linear = (magLinear ? v.magnified : 0) | (minLinear ? ~v.magnified & 15 : 0);
+      if constexpr (kFilter == kByScale) linear = (v.magnified & magnifiedLinear) | (~v.magnified & minifiedLinear);
 #if defined(TARVANE_SSE2_SPANS)
       // The last group of a span may hold fewer than four of its pixels: the rest of the four,
       // still inside the target's row and drawn by no other thread, are written back as they
       // were.
       if constexpr (kQuads) {
-        if (useQuads && group + 4 <= width) {
+        if (group <= lastQuad) {
           const int32_t count = groupEnd - group;
           const int inside = (1 << count) - 1;
           if constexpr (kFilter == kUntextured) {
