@@ -943,13 +943,14 @@ class Map : public GObject {
   int32_t SearchRoute(MapGrid<uint8_t>& grid, MapPathWork& work, int32_t sx, int32_t sy, int32_t gx, int32_t gy,
                       PathPoints& points, int64_t unreachableReach, int32_t moveClass, uint64_t identity) const;
   // Whether the cells flooded from the start, as the search steps, pass the node budget
-  // before the flood could reach past the search's price limit (work's records then mark them).
+  // before the flood could reach past the search's price limit, read from work's frame as begun for the
+  // search with its blocks filled (work's records then mark them).
   // The cells FindPath searches between for the points (metres, clamped to the map), and the
   // grid's size: start x, y, goal x, y, width, height.
   void RouteCells(const MapGrid<uint8_t>& grid, float x0, float y0, float x1, float y1, int32_t (&key)[6]) const;
   // The key a search between the cells is made ahead under.
   MapRouteAhead::Key AheadKey(int32_t moveClass, uint64_t identity, const int32_t (&cells)[6]) const;
-  static bool FloodPastBudget(MapPathWork& work, const uint8_t* cells, int32_t w, int32_t h, int32_t sx, int32_t sy);
+  static bool FloodPastBudget(MapPathWork& work, int32_t w, int32_t h, int32_t sx, int32_t sy);
   // Writes the route whose cells, from the goal back to the start, chain holds: merged,
   // straightened over the grid and cut to the 50 points nearest the start. The chain's links
   // are changed on the way.

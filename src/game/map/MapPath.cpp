@@ -296,7 +296,7 @@ int32_t Map::SearchRoute(MapGrid<uint8_t>& grid, MapPathWork& work, int32_t sx, 
     // for every cell those step to, and end with no route if they number at most the budget,
     // else with the budget spent. The region's cells and the impassable cells around it bound
     // their number from above; cells flooded from the start bound it from below.
-    const bool spent = unreachableReach > work.budget && FloodPastBudget(work, cells, w, h, sx, sy);
+    const bool spent = unreachableReach > work.budget && FloodPastBudget(work, w, h, sx, sy);
     work.Restart();
     if (unreachableReach <= work.budget || spent) {
       ++work.settled;
@@ -519,38 +519,77 @@ std::vector<MapPathWork::Link>& Map::ChainTo(MapPathWork& work, int32_t goal) {
   return chain;
 }
 
-bool Map::FloodPastBudget(MapPathWork& work, const uint8_t* cells, int32_t w, int32_t h, int32_t sx, int32_t sy) {
+bool Map::FloodPastBudget(MapPathWork& work, int32_t w, int32_t h, int32_t sx, int32_t sy) {
   // A cell flooded at depth d is reached by the search at a price of at most d steps into cells
   // below the soft-block value, each at most 253 x 141, so it is expanded as long as that stays
   // below the impassable price; soft blocks count as reached but are not flooded from.
+  // Whether the flood passes the budget within that depth does not hang on the order the cells
+  // of a depth are flooded in: it is the number of cells within the depth.
   constexpr int32_t kSureDepth = static_cast<int32_t>((kImpassablePrice - 1) / (253 * 141));
+  // The grid's cells as the search reads them, in its frame: the eight neighbours at fixed
+  // places, the border's coarse marks standing for the cells off the grid.
+  const uint8_t* const values = work.Values();
+  const int32_t stride = work.Stride();
+  const uint8_t* const frame = values + stride + 1;
+  int32_t offset[8];
+  for (int32_t k = 0; k < 8; ++k) offset[k] = MapPathSteps::kNeighbour[k][0] * stride + MapPathSteps::kNeighbour[k][1];
+  // Cells queued as x above y, 12 bits each.
+  constexpr int32_t kBits = MapPathWork::kKeyCellBits;
   std::vector<int32_t>& queue = work.flood;
   queue.clear();
   // Every cell queued is one touched, at most the budget and one: room for them at once, so
   // that a flood of the whole budget is not copied as it grows.
   queue.reserve(static_cast<size_t>(std::max(work.budget, 0)) + 1);
-  queue.push_back(sx * h + sy);
+  queue.push_back(sx << kBits | sy);
   work.Mark(work.CellOf(sx, sy), 0, false, MapPathWork::kNoStep);
   int64_t touched = 1;
+  const int64_t budget = work.budget;
   int32_t depth = 0;
   size_t layerEnd = 1;
+  // Floods the cell at place `to`, (x, y) of the grid, if it is new; true once past the budget.
+  // Its record alone is written (visited, closed, at no price): the steps back of cells no
+  // longer visited once the flood is cleared are never read.
+  uint32_t* const records = work.Records();
+  auto flood = [&](int32_t to, int32_t x, int32_t y) __attribute__((always_inline)) {
+    if ((records[to] & MapPathWork::kVisitedBit) != 0) return false;
+    work.Touch(to);
+    records[to] = MapPathWork::kVisitedBit;
+    if (++touched > budget) return true;
+    if (values[to] < kSoftBlock) queue.push_back(x << kBits | y);
+    return false;
+  };
   Candidate list[kMaxNeighbours];
   for (size_t i = 0; i < queue.size(); ++i) {
     if (i == layerEnd) {
       layerEnd = queue.size();
       if (++depth > kSureDepth) return false;
     }
-    const int32_t cx = queue[i] / h;
-    const int32_t cy = queue[i] % h;
-    const int32_t count = MapPathSteps::List(cells, w, h, cx, cy, list);
-    for (int32_t k = 0; k < count; ++k) {
-      const Candidate& c = list[k];
-      if (c.x < 0 || c.y < 0 || c.x >= w || c.y >= h) continue;
-      const int32_t cell = c.x * h + c.y;
-      if (work.Visited(work.CellOf(c.x, c.y))) continue;
-      work.Mark(work.CellOf(c.x, c.y), 0, false, MapPathWork::kNoStep);
-      if (++touched > work.budget) return true;
-      if (cells[static_cast<size_t>(cell)] < kSoftBlock) queue.push_back(cell);
+    const int32_t cx = queue[i] >> kBits;
+    const int32_t cy = queue[i] & static_cast<int32_t>(MapPathWork::kKeyCellMask);
+    const int32_t current = work.CellOf(cx, cy);
+    if (frame[(cx / 10 * 10) * stride + cy / 10 * 10] != kCoarseCell) {
+      // The eight neighbours, a coarse one replaced by its block's nearest anchor, as listed.
+      for (int32_t k = 0; k < 8; ++k) {
+        int32_t to = current + offset[k];
+        int32_t x = cx + MapPathSteps::kNeighbour[k][0];
+        int32_t y = cy + MapPathSteps::kNeighbour[k][1];
+        if (values[to] == kCoarseCell) {
+          if (x < 0 || y < 0 || x >= w || y >= h) continue;  // the frame's border
+          Candidate c;
+          MapPathSteps::Neighbour(frame, w, h, cx, cy, x, y, c, stride);
+          x = c.x;
+          y = c.y;
+          to = work.CellOf(x, y);
+        }
+        if (flood(to, x, y)) return true;
+      }
+    } else {
+      const int32_t count = MapPathSteps::List(frame, w, h, cx, cy, list, stride);
+      for (int32_t k = 0; k < count; ++k) {
+        const Candidate& c = list[k];
+        if (c.x < 0 || c.y < 0 || c.x >= w || c.y >= h) continue;
+        if (flood(work.CellOf(c.x, c.y), c.x, c.y)) return true;
+      }
     }
   }
   return false;

@@ -24,9 +24,20 @@ void MapPathWork::Begin(const uint8_t* grid, int32_t width, int32_t height, int3
   }
   Restart();
   class_ = moveClass;
-  std::vector<uint8_t, PLargeTable<uint8_t>>& values = values_[static_cast<size_t>(moveClass)];
+  std::vector<uint8_t, PLargeRawTable<uint8_t>>& values = values_[static_cast<size_t>(moveClass)];
   if (values.size() != cells || loaded_[moveClass] != identity) {
-    if (values.size() != cells) values.assign(cells, kCoarseMark);
+    if (values.size() != cells) {
+      // Sized without a fill: the border's coarse marks and the grid's cells are each written
+      // once, a column at a time.
+      values.resize(cells);
+      const size_t stride = static_cast<size_t>(stride_);
+      std::memset(values.data(), kCoarseMark, stride);
+      std::memset(values.data() + CellOf(width, -1), kCoarseMark, stride);
+      for (int32_t x = 0; x < width; ++x) {
+        values[static_cast<size_t>(CellOf(x, -1))] = kCoarseMark;
+        values[static_cast<size_t>(CellOf(x, height))] = kCoarseMark;
+      }
+    }
     Reload(grid, 0, 0, width, height);
     ++frameLoads;
     loaded_[moveClass] = identity;

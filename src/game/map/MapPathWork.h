@@ -7,6 +7,7 @@
 
 #include "game/map/MapPathOpenSet.h"
 #include "game/map/PathPoints.h"
+#include "platform/PLargeRawTable.h"
 #include "platform/PLargeTable.h"
 #include "platform/PZeroedTable.h"
 
@@ -215,9 +216,10 @@ class MapPathWork {
   int64_t failedEnough_[kFailureClasses] = {};     // the nodes after which its grid is labelled
   // The tables a search reads at scattered places, in blocks the system may back with huge
   // pages. The records and steps are read only where searches have been, so they are fresh
-  // zeroed pages, backed only where searches go; the values are written whole at each load.
+  // zeroed pages, backed only where searches go; the values are written whole, once, at each
+  // load (border and cells), so sizing them writes nothing.
   PZeroedTable<uint32_t> records_;
-  std::vector<uint8_t, PLargeTable<uint8_t>> values_[kClasses];
+  std::vector<uint8_t, PLargeRawTable<uint8_t>> values_[kClasses];
   PZeroedTable<uint8_t> steps_;
   int32_t width_ = -1;
   int32_t height_ = -1;
@@ -225,7 +227,9 @@ class MapPathWork {
   // Per class, the identity of the cells its values were loaded from.
   uint64_t loaded_[kClasses] = {};
   int32_t class_ = 0;
-  std::vector<int32_t> touched_;  // the cells this search has visited (the first touchedCount_), cleared at the next
+  // The cells this search has visited (the first touchedCount_), cleared at the next; places
+  // past those are written before they are read, so growing it writes nothing to them.
+  std::vector<int32_t, PLargeRawTable<int32_t>> touched_;
   size_t touchedCount_ = 0;
   std::vector<Remembered> remembered_;
   size_t nextRemembered_ = 0;

@@ -1,10 +1,12 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "game/map/MapGrid.h"
-#include "platform/PLargeTable.h"
+#include "platform/PLargeRawTable.h"
 
 // A copy of the fine grid's cells laid out in blocks of 8 x 8 cells (128 bytes), for sight
 // lines. The grid keeps a column of cells together, so a line running along x reads a new
@@ -24,11 +26,28 @@ class SightCellBlocks {
     height_ = grid.Height();
     blocksY_ = (height_ + kMask) >> kShift;
     const int32_t blocksX = (width_ + kMask) >> kShift;
-    cells_.assign(static_cast<size_t>(blocksX) * static_cast<size_t>(blocksY_) * kSide * kSide, 0);
+    // Sized without a fill, and every place written once: a block's eight columns of eight
+    // cells in turn, the places a grid of a side not a multiple of eight leaves over zero.
+    cells_.resize(static_cast<size_t>(blocksX) * static_cast<size_t>(blocksY_) * kSide * kSide);
     const uint16_t* source = grid.Data();
-    for (int32_t x = 0; x < width_; ++x) {
-      const uint16_t* column = source + static_cast<size_t>(x) * static_cast<size_t>(height_);
-      for (int32_t y = 0; y < height_; ++y) cells_[IndexOf(x, y)] = column[y];
+    uint16_t* out = cells_.data();
+    for (int32_t bx = 0; bx < blocksX; ++bx) {
+      for (int32_t by = 0; by < blocksY_; ++by) {
+        const int32_t y0 = by << kShift;
+        const int32_t rows = std::min(kSide, height_ - y0);
+        for (int32_t i = 0; i < kSide; ++i, out += kSide) {
+          const int32_t x = (bx << kShift) + i;
+          if (x < width_ && rows == kSide) {
+            std::memcpy(out, source + static_cast<size_t>(x) * static_cast<size_t>(height_) + static_cast<size_t>(y0),
+                        kSide * sizeof(uint16_t));
+            continue;
+          }
+          const int32_t n = x < width_ ? rows : 0;
+          if (n > 0) std::memcpy(out, source + static_cast<size_t>(x) * static_cast<size_t>(height_) + static_cast<size_t>(y0),
+                                 static_cast<size_t>(n) * sizeof(uint16_t));
+          std::fill(out + n, out + kSide, uint16_t{0});
+        }
+      }
     }
     revision_ = grid.Revision();
     made_ = true;
@@ -49,7 +68,7 @@ class SightCellBlocks {
 
  private:
   // Map-sized (12 MB on the largest map), in blocks the system may back with huge pages.
-  std::vector<uint16_t, PLargeTable<uint16_t>> cells_;
+  std::vector<uint16_t, PLargeRawTable<uint16_t>> cells_;
   int32_t width_ = 0;
   int32_t height_ = 0;
   int32_t blocksY_ = 0;
