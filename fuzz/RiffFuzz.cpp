@@ -32,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t count = 0;
     std::unique_ptr<uint8_t[]> samples;
     int32_t result = GSoundWave::LoadWaveFile(PRiffFile::OpenMemory(data, size), count, samples);
-    if (result == GSoundWave::kOk && (count > size || count > GSoundWave::kMaxSampleBytes)) __builtin_trap();
+    // 8-bit samples are made 16-bit, so the loaded bytes may be twice the sample bytes read; but
+    // never more than the mixer's buffer holds, and always whole 16-bit samples.
+    if (result == GSoundWave::kOk && (count > 2 * size || count > GSoundWave::kMaxSampleBytes || count % 2 != 0))
+      __builtin_trap();
   }
   {
     std::unique_ptr<PRiffFile> file;

@@ -219,18 +219,26 @@ void BitmapSeeds() {
                                               ByteString({0x23, 0x01, 0x00, 0x0F})));
 }
 
-// A WAV file as the sound tool writes them: RIFF WAVE, a 16-byte PCM format, the samples.
-std::string Wave(uint32_t channels, uint32_t frames, bool listChunk) {
+// A WAV file as the sound tool writes them: RIFF WAVE, a 16-byte PCM format, the samples; or, as
+// other tools write them, of 8-bit samples or (tag 3, with its empty extra count) 32-bit floats.
+std::string Wave(uint32_t channels, uint32_t frames, bool listChunk, uint16_t bits = 16) {
+  const bool isFloat = bits == 32;
+  const uint32_t bytes = bits / 8u;
   std::string data;
-  for (uint32_t i = 0; i < frames * channels; ++i) Put16(data, (i * 977u) & 0xFFFFu);
+  for (uint32_t i = 0; i < frames * channels; ++i) {
+    if (bits == 8) data += static_cast<char>((i * 37u) & 0xFFu);
+    if (bits == 16) Put16(data, (i * 977u) & 0xFFFFu);
+    if (isFloat) Put32(data, 0x3E800000u ^ (i & 1u) << 31);  // +-0.25
+  }
   std::string b = "WAVEfmt ";
-  Put32(b, 16);
-  Put16(b, 1);
+  Put32(b, isFloat ? 18 : 16);
+  Put16(b, isFloat ? 3 : 1);
   Put16(b, channels);
   Put32(b, 44100);
-  Put32(b, 44100 * channels * 2);
-  Put16(b, channels * 2);
-  Put16(b, 16);
+  Put32(b, 44100 * channels * bytes);
+  Put16(b, channels * bytes);
+  Put16(b, bits);
+  if (isFloat) Put16(b, 0);
   if (listChunk) {
     b += "LIST";
     Put32(b, 12);
@@ -249,6 +257,8 @@ void RiffSeeds() {
   Seed("RiffFuzz", "mono", Wave(1, 20, false));
   Seed("RiffFuzz", "stereo", Wave(2, 12, false));
   Seed("RiffFuzz", "with-list", Wave(1, 6, true));
+  Seed("RiffFuzz", "eight-bit", Wave(1, 60, false, 8));
+  Seed("RiffFuzz", "float", Wave(2, 8, false, 32));
   // As a tool writing to a pipe leaves it: sizes it did not know.
   std::string piped = Wave(2, 10, false);
   for (size_t at : {size_t{4}, size_t{40}}) piped.replace(at, 4, "\x00\xF0\xFF\x7F");

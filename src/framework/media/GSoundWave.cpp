@@ -198,7 +198,14 @@ int32_t GSoundWave::LoadWaveFile(std::unique_ptr<PRiffFile> opened, uint32_t& by
       }
     }
   }
-  if (result == kOk && !IsPlayedAsItStands(*format)) result = ConvertTo16Bits(*format, byteCount, samples);
+  if (result == kOk && IsPlayedAsItStands(*format)) {
+    // Whole frames only: a cut last sample would shift every sample after it in the mixer's
+    // buffer by a byte, and the sound would play as noise.
+    byteCount -= byteCount % format->blockAlign;
+    if (byteCount == 0) samples.reset();
+  } else if (result == kOk) {
+    result = ConvertTo16Bits(*format, byteCount, samples);
+  }
   if ((result == kOk || result == kErrUnplayable) && formatOut != nullptr) *formatOut = *format;
   CloseWaveFile(file, format);
   return result;
@@ -212,8 +219,10 @@ int32_t GSoundWave::ConvertTo16Bits(const GSoundWaveFormat& format, uint32_t& by
     samples.reset();
     return kErrUnplayable;
   }
-  // Whole frames only: a cut last frame is dropped.
-  const uint32_t count = byteCount / (bytes * format.channels) * format.channels;
+  // Whole frames only: a cut last frame is dropped. 8-bit samples double in size, and are cut
+  // where they would outgrow the mixer's buffer, as 16-bit ones are cut on reading.
+  const uint32_t frames = std::min(byteCount / (bytes * format.channels), kMaxSampleBytes / (2u * format.channels));
+  const uint32_t count = frames * format.channels;
   std::unique_ptr<uint8_t[]> converted;
   if (count > 0) {
     converted.reset(new (std::nothrow) uint8_t[count * 2u]);

@@ -61,7 +61,8 @@ class GSoundWave {
   static int32_t CloseWaveFile(std::unique_ptr<PRiffFile>& file, std::unique_ptr<GSoundWaveFormat>& format);
 
   // Reads at most kMaxSampleBytes sample bytes of a WAV file, converted to 16 bits where they
-  // are not (kErrUnplayable when they cannot be). An empty "data" chunk loads with no samples.
+  // are not (kErrUnplayable when they cannot be), and keeps at most kMaxSampleBytes of whole
+  // frames. An empty "data" chunk loads with no samples.
   // With format not null, the file's format as stored is copied there (loaded or refused as
   // unplayable).
   static int32_t LoadWaveFile(const std::string& path, uint32_t& byteCount, std::unique_ptr<uint8_t[]>& samples,

@@ -69,6 +69,16 @@ TEST(GSoundWave, LongSoundsAreCutToTheirFirstMebibyte) {
   ASSERT_EQ(LoadBytes(Wave(body), count, samples), 0);
   ASSERT_EQ(count, 1048576u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(samples.get()), count), body.substr(0, 1048576));
+
+  // 8-bit samples double as they are made 16-bit: they are cut where they would outgrow the
+  // mixer's buffer, rather than stop the program when played.
+  const std::string eightBit = Le16(1) + Le16(1) + Le32(22050) + Le32(22050) + Le16(1) + Le16(8);
+  ASSERT_EQ(LoadBytes(Chunk("RIFF", "WAVE" + Chunk("fmt ", eightBit) + Chunk("data", std::string(600000, '\xC0'))),
+                      count, samples),
+            0);
+  ASSERT_EQ(count, 1048576u);
+  EXPECT_EQ(samples[count - 2], 0x00);
+  EXPECT_EQ(samples[count - 1], 0x40);
 }
 
 TEST(GSoundWave, RefusesFilesThatAreNotWavesOrLie) {
@@ -143,7 +153,8 @@ TEST(GSoundWave, UnknownSizesRunToTheEndOfTheFile) {
   uint32_t count = 0;
   std::unique_ptr<uint8_t[]> samples;
   ASSERT_EQ(LoadBytes(odd, count, samples), 0);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(samples.get()), count), Pattern(7, 1));
+  // Whole samples only: a half sample would put every later one a byte out in the mixer.
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(samples.get()), count), Pattern(6, 1));
 }
 
 // The fmt chunk of samples of the coding, depth and channels (with an empty extra count for
