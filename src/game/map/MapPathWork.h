@@ -214,10 +214,10 @@ class MapPathWork {
   uint64_t failedRevision_[kFailureClasses] = {};  // per move class: the revision + 1, 0 none
   int64_t failedNodes_[kFailureClasses] = {};      // nodes the failures on that revision took
   int64_t failedEnough_[kFailureClasses] = {};     // the nodes after which its grid is labelled
-  // The tables a search reads at scattered places, in blocks the system may back with huge
-  // pages. The records and steps are read only where searches have been, so they are fresh
-  // zeroed pages, backed only where searches go; the values are written whole, once, at each
-  // load (border and cells), so sizing them writes nothing.
+  // The tables a search reads at scattered places. The records and steps are read only where
+  // searches have been, so they are fresh zeroed pages, backed only where searches go, and
+  // offered huge pages; the values are written whole, once, at each load (border and cells),
+  // so sizing them writes nothing, and live in plain pages as other tables written whole.
   PZeroedTable<uint32_t> records_;
   std::vector<uint8_t, PLargeRawTable<uint8_t>> values_[kClasses];
   PZeroedTable<uint8_t> steps_;
