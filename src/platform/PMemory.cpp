@@ -56,6 +56,15 @@ void* PMemory::AllocateLarge(size_t size) {
   return block;
 }
 
+void* PMemory::AllocateScattered(size_t size) {
+  void* block = AllocateLarge(size);
+#ifdef MADV_HUGEPAGE
+  // Only advice: without huge pages the block is used as it is.
+  if (block != nullptr && size >= kHugePage) (void)madvise(block, size / kHugePage * kHugePage, MADV_HUGEPAGE);
+#endif
+  return block;
+}
+
 void PMemory::FreeLarge(void* block) { std::free(block); }
 
 void* PMemory::AllocateZeroed(size_t size) {

@@ -23,6 +23,10 @@ class PMemory {
   // plain pages are mostly memory the system has just given back).
   static void* AllocateLarge(size_t size);
   static void FreeLarge(void* block);
+  // The same for a large table read at scattered places over and over (the route search's
+  // class values), on a 2 MB boundary and offered huge pages, which spare it the
+  // address-translation misses of thousands of plain pages. Freed with FreeLarge.
+  static void* AllocateScattered(size_t size);
   // A block of size zero bytes, null when the system has none that large (or size is 0).
   // A large one is whole pages fresh from the system, on a 2 MB boundary and offered huge
   // pages, for tables read and written at scattered places (a route search's records), where
