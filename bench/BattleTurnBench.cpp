@@ -5,7 +5,8 @@
 // time of each turn apart (the program's, the route workers' included, and the battle
 // thread's: on a loaded machine the clock's figures wait for the processor, these do not) and
 // the process's peak memory (its resident high-water mark, the reading of the battle included)
-// with its rise in each turn (the first turn meets its map-sized tables fresh), packets per turn,
+// with its rise in each turn (the first turn meets its map-sized tables fresh), the system's
+// share of each turn's processor time and the page faults behind it, packets per turn,
 // lines of sight traced and points weighed along them per turn, route searches per turn (asked,
 // answered from memory, made, out of nodes) with the nodes the made ones took, the cost
 // grids priced cell by cell and the whole grids loaded into the search's frame (a map-sized
@@ -36,6 +37,19 @@ double PeakMb() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// The process's time in the system so far (mostly memory met for the first time: the pages
+// faulted in and cleared), ms, and its page faults.
+double SystemMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_stime.tv_sec) * 1e3 + static_cast<double>(usage.ru_stime.tv_usec) * 1e-3;
+}
+double PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+}
+
 double CpuMs(clockid_t clock) {
   timespec t{};
   clock_gettime(clock, &t);
@@ -53,6 +67,8 @@ void LargeBattleTurns(benchmark::State& state, const char* scenario) {
   double turnCpuMs[3] = {0.0, 0.0, 0.0};        // the program's processor time
   double turnThreadCpuMs[3] = {0.0, 0.0, 0.0};  // the battle thread's
   double turnPeakGrowthMb[3] = {0.0, 0.0, 0.0};  // the rise of the resident high-water mark
+  double turnSystemMs[3] = {0.0, 0.0, 0.0};      // of the processor time, the system's
+  double turnFaults[3] = {0.0, 0.0, 0.0};        // page faults
   int64_t turns = 0;
   int64_t packets = 0;
   int64_t traces = 0;
@@ -101,12 +117,16 @@ void LargeBattleTurns(benchmark::State& state, const char* scenario) {
       const double peak0 = PeakMb();
       const double program0 = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
       const double thread0 = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+      const double system0 = SystemMs();
+      const double faults0 = PageFaults();
       const auto start = std::chrono::steady_clock::now();
       headless.Go(static_cast<uint16_t>(100 + turn));
       const auto end = std::chrono::steady_clock::now();
       turnCpuMs[turn] += CpuMs(CLOCK_PROCESS_CPUTIME_ID) - program0;
       turnThreadCpuMs[turn] += CpuMs(CLOCK_THREAD_CPUTIME_ID) - thread0;
       turnPeakGrowthMb[turn] += PeakMb() - peak0;
+      turnSystemMs[turn] += SystemMs() - system0;
+      turnFaults[turn] += PageFaults() - faults0;
       traces += TraceLineCounter::calls - traced;
       samples += TraceLineCounter::samples - weighed;
       searches += routes.work.searches - searchesBefore;
@@ -139,6 +159,8 @@ void LargeBattleTurns(benchmark::State& state, const char* scenario) {
     state.counters["cpu_ms_turn" + n] = runs > 0.0 ? turnCpuMs[turn] / runs : 0.0;
     state.counters["thread_cpu_ms_turn" + n] = runs > 0.0 ? turnThreadCpuMs[turn] / runs : 0.0;
     state.counters["peak_rss_growth_mb_turn" + n] = runs > 0.0 ? turnPeakGrowthMb[turn] / runs : 0.0;
+    state.counters["system_ms_turn" + n] = runs > 0.0 ? turnSystemMs[turn] / runs : 0.0;
+    state.counters["page_faults_turn" + n] = runs > 0.0 ? turnFaults[turn] / runs : 0.0;
   }
   state.counters["peak_rss_mb"] = PeakMb();
   state.counters["vehicles"] = static_cast<double>(vehicles);

@@ -4,10 +4,8 @@
 
 #include "platform/PMemory.h"
 
-// An allocator for large tables (map-sized grids, a search's records): blocks from
-// PMemory::AllocateLarge, which the system may back with huge pages. A table of many megabytes
-// then costs a few page faults where 4 KB pages cost thousands, each dear on a loaded or
-// virtual machine; small tables come from the heap as before.
+// An allocator for large tables written whole (map-sized grids, copies of them): blocks from
+// PMemory::AllocateLarge, the one place that chooses the pages such tables live in.
 template <class T>
 struct PLargeTable {
   using value_type = T;

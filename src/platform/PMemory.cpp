@@ -48,11 +48,19 @@ void PMemory::Free(void* block) { std::free(block); }
 void* PMemory::AllocateLarge(size_t size) {
   if (size == 0) return nullptr;
   if (size < kHugePage) return std::malloc(size);
+  // On a 2 MB boundary, so that a table's blocks (the sight copy's 128-byte ones) start on
+  // cache lines and its layout does not change from run to run; the space skipped to reach
+  // the boundary is never touched, so never backed.
   void* block = nullptr;
   if (posix_memalign(&block, kHugePage, size) != 0) return nullptr;
+  return block;
+}
+
+void* PMemory::AllocateScattered(size_t size) {
+  void* block = AllocateLarge(size);
 #ifdef MADV_HUGEPAGE
   // Only advice: without huge pages the block is used as it is.
-  (void)madvise(block, size / kHugePage * kHugePage, MADV_HUGEPAGE);
+  if (block != nullptr && size >= kHugePage) (void)madvise(block, size / kHugePage * kHugePage, MADV_HUGEPAGE);
 #endif
   return block;
 }

@@ -23,6 +23,28 @@ TEST(PMemory, TheMachineReportsItsMemoryAndGivesBlocks) {
   PMemory::Free(nullptr);
 }
 
+// A large table's block, plain or offered huge pages, starts on a 2 MB boundary, so that
+// blocks of its cells keep to whole cache lines whatever the heap held before; it is writable
+// from end to end.
+TEST(PMemory, LargeBlocksStartOnTheirBoundary) {
+  EXPECT_EQ(PMemory::AllocateLarge(0), nullptr);
+  EXPECT_EQ(PMemory::AllocateScattered(0), nullptr);
+  for (void* (*allocate)(size_t) : {&PMemory::AllocateLarge, &PMemory::AllocateScattered}) {
+    for (const size_t n : {size_t{1000}, (size_t{5} << 20) + 24}) {
+      auto* block = static_cast<unsigned char*>(allocate(n));
+      ASSERT_NE(block, nullptr) << n;
+      if (n >= (size_t{2} << 20)) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (uintptr_t{2} << 20), 0u);
+      }
+      std::memset(block, 0x5A, n);
+      EXPECT_EQ(block[0], 0x5A);
+      EXPECT_EQ(block[n - 1], 0x5A);
+      PMemory::FreeLarge(block);
+    }
+  }
+  PMemory::FreeLarge(nullptr);
+}
+
 // A zeroed table, small (from the heap) or large (fresh pages), is all zeros however it was
 // written before it was sized again; a move takes its values along; a size no machine has is
 // refused as a failed allocation.

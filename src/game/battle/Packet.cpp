@@ -53,8 +53,8 @@ class PacketStore {
   };
   static constexpr size_t kSlot = (sizeof(Packet) + alignof(Packet) - 1) / alignof(Packet) * alignof(Packet);
   static_assert(sizeof(FreeSlot) <= kSlot && alignof(FreeSlot) <= alignof(Packet));
-  // Blocks of 4 MB, which the system may back with huge pages: a turn makes packets by the
-  // ten thousand, and each 4 KB page met for the first time is a page fault.
+  // Blocks of 4 MB: a turn makes packets by the ten thousand, carved from a few blocks rather
+  // than asked of the heap one by one.
   static constexpr size_t kBlockBytes = size_t{4} << 20;
   static constexpr size_t kPerBlock = kBlockBytes / kSlot;
 

@@ -105,8 +105,8 @@ class MapGrid {
  private:
   int32_t width_ = 0;
   int32_t height_ = 0;
-  // A map-sized grid is many megabytes, built and freed as routes are planned: its blocks may
-  // be huge pages, far fewer to fault in.
+  // A map-sized grid is many megabytes, built and freed as routes are planned, in blocks for
+  // large tables.
   std::vector<T, PLargeTable<T>> cells_;
   uint64_t revision_ = 0;
 };

@@ -27,8 +27,8 @@ class MapPathRegions {
     int32_t moveClass = -1;
     uint64_t revision = 0;        // the grid's revision when the cells were last found equal
     bool usable = false;
-    // Map-sized (3 bytes a cell, 5 on a grid of 65,536 regions or more), in blocks the system
-    // may back with huge pages.
+    // Map-sized (3 bytes a cell, 5 on a grid of 65,536 regions or more), in blocks for large
+    // tables.
     std::vector<uint8_t, PLargeTable<uint8_t>> cells;    // the grid's cells, x outer
     // Per cell: its region, 1 up, or kNoRegion; in 16 bits while the regions fit them (wide
     // then empty), else in 32. Neither is kept for a grid without regions.

@@ -24,7 +24,7 @@ void MapPathWork::Begin(const uint8_t* grid, int32_t width, int32_t height, int3
   }
   Restart();
   class_ = moveClass;
-  std::vector<uint8_t, PLargeRawTable<uint8_t>>& values = values_[static_cast<size_t>(moveClass)];
+  std::vector<uint8_t, PScatteredTable<uint8_t>>& values = values_[static_cast<size_t>(moveClass)];
   if (values.size() != cells || loaded_[moveClass] != identity) {
     if (values.size() != cells) {
       // Sized without a fill: the border's coarse marks and the grid's cells are each written

@@ -9,6 +9,7 @@
 #include "game/map/PathPoints.h"
 #include "platform/PLargeRawTable.h"
 #include "platform/PLargeTable.h"
+#include "platform/PScatteredTable.h"
 #include "platform/PZeroedTable.h"
 
 // The path finder's working state, kept by the map between searches so that a search neither
@@ -214,12 +215,12 @@ class MapPathWork {
   uint64_t failedRevision_[kFailureClasses] = {};  // per move class: the revision + 1, 0 none
   int64_t failedNodes_[kFailureClasses] = {};      // nodes the failures on that revision took
   int64_t failedEnough_[kFailureClasses] = {};     // the nodes after which its grid is labelled
-  // The tables a search reads at scattered places, in blocks the system may back with huge
-  // pages. The records and steps are read only where searches have been, so they are fresh
-  // zeroed pages, backed only where searches go; the values are written whole, once, at each
-  // load (border and cells), so sizing them writes nothing.
+  // The tables a search reads at scattered places, offered huge pages. The records and steps
+  // are read only where searches have been, so they are fresh zeroed pages, backed only where
+  // searches go; the values are written whole, once, at each load (border and cells), so
+  // sizing them writes nothing.
   PZeroedTable<uint32_t> records_;
-  std::vector<uint8_t, PLargeRawTable<uint8_t>> values_[kClasses];
+  std::vector<uint8_t, PScatteredTable<uint8_t>> values_[kClasses];
   PZeroedTable<uint8_t> steps_;
   int32_t width_ = -1;
   int32_t height_ = -1;

@@ -67,7 +67,7 @@ class SightCellBlocks {
   int64_t Copies() const { return copies_; }
 
  private:
-  // Map-sized (12 MB on the largest map), in blocks the system may back with huge pages.
+  // Map-sized (12 MB on the largest map), in blocks for large tables.
   std::vector<uint16_t, PLargeRawTable<uint16_t>> cells_;
   int32_t width_ = 0;
   int32_t height_ = 0;
