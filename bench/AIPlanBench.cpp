@@ -365,6 +365,9 @@ void RunOrdersPlans(benchmark::State& state, const char* scenario, bool computer
     const int64_t atOnce = battle.map->routes.ahead.madeAtOnce;
     const int64_t atOnceNodes = battle.map->routes.ahead.madeAtOnceNodes;
     const int64_t takenBackNodes = battle.map->routes.ahead.takenBackNodes;
+    const int64_t lateNodes = battle.map->routes.ahead.lateNodes;
+    const int64_t workerNodes = battle.map->routes.ahead.workerNodes.load();
+    const int64_t helpedNodes = battle.map->routes.ahead.helpedNodes;
     const int64_t workerLoads = battle.map->routes.ahead.workerLoads.load();
     const int64_t computed = AIPlanContext::gComputedValues;
     const int64_t cached = AIPlanContext::gCachedValues;
@@ -440,6 +443,14 @@ void RunOrdersPlans(benchmark::State& state, const char* scenario, bool computer
     // before any worker had started them.
     state.counters["route_nodes_taken_back"] =
         static_cast<double>(battle.map->routes.ahead.takenBackNodes - takenBackNodes);
+    // The nodes of the searches the plan could not name before its step reached them (their
+    // keys hang on the draws of the route before): the chain no number of workers shortens.
+    state.counters["route_nodes_late"] = static_cast<double>(battle.map->routes.ahead.lateNodes - lateNodes);
+    // The nodes the workers expanded (taken or wasted), and those the planning thread made from
+    // the queue while it waited.
+    state.counters["worker_route_nodes"] =
+        static_cast<double>(battle.map->routes.ahead.workerNodes.load() - workerNodes);
+    state.counters["route_nodes_helped"] = static_cast<double>(battle.map->routes.ahead.helpedNodes - helpedNodes);
     state.counters["grids_labelled"] = static_cast<double>(battle.map->routes.regions.labelled - labelled);
     state.counters["kept_values_computed"] = static_cast<double>(AIPlanContext::gComputedValues - computed);
     state.counters["kept_values_reused"] = static_cast<double>(AIPlanContext::gCachedValues - cached);
@@ -459,8 +470,9 @@ void BM_OrdersPlansTurns1To10(benchmark::State& state) { RunOrdersPlans(state, T
 BENCHMARK(BM_OrdersPlansTurns1To10)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The same after both computer sides set up the set-up variant (groups sent to its four flags).
+// On 3 threads too: with the planning thread, as many as a 4-processor machine runs by default.
 void BM_OrdersPlansAfterComputerSetUp(benchmark::State& state) { RunOrdersPlans(state, TARVANE_LARGE_SETUP, true); }
-BENCHMARK(BM_OrdersPlansAfterComputerSetUp)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_OrdersPlansAfterComputerSetUp)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

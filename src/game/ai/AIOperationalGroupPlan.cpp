@@ -124,6 +124,7 @@ void AIGroupPlan::AskAhead(int32_t index, Round round) {
   Map* map = context.battle->map;
   if (map == nullptr || !map->routes.ahead.Active() || goal == nullptr) return;
   MapRouteAhead& ahead = map->routes.ahead;
+  ahead.Looking();
   // Enough searches to keep every worker busy while the plan waits on the next.
   const size_t wanted = static_cast<size_t>(kAskedPerThread * ahead.Threads());
   std::vector<MapRouteAhead::Key> asking;

@@ -171,6 +171,8 @@ int32_t Map::FindPath(MapPathUnit& unit, float x0, float y0, float x1, float y1,
       if (routes.ahead.takenBack != takenBack) routes.ahead.takenBackNodes += work.expanded;
     }
   }
+  // Take looked only for a search not settled here.
+  if (routes.ahead.Active() && !(reach < 0 && routes.ahead.Foreseen())) routes.ahead.lateNodes += work.expanded;
   if (result == kOutOfNodes) {
     ++work.spentSearches;
     work.spentExpanded += work.expanded;

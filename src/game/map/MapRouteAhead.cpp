@@ -51,6 +51,8 @@ struct MapRouteAhead::Search {
   std::atomic<int32_t> state{kQueued};
   // Raised by the caller when it no longer wants a search a worker is making.
   std::atomic<bool> abandon{false};
+  // The plan's look ahead it was asked in.
+  int64_t look = 0;
   std::future<void> done;
 };
 
@@ -108,6 +110,7 @@ void MapRouteAhead::Ask(const Map& map, const Key& key, const MapGrid<uint8_t>& 
   search->key = key;
   search->map = &map;
   search->cells = kept;
+  search->look = looks_;
   // The job holds the search weakly: the search holds the job's end, and the two must not
   // keep each other alive once the caller lets the search go.
   search->done = pool_->Submit([this, held = std::weak_ptr<Search>(search)](int32_t worker) {
@@ -140,6 +143,7 @@ bool MapRouteAhead::Run(Search& search, int32_t worker) {
   answer.expanded = w.work.expanded;
   answer.reopened = w.work.reopened;
   w.work.abandon = nullptr;
+  if (worker < static_cast<int32_t>(workers_.size()) - 1) workerNodes.fetch_add(answer.expanded, std::memory_order_relaxed);
   workerNanoseconds.fetch_add(PWorkerPool::ThreadCpuNanoseconds() - cpuStart, std::memory_order_relaxed);
   workerSearches.fetch_add(1, std::memory_order_relaxed);
   return true;
@@ -147,6 +151,7 @@ bool MapRouteAhead::Run(Search& search, int32_t worker) {
 
 bool MapRouteAhead::Take(const Key& key, Answer& answer) {
   Search* s = Find(key);
+  foreseen_ = s != nullptr && s->look != looks_;
   if (s == nullptr) return false;
   // A search no worker has started yet is made by the caller at once rather than waited for.
   int32_t queued = kQueued;
@@ -165,6 +170,7 @@ bool MapRouteAhead::Take(const Key& key, Answer& answer) {
       if (!Run(**next, own)) continue;
       (*next)->state.store(kMadeByCaller, std::memory_order_release);
       ++helped;
+      helpedNodes += (*next)->answer.expanded;
     }
     const auto t0 = std::chrono::steady_clock::now();
     s->done.get();

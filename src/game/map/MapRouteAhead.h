@@ -81,6 +81,12 @@ class MapRouteAhead {
   // The answer of the search of key when a worker has finished it, left to be taken; null
   // while it is queued or being made, or when it is not held.
   const Answer* Finished(const Key& key) const;
+  // The plan looks ahead again from its next step: a search asked from now on and asked for
+  // before the next look is one the plan could not name any sooner (see lateNodes).
+  void Looking() { ++looks_; }
+  // Whether the search the last Take looked for was handed over before the plan's last look
+  // ahead; false when it was asked only then, or not at all.
+  bool Foreseen() const { return foreseen_; }
   // Forgets every search handed over: those not started are not made, those running are
   // waited for. The workers' memory is kept for the next plan.
   void Drop();
@@ -114,6 +120,14 @@ class MapRouteAhead {
   // plan whose next search is known only once the one before is answered, the part no worker
   // could have made sooner.
   int64_t takenBackNodes = 0;
+  // The nodes of the searches the plan asked for that it had not named before its last look
+  // ahead, made by whichever thread: the plan's chain of searches each of which waits for the
+  // one before, however many workers there are.
+  int64_t lateNodes = 0;
+  // The nodes the workers expanded, those taken and those wasted alike; the nodes of the
+  // searches the caller made from the queue while it waited.
+  std::atomic<int64_t> workerNodes{0};
+  int64_t helpedNodes = 0;
 
  private:
   struct Cells;
@@ -125,6 +139,8 @@ class MapRouteAhead {
   Search* Find(const Key& key) const;
 
   int32_t threads_ = 1;
+  int64_t looks_ = 0;
+  bool foreseen_ = false;
   std::unique_ptr<PWorkerPool> pool_;
   // One a pool thread, and one more for the caller.
   std::vector<std::unique_ptr<Worker>> workers_;

@@ -947,7 +947,8 @@ TEST_F(PathFinder, ImpassableGoalIsSettledWhenTheFloodPassesTheBudget) {
 // Searches asked ahead on four worker threads, some of them dropped again, give the routes,
 // results and node counts of the same searches made one by one on the asking thread, whichever
 // thread ends up making each (a worker, the asker while it waits, or the asker at once), and
-// leave the class's grid as it was.
+// leave the class's grid as it was; the plan's late nodes are those of the searches it had not
+// named before it last looked ahead.
 TEST(MapRouteAhead, AnswersAreTheSearchesOwnWhicheverThreadMakesThem) {
   MapRig rig;
   FakeBattle& battle = rig.app.MakeBattle();
@@ -999,8 +1000,15 @@ TEST(MapRouteAhead, AnswersAreTheSearchesOwnWhicheverThreadMakesThem) {
     map->routes.ahead.Cancel(keys[i]);
     if (keys[i].moveClass >= 0) ++dropped;
   }
+  // The plan looks ahead again: the searches still held were named before it, and only the
+  // nodes of those dropped or settled at once count as the plan's late ones.
+  map->routes.ahead.Looking();
+  int64_t late = 0;
+  for (size_t i = 0; i < keys.size(); ++i) late += keys[i].moveClass < 0 || i % 3 == 2 ? one[i].expanded : 0;
   for (size_t i = 0; i < searches.size(); ++i) EXPECT_EQ(find(searches[i]), one[i]) << i;
   const MapRouteAhead& ahead = map->routes.ahead;
+  EXPECT_EQ(ahead.lateNodes, late);
+  EXPECT_GT(late, 0);
   EXPECT_GT(asked, 12);
   EXPECT_EQ(ahead.asked, asked);
   EXPECT_EQ(ahead.taken + ahead.madeAtOnce, 24);
