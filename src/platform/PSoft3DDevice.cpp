@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <thread>
 
@@ -322,6 +323,14 @@ struct F4 {
   __m128 v;
   static F4 Splat(float f) { return {_mm_set1_ps(f)}; }
   static F4 Of(float a, float b, float c, float d) { return {_mm_setr_ps(a, b, c, d)}; }
+  static F4 Load(const float* p) { return {_mm_loadu_ps(p)}; }
+  // Lane i of a in every lane.
+  template <int i>
+  static F4 Lane(F4 a) {
+    return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(i, i, i, i))};
+  }
+  // The four registers as the columns of a 4 x 4 matrix made its rows.
+  static void Transpose(F4& a, F4& b, F4& c, F4& d) { _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v); }
   friend F4 operator+(F4 a, F4 b) { return {_mm_add_ps(a.v, b.v)}; }
   friend F4 operator-(F4 a, F4 b) { return {_mm_sub_ps(a.v, b.v)}; }
   friend F4 operator*(F4 a, F4 b) { return {_mm_mul_ps(a.v, b.v)}; }
@@ -351,6 +360,22 @@ struct F4 {
   float v[4];
   static F4 Splat(float f) { return {{f, f, f, f}}; }
   static F4 Of(float a, float b, float c, float d) { return {{a, b, c, d}}; }
+  static F4 Load(const float* p) {
+    F4 f;
+    std::memcpy(f.v, p, sizeof(f.v));
+    return f;
+  }
+  template <int i>
+  static F4 Lane(F4 a) {
+    return Splat(a.v[i]);
+  }
+  static void Transpose(F4& a, F4& b, F4& c, F4& d) {
+    const F4 m[4] = {a, b, c, d};
+    a = Of(m[0].v[0], m[1].v[0], m[2].v[0], m[3].v[0]);
+    b = Of(m[0].v[1], m[1].v[1], m[2].v[1], m[3].v[1]);
+    c = Of(m[0].v[2], m[1].v[2], m[2].v[2], m[3].v[2]);
+    d = Of(m[0].v[3], m[1].v[3], m[2].v[3], m[3].v[3]);
+  }
   template <class Op>
   static F4 Each(F4 a, F4 b, Op op) {
     return {{op(a.v[0], b.v[0]), op(a.v[1], b.v[1]), op(a.v[2], b.v[2]), op(a.v[3], b.v[3])}};
@@ -609,14 +634,18 @@ struct SpanLanes {
     t = baseT + g * stepT;
   }
 
-  static F4 Start(float first, float step) {
-    float a = first, b = a + step, c = b + step, d = c + step;
-    return F4::Of(a, b, c, d);
+  // From the attributes at the span's first pixel and their steps, each register holding z,
+  // q, s and t in that order: the four attributes take their steps together, and the first
+  // four pixels' values, turned round, are the lanes.
+  __attribute__((always_inline)) SpanLanes(F4 first, F4 step)
+      : dz(F4::Lane<0>(step)), dq(F4::Lane<1>(step)), ds(F4::Lane<2>(step)), dt(F4::Lane<3>(step)) {
+    F4 a = first, b = a + step, c = b + step, d = c + step;
+    F4::Transpose(a, b, c, d);
+    z = a;
+    q = b;
+    s = c;
+    t = d;
   }
-  __attribute__((always_inline)) SpanLanes(float z0, float q0, float s0, float t0, float dzdx, float dqdx,
-                                           float dsdx, float dtdx)
-      : z(Start(z0, dzdx)), q(Start(q0, dqdx)), s(Start(s0, dsdx)), t(Start(t0, dtdx)),
-        dz(F4::Splat(dzdx)), dq(F4::Splat(dqdx)), ds(F4::Splat(dsdx)), dt(F4::Splat(dtdx)) {}
 
   // The depth as DepthOf gives it, before truncation.
   F4 Depth() const {
@@ -1226,6 +1255,10 @@ struct Rows {
   float dzdy, dqdy, dsdy, dtdy;
   bool shortEdgesLeft;
 };
+// The attribute planes are read four floats at a time, z first.
+static_assert(offsetof(Rows, at) == offsetof(Rows, az) + 3 * sizeof(float));
+static_assert(offsetof(Rows, dtdy) == offsetof(Rows, dzdy) + 3 * sizeof(float));
+static_assert(offsetof(Shading, dt) == offsetof(Shading, dz) + 3 * sizeof(float));
 
 // The most texel area per pixel at which a row of a magnified texture looks for runs of cells
 // alike (see DrawRows).
@@ -1267,12 +1300,13 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
   const uint64_t constColour = SpreadRGB(cr, cg, cb);
   const uint64_t fogColour =
       SpreadRGB(Channel(s.fogColour, 16), Channel(s.fogColour, 8), Channel(s.fogColour, 0));
-  const float dz = sh.dz, dq = sh.dq;
 
-  const float ds = sh.ds, dt = sh.dt;
   const float scaleU = s.texScaleU, scaleV = s.texScaleV;
   const float fogEnd = s.fogEnd, fogScale = s.fogScale;
 
+  // The attribute planes as (z, q, s, t): at corner a, and their steps along x and y. An
+  // untextured triangle's s and t are zero throughout and never read.
+  const F4 atCorner = F4::Load(&rows.az), stepX = F4::Load(&sh.dz), stepY = F4::Load(&rows.dzdy);
   const double ax = rows.ax, ay = rows.ay, bx = rows.bx, by = rows.by;
   uint8_t* const target = s.target;
   uint16_t* const depths = s.depth;
@@ -1340,14 +1374,9 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
     if (x0 >= x1) continue;
     // The attributes at the first pixel, from corner a; single precision is plenty here,
     // and anything out of range is held in range where it is used.
-    float fx = static_cast<float>(x0) - rows.ax, py = static_cast<float>(y) - rows.ay;
-    float z = rows.az + fx * dz + py * rows.dzdy;
-    float q = rows.aq + fx * dq + py * rows.dqdy;
-    float su = 0, sv = 0;
-    if constexpr (kFilter != kUntextured) {
-      su = rows.as + fx * ds + py * rows.dsdy;
-      sv = rows.at + fx * dt + py * rows.dtdy;
-    }
+    // (z, q, s and t together, each by the same float operations in the same order.)
+    const F4 fx = F4::Splat(static_cast<float>(x0) - rows.ax), py = F4::Splat(static_cast<float>(y) - rows.ay);
+    const F4 first = atCorner + fx * stepX + py * stepY;
     Pixel* row = reinterpret_cast<Pixel*>(target + static_cast<size_t>(y) * pitch);
     uint16_t* depthRow = depths + static_cast<size_t>(y) * static_cast<size_t>(width);
     if constexpr (kSolid) {
@@ -1358,8 +1387,11 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
     // texel area per pixel is magnifyBelow / q^3): less magnified, as the ground plane is
     // from a few hundred metres on, a run seldom spans two groups and the looking costs more
     // than it saves.
-    const bool rowRuns = runs && q * q * q * kRunTexelArea > magnifyBelow;
-    SpanLanes lanes(z, q, su, sv, dz, dq, ds, dt);
+    SpanLanes lanes(first, stepX);
+    const bool rowRuns = runs && [&] {
+      const float q = lanes.q.First();
+      return q * q * q * kRunTexelArea > magnifyBelow;
+    }();
     lanes.closable = rowRuns;
     LaneValues v{};
 #if defined(TARVANE_SSE2_SPANS)
