@@ -1346,6 +1346,32 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
   constexpr bool runs = false;
 #endif
   // Pixels whose centre lies in [left, right) on row y.
+#if defined(TARVANE_SSE2_SPANS)
+  // Both edges of a row at once, the left in the low lane: the same double operations as one
+  // edge at a time, and the ceilings held in [0, width] as CeilInto holds them (the maximum
+  // gives its second operand, 0, for not-a-number).
+  const auto pairOf = [shortEdgesLeft](double longSide, double shortSide) {
+    return shortEdgesLeft ? _mm_setr_pd(shortSide, longSide) : _mm_setr_pd(longSide, shortSide);
+  };
+  const __m128d upperBase = pairOf(ax, ax), upperFrom = pairOf(ay, ay), upperSlope = pairOf(slopeAC, slopeAB);
+  const __m128d lowerBase = pairOf(ax, bx), lowerFrom = pairOf(ay, by), lowerSlope = pairOf(slopeAC, slopeBC);
+  const __m128d edgeLimit = _mm_set1_pd(static_cast<double>(width));
+  auto span = [&](int32_t y, int32_t& left, int32_t& right) __attribute__((always_inline)) {
+    const double yc = y;
+    const bool upper = yc < by;
+    const __m128d x = _mm_add_pd(upper ? upperBase : lowerBase,
+                                 _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(yc), upper ? upperFrom : lowerFrom),
+                                            upper ? upperSlope : lowerSlope));
+    const __m128d held = _mm_min_pd(_mm_max_pd(x, _mm_setzero_pd()), edgeLimit);
+    const __m128i whole = _mm_cvttpd_epi32(held);
+    // All ones in a lane whose value lies above its truncation, taken from the whole values.
+    const __m128i above = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(_mm_cvtepi32_pd(whole), held)),
+                                            _MM_SHUFFLE(3, 3, 2, 0));
+    const __m128i ceiling = _mm_sub_epi32(whole, above);
+    left = _mm_cvtsi128_si32(ceiling);
+    right = _mm_cvtsi128_si32(_mm_shuffle_epi32(ceiling, _MM_SHUFFLE(1, 1, 1, 1)));
+  };
+#else
   auto span = [&](int32_t y, int32_t& left, int32_t& right) {
     double yc = y;
     double longX = ax + (yc - ay) * slopeAC;
@@ -1353,6 +1379,7 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
     left = CeilInto(shortEdgesLeft ? shortX : longX, width);
     right = CeilInto(shortEdgesLeft ? longX : shortX, width);
   };
+#endif
   int32_t y = FirstRow(rows.y0, band);
   int32_t nextX0 = 0, nextX1 = 0;
   if (y < rows.y1) span(y, nextX0, nextX1);
