@@ -865,8 +865,12 @@ class QuadShader {
     const __m128i fv = _mm_sub_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(v.tv)), half);
     const __m128i iu = _mm_srai_epi32(fu, 8), iv = _mm_srai_epi32(fv, 8);
     const int32_t u0 = _mm_cvtsi128_si32(iu), v0 = _mm_cvtsi128_si32(iv);
-    const bool oneCell = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(iu, _mm_set1_epi32(u0)),
-                                                         _mm_cmpeq_epi32(iv, _mm_set1_epi32(v0)))) == 0xFFFF;
+    // Behind everything a texture is magnified many times over and a cell spans many groups:
+    // a group in the cell of the last is drawn from it. Elsewhere whether the four pixels
+    // share a cell is as likely as not, and every group reads its lanes' texels, rather than
+    // pay for a branch the processor cannot foresee.
+    const bool oneCell = kKeepCells && _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(iu, _mm_set1_epi32(u0)),
+                                                                       _mm_cmpeq_epi32(iv, _mm_set1_epi32(v0)))) == 0xFFFF;
     __m128i out[4];  // r, g, b, a
     if (oneCell) {
       if (!cell_.valid || cell_.u != u0 || cell_.v != v0) LoadCell(u0, v0);
@@ -892,7 +896,7 @@ class QuadShader {
       const __m128i first = _mm_set1_epi16(static_cast<int16_t>(top[0] & 0xFFFFu));
       if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(topPairs, first), _mm_cmpeq_epi16(bottomPairs, first))) ==
           0xFFFF) {
-        if (!cell_.valid || cell_.u != u0 || cell_.v != v0) LoadCell(u0, v0);
+        FlatCell(u0, v0, top[0]);
         return DrawFlatCell(v, pass, depth, oldDepth, count, row, depthRow);
       }
       __m128i t[4], b[4];
@@ -961,6 +965,8 @@ class QuadShader {
 
  private:
   static constexpr int32_t kSameCells = 64;
+  // Whether a group that falls in one cell is drawn from the cell kept (see DrawBilinear).
+  static constexpr bool kKeepCells = kDepth == kDepthAlways;
   // The most texels a run's cells are compared over: a run over more is not drawn at once.
   static constexpr int32_t kMostTexels = 1024;
 
@@ -1007,6 +1013,14 @@ class QuadShader {
     // Everything else follows from the four texels: a cell like the last one keeps it.
     if (cell_.valid && top == cell_.topTexels && bottom == cell_.bottomTexels) return;
     ShadeCell(top, bottom);
+  }
+  // Loads cell (u, v), whose four texels are each half of pair: known already, they are not
+  // read again, and a cell of the same texels as the last keeps its shading.
+  __attribute__((always_inline)) void FlatCell(int32_t u, int32_t v, uint32_t pair) {
+    cell_.u = u;
+    cell_.v = v;
+    if (cell_.valid && pair == cell_.topTexels && pair == cell_.bottomTexels) return;
+    ShadeCell(pair, pair);
   }
   // The loaded cell's channels and shading from its texels.
   __attribute__((noinline)) void ShadeCell(uint32_t top, uint32_t bottom) {
