@@ -811,19 +811,14 @@ class QuadShader {
   // widening to eight bits and narrowing again does.
   void DrawPlain(__m128i pass, __m128i depth, __m128i oldDepth, __m128i texel, uint16_t* row,
                  uint16_t* depthRow) const {
+    // Without a branch on how many pass: which do is as hard to foresee as it is cheap to
+    // write the others back as they were.
     const __m128i opaque = _mm_srai_epi32(_mm_slli_epi32(texel, 16), 31);
     pass = _mm_and_si128(pass, Select(opaque, passOpaque_, passClear_));
-    const int passing = _mm_movemask_epi8(pass);
-    if (passing == 0) return;
     const __m128i pixel =
         _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(texel, _mm_set1_epi32(0x7FE0)), 1),
                                   _mm_and_si128(_mm_srli_epi32(texel, 4), _mm_set1_epi32(0x20))),
                      _mm_and_si128(texel, _mm_set1_epi32(0x1F)));
-    if (passing == 0xFFFF) {  // all four written: what was there is not needed
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(row), Narrow(pixel));
-      if (depthWrite_) _mm_storel_epi64(reinterpret_cast<__m128i*>(depthRow), Narrow(depth));
-      return;
-    }
     const __m128i old = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)), _mm_setzero_si128());
     _mm_storel_epi64(reinterpret_cast<__m128i*>(row), Narrow(Select(pass, pixel, old)));
     if (depthWrite_) _mm_storel_epi64(reinterpret_cast<__m128i*>(depthRow), Narrow(Select(pass, depth, oldDepth)));
