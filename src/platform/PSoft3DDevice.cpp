@@ -1362,15 +1362,18 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
   const auto pairOf = [shortEdgesLeft](double longSide, double shortSide) {
     return shortEdgesLeft ? _mm_setr_pd(shortSide, longSide) : _mm_setr_pd(longSide, shortSide);
   };
-  const __m128d upperBase = pairOf(ax, ax), upperFrom = pairOf(ay, ay), upperSlope = pairOf(slopeAC, slopeAB);
-  const __m128d lowerBase = pairOf(ax, bx), lowerFrom = pairOf(ay, by), lowerSlope = pairOf(slopeAC, slopeBC);
+  // The edges of the rows from corner b on (0) and of those above it (1), picked by an index
+  // rather than a branch: a triangle's rows cross from one to the other at a place no
+  // predictor learns.
+  const __m128d edgeBase[2] = {pairOf(ax, bx), pairOf(ax, ax)};
+  const __m128d edgeFrom[2] = {pairOf(ay, by), pairOf(ay, ay)};
+  const __m128d edgeSlope[2] = {pairOf(slopeAC, slopeBC), pairOf(slopeAC, slopeAB)};
   const __m128d edgeLimit = _mm_set1_pd(static_cast<double>(width));
   auto span = [&](int32_t y, int32_t& left, int32_t& right) __attribute__((always_inline)) {
     const double yc = y;
-    const bool upper = yc < by;
-    const __m128d x = _mm_add_pd(upper ? upperBase : lowerBase,
-                                 _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(yc), upper ? upperFrom : lowerFrom),
-                                            upper ? upperSlope : lowerSlope));
+    const int upper = yc < by ? 1 : 0;
+    const __m128d x =
+        _mm_add_pd(edgeBase[upper], _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(yc), edgeFrom[upper]), edgeSlope[upper]));
     const __m128d held = _mm_min_pd(_mm_max_pd(x, _mm_setzero_pd()), edgeLimit);
     const __m128i whole = _mm_cvttpd_epi32(held);
     // All ones in a lane whose value lies above its truncation, taken from the whole values.
