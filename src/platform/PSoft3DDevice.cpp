@@ -1404,10 +1404,16 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
     if (next < rows.y1) {
       span(next, nextX0, nextX1);
       if (nextX0 < nextX1) {
-        const size_t first = static_cast<size_t>(nextX0);
-        __builtin_prefetch(target + static_cast<size_t>(next) * pitch + first * sizeof(Pixel), 1);
-        if (withDepth)
-          __builtin_prefetch(depths + static_cast<size_t>(next) * static_cast<size_t>(width) + first, 1);
+        // Its first and last pixels: a span of a few groups often crosses into a second line.
+        const size_t first = static_cast<size_t>(nextX0), last = static_cast<size_t>(nextX1 - 1);
+        const uint8_t* nextRow = target + static_cast<size_t>(next) * pitch;
+        __builtin_prefetch(nextRow + first * sizeof(Pixel), 1);
+        __builtin_prefetch(nextRow + last * sizeof(Pixel), 1);
+        if (withDepth) {
+          const uint16_t* nextDepths = depths + static_cast<size_t>(next) * static_cast<size_t>(width);
+          __builtin_prefetch(nextDepths + first, 1);
+          __builtin_prefetch(nextDepths + last, 1);
+        }
       }
     }
     if (x0 >= x1) continue;
