@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <thread>
 
@@ -322,6 +323,14 @@ struct F4 {
   __m128 v;
   static F4 Splat(float f) { return {_mm_set1_ps(f)}; }
   static F4 Of(float a, float b, float c, float d) { return {_mm_setr_ps(a, b, c, d)}; }
+  static F4 Load(const float* p) { return {_mm_loadu_ps(p)}; }
+  // Lane i of a in every lane.
+  template <int i>
+  static F4 Lane(F4 a) {
+    return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(i, i, i, i))};
+  }
+  // The four registers as the columns of a 4 x 4 matrix made its rows.
+  static void Transpose(F4& a, F4& b, F4& c, F4& d) { _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v); }
   friend F4 operator+(F4 a, F4 b) { return {_mm_add_ps(a.v, b.v)}; }
   friend F4 operator-(F4 a, F4 b) { return {_mm_sub_ps(a.v, b.v)}; }
   friend F4 operator*(F4 a, F4 b) { return {_mm_mul_ps(a.v, b.v)}; }
@@ -351,6 +360,22 @@ struct F4 {
   float v[4];
   static F4 Splat(float f) { return {{f, f, f, f}}; }
   static F4 Of(float a, float b, float c, float d) { return {{a, b, c, d}}; }
+  static F4 Load(const float* p) {
+    F4 f;
+    std::memcpy(f.v, p, sizeof(f.v));
+    return f;
+  }
+  template <int i>
+  static F4 Lane(F4 a) {
+    return Splat(a.v[i]);
+  }
+  static void Transpose(F4& a, F4& b, F4& c, F4& d) {
+    const F4 m[4] = {a, b, c, d};
+    a = Of(m[0].v[0], m[1].v[0], m[2].v[0], m[3].v[0]);
+    b = Of(m[0].v[1], m[1].v[1], m[2].v[1], m[3].v[1]);
+    c = Of(m[0].v[2], m[1].v[2], m[2].v[2], m[3].v[2]);
+    d = Of(m[0].v[3], m[1].v[3], m[2].v[3], m[3].v[3]);
+  }
   template <class Op>
   static F4 Each(F4 a, F4 b, Op op) {
     return {{op(a.v[0], b.v[0]), op(a.v[1], b.v[1]), op(a.v[2], b.v[2]), op(a.v[3], b.v[3])}};
@@ -609,14 +634,18 @@ struct SpanLanes {
     t = baseT + g * stepT;
   }
 
-  static F4 Start(float first, float step) {
-    float a = first, b = a + step, c = b + step, d = c + step;
-    return F4::Of(a, b, c, d);
+  // From the attributes at the span's first pixel and their steps, each register holding z,
+  // q, s and t in that order: the four attributes take their steps together, and the first
+  // four pixels' values, turned round, are the lanes.
+  __attribute__((always_inline)) SpanLanes(F4 first, F4 step)
+      : dz(F4::Lane<0>(step)), dq(F4::Lane<1>(step)), ds(F4::Lane<2>(step)), dt(F4::Lane<3>(step)) {
+    F4 a = first, b = a + step, c = b + step, d = c + step;
+    F4::Transpose(a, b, c, d);
+    z = a;
+    q = b;
+    s = c;
+    t = d;
   }
-  __attribute__((always_inline)) SpanLanes(float z0, float q0, float s0, float t0, float dzdx, float dqdx,
-                                           float dsdx, float dtdx)
-      : z(Start(z0, dzdx)), q(Start(q0, dqdx)), s(Start(s0, dsdx)), t(Start(t0, dtdx)),
-        dz(F4::Splat(dzdx)), dq(F4::Splat(dqdx)), ds(F4::Splat(dsdx)), dt(F4::Splat(dtdx)) {}
 
   // The depth as DepthOf gives it, before truncation.
   F4 Depth() const {
@@ -782,19 +811,14 @@ class QuadShader {
   // widening to eight bits and narrowing again does.
   void DrawPlain(__m128i pass, __m128i depth, __m128i oldDepth, __m128i texel, uint16_t* row,
                  uint16_t* depthRow) const {
+    // Without a branch on how many pass: which do is as hard to foresee as it is cheap to
+    // write the others back as they were.
     const __m128i opaque = _mm_srai_epi32(_mm_slli_epi32(texel, 16), 31);
     pass = _mm_and_si128(pass, Select(opaque, passOpaque_, passClear_));
-    const int passing = _mm_movemask_epi8(pass);
-    if (passing == 0) return;
     const __m128i pixel =
         _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(texel, _mm_set1_epi32(0x7FE0)), 1),
                                   _mm_and_si128(_mm_srli_epi32(texel, 4), _mm_set1_epi32(0x20))),
                      _mm_and_si128(texel, _mm_set1_epi32(0x1F)));
-    if (passing == 0xFFFF) {  // all four written: what was there is not needed
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(row), Narrow(pixel));
-      if (depthWrite_) _mm_storel_epi64(reinterpret_cast<__m128i*>(depthRow), Narrow(depth));
-      return;
-    }
     const __m128i old = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)), _mm_setzero_si128());
     _mm_storel_epi64(reinterpret_cast<__m128i*>(row), Narrow(Select(pass, pixel, old)));
     if (depthWrite_) _mm_storel_epi64(reinterpret_cast<__m128i*>(depthRow), Narrow(Select(pass, depth, oldDepth)));
@@ -836,8 +860,12 @@ class QuadShader {
     const __m128i fv = _mm_sub_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(v.tv)), half);
     const __m128i iu = _mm_srai_epi32(fu, 8), iv = _mm_srai_epi32(fv, 8);
     const int32_t u0 = _mm_cvtsi128_si32(iu), v0 = _mm_cvtsi128_si32(iv);
-    const bool oneCell = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(iu, _mm_set1_epi32(u0)),
-                                                         _mm_cmpeq_epi32(iv, _mm_set1_epi32(v0)))) == 0xFFFF;
+    // Behind everything a texture is magnified many times over and a cell spans many groups:
+    // a group in the cell of the last is drawn from it. Elsewhere whether the four pixels
+    // share a cell is as likely as not, and every group reads its lanes' texels, rather than
+    // pay for a branch the processor cannot foresee.
+    const bool oneCell = kKeepCells && _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(iu, _mm_set1_epi32(u0)),
+                                                                       _mm_cmpeq_epi32(iv, _mm_set1_epi32(v0)))) == 0xFFFF;
     __m128i out[4];  // r, g, b, a
     if (oneCell) {
       if (!cell_.valid || cell_.u != u0 || cell_.v != v0) LoadCell(u0, v0);
@@ -863,7 +891,7 @@ class QuadShader {
       const __m128i first = _mm_set1_epi16(static_cast<int16_t>(top[0] & 0xFFFFu));
       if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(topPairs, first), _mm_cmpeq_epi16(bottomPairs, first))) ==
           0xFFFF) {
-        if (!cell_.valid || cell_.u != u0 || cell_.v != v0) LoadCell(u0, v0);
+        FlatCell(u0, v0, top[0]);
         return DrawFlatCell(v, pass, depth, oldDepth, count, row, depthRow);
       }
       __m128i t[4], b[4];
@@ -932,6 +960,8 @@ class QuadShader {
 
  private:
   static constexpr int32_t kSameCells = 64;
+  // Whether a group that falls in one cell is drawn from the cell kept (see DrawBilinear).
+  static constexpr bool kKeepCells = kDepth == kDepthAlways;
   // The most texels a run's cells are compared over: a run over more is not drawn at once.
   static constexpr int32_t kMostTexels = 1024;
 
@@ -978,6 +1008,14 @@ class QuadShader {
     // Everything else follows from the four texels: a cell like the last one keeps it.
     if (cell_.valid && top == cell_.topTexels && bottom == cell_.bottomTexels) return;
     ShadeCell(top, bottom);
+  }
+  // Loads cell (u, v), whose four texels are each half of pair: known already, they are not
+  // read again, and a cell of the same texels as the last keeps its shading.
+  __attribute__((always_inline)) void FlatCell(int32_t u, int32_t v, uint32_t pair) {
+    cell_.u = u;
+    cell_.v = v;
+    if (cell_.valid && pair == cell_.topTexels && pair == cell_.bottomTexels) return;
+    ShadeCell(pair, pair);
   }
   // The loaded cell's channels and shading from its texels.
   __attribute__((noinline)) void ShadeCell(uint32_t top, uint32_t bottom) {
@@ -1226,6 +1264,10 @@ struct Rows {
   float dzdy, dqdy, dsdy, dtdy;
   bool shortEdgesLeft;
 };
+// The attribute planes are read four floats at a time, z first.
+static_assert(offsetof(Rows, at) == offsetof(Rows, az) + 3 * sizeof(float));
+static_assert(offsetof(Rows, dtdy) == offsetof(Rows, dzdy) + 3 * sizeof(float));
+static_assert(offsetof(Shading, dt) == offsetof(Shading, dz) + 3 * sizeof(float));
 
 // The most texel area per pixel at which a row of a magnified texture looks for runs of cells
 // alike (see DrawRows).
@@ -1267,12 +1309,13 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
   const uint64_t constColour = SpreadRGB(cr, cg, cb);
   const uint64_t fogColour =
       SpreadRGB(Channel(s.fogColour, 16), Channel(s.fogColour, 8), Channel(s.fogColour, 0));
-  const float dz = sh.dz, dq = sh.dq;
 
-  const float ds = sh.ds, dt = sh.dt;
   const float scaleU = s.texScaleU, scaleV = s.texScaleV;
   const float fogEnd = s.fogEnd, fogScale = s.fogScale;
 
+  // The attribute planes as (z, q, s, t): at corner a, and their steps along x and y. An
+  // untextured triangle's s and t are zero throughout and never read.
+  const F4 atCorner = F4::Load(&rows.az), stepX = F4::Load(&sh.dz), stepY = F4::Load(&rows.dzdy);
   const double ax = rows.ax, ay = rows.ay, bx = rows.bx, by = rows.by;
   uint8_t* const target = s.target;
   uint16_t* const depths = s.depth;
@@ -1312,6 +1355,35 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
   constexpr bool runs = false;
 #endif
   // Pixels whose centre lies in [left, right) on row y.
+#if defined(TARVANE_SSE2_SPANS)
+  // Both edges of a row at once, the left in the low lane: the same double operations as one
+  // edge at a time, and the ceilings held in [0, width] as CeilInto holds them (the maximum
+  // gives its second operand, 0, for not-a-number).
+  const auto pairOf = [shortEdgesLeft](double longSide, double shortSide) {
+    return shortEdgesLeft ? _mm_setr_pd(shortSide, longSide) : _mm_setr_pd(longSide, shortSide);
+  };
+  // The edges of the rows from corner b on (0) and of those above it (1), picked by an index
+  // rather than a branch: a triangle's rows cross from one to the other at a place no
+  // predictor learns.
+  const __m128d edgeBase[2] = {pairOf(ax, bx), pairOf(ax, ax)};
+  const __m128d edgeFrom[2] = {pairOf(ay, by), pairOf(ay, ay)};
+  const __m128d edgeSlope[2] = {pairOf(slopeAC, slopeBC), pairOf(slopeAC, slopeAB)};
+  const __m128d edgeLimit = _mm_set1_pd(static_cast<double>(width));
+  auto span = [&](int32_t y, int32_t& left, int32_t& right) __attribute__((always_inline)) {
+    const double yc = y;
+    const int upper = yc < by ? 1 : 0;
+    const __m128d x =
+        _mm_add_pd(edgeBase[upper], _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(yc), edgeFrom[upper]), edgeSlope[upper]));
+    const __m128d held = _mm_min_pd(_mm_max_pd(x, _mm_setzero_pd()), edgeLimit);
+    const __m128i whole = _mm_cvttpd_epi32(held);
+    // All ones in a lane whose value lies above its truncation, taken from the whole values.
+    const __m128i above = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(_mm_cvtepi32_pd(whole), held)),
+                                            _MM_SHUFFLE(3, 3, 2, 0));
+    const __m128i ceiling = _mm_sub_epi32(whole, above);
+    left = _mm_cvtsi128_si32(ceiling);
+    right = _mm_cvtsi128_si32(_mm_shuffle_epi32(ceiling, _MM_SHUFFLE(1, 1, 1, 1)));
+  };
+#else
   auto span = [&](int32_t y, int32_t& left, int32_t& right) {
     double yc = y;
     double longX = ax + (yc - ay) * slopeAC;
@@ -1319,6 +1391,7 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
     left = CeilInto(shortEdgesLeft ? shortX : longX, width);
     right = CeilInto(shortEdgesLeft ? longX : shortX, width);
   };
+#endif
   int32_t y = FirstRow(rows.y0, band);
   int32_t nextX0 = 0, nextX1 = 0;
   if (y < rows.y1) span(y, nextX0, nextX1);
@@ -1331,23 +1404,24 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
     if (next < rows.y1) {
       span(next, nextX0, nextX1);
       if (nextX0 < nextX1) {
-        const size_t first = static_cast<size_t>(nextX0);
-        __builtin_prefetch(target + static_cast<size_t>(next) * pitch + first * sizeof(Pixel), 1);
-        if (withDepth)
-          __builtin_prefetch(depths + static_cast<size_t>(next) * static_cast<size_t>(width) + first, 1);
+        // Its first and last pixels: a span of a few groups often crosses into a second line.
+        const size_t first = static_cast<size_t>(nextX0), last = static_cast<size_t>(nextX1 - 1);
+        const uint8_t* nextRow = target + static_cast<size_t>(next) * pitch;
+        __builtin_prefetch(nextRow + first * sizeof(Pixel), 1);
+        __builtin_prefetch(nextRow + last * sizeof(Pixel), 1);
+        if (withDepth) {
+          const uint16_t* nextDepths = depths + static_cast<size_t>(next) * static_cast<size_t>(width);
+          __builtin_prefetch(nextDepths + first, 1);
+          __builtin_prefetch(nextDepths + last, 1);
+        }
       }
     }
     if (x0 >= x1) continue;
     // The attributes at the first pixel, from corner a; single precision is plenty here,
     // and anything out of range is held in range where it is used.
-    float fx = static_cast<float>(x0) - rows.ax, py = static_cast<float>(y) - rows.ay;
-    float z = rows.az + fx * dz + py * rows.dzdy;
-    float q = rows.aq + fx * dq + py * rows.dqdy;
-    float su = 0, sv = 0;
-    if constexpr (kFilter != kUntextured) {
-      su = rows.as + fx * ds + py * rows.dsdy;
-      sv = rows.at + fx * dt + py * rows.dtdy;
-    }
+    // (z, q, s and t together, each by the same float operations in the same order.)
+    const F4 fx = F4::Splat(static_cast<float>(x0) - rows.ax), py = F4::Splat(static_cast<float>(y) - rows.ay);
+    const F4 first = atCorner + fx * stepX + py * stepY;
     Pixel* row = reinterpret_cast<Pixel*>(target + static_cast<size_t>(y) * pitch);
     uint16_t* depthRow = depths + static_cast<size_t>(y) * static_cast<size_t>(width);
     if constexpr (kSolid) {
@@ -1358,8 +1432,11 @@ void DrawRows(const PSoft3DDevice::Setup& s, const Shading& sh, const Rows& rows
     // texel area per pixel is magnifyBelow / q^3): less magnified, as the ground plane is
     // from a few hundred metres on, a run seldom spans two groups and the looking costs more
     // than it saves.
-    const bool rowRuns = runs && q * q * q * kRunTexelArea > magnifyBelow;
-    SpanLanes lanes(z, q, su, sv, dz, dq, ds, dt);
+    SpanLanes lanes(first, stepX);
+    const bool rowRuns = runs && [&] {
+      const float q = lanes.q.First();
+      return q * q * q * kRunTexelArea > magnifyBelow;
+    }();
     lanes.closable = rowRuns;
     LaneValues v{};
 #if defined(TARVANE_SSE2_SPANS)

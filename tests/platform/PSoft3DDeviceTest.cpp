@@ -482,6 +482,55 @@ TEST(PSoft3DDevice, SameCallsSamePixels) {
   EXPECT_EQ(Hash(f.target), 7556589510405499476ull);
 }
 
+// Ground as the battlefield draws it: a depth-tested, depth-writing, blended texture of
+// patches of equal texels (some transparent) among texels that differ, filtered where it is
+// magnified and point sampled where not, in triangles that overlap and hide one another at
+// every scale. Four pixels at a time it draws what one pixel at a time draws.
+TEST(PSoft3DDevice, OverlappingFilteredGroundDrawsAsOnePixelAtATime) {
+  std::vector<uint16_t> texels(16 * 16);
+  Lcg pick{99};
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const uint32_t patch = static_cast<uint32_t>((y / 3) * 7 + (x / 5)) % 4;
+      const uint16_t varied = static_cast<uint16_t>(0x8000 | (pick.Next() >> 17));
+      const uint16_t colours[4] = {0x8000 | (20 << 10) | (9 << 5) | 4, 0x0000, 0x8000 | (3 << 10) | (25 << 5) | 7, varied};
+      texels[static_cast<size_t>(y * 16 + x)] = colours[patch];
+    }
+  auto ground = MakeTexture(16, 16, texels);
+  auto draw = [&](bool wide) {
+    PSoft3DDevice::SetWideSpans(wide);
+    Fixture f(96, 64, PPixelFormat::kRGB565);
+    f.device.SetRenderState(P3DState::kAlphaBlendEnable, 1);
+    f.Textured(ground.get());
+    f.device.SetTextureStageState(0, P3DStageState::kMagFilter, P3DFilter::kLinear);
+    Lcg rng{2024};
+    for (int i = 0; i < 400; ++i) {
+      // From a few texels over the whole target (magnified) to many texels over a few pixels.
+      const float texels = i % 4 == 0 ? 40.0f : 0.05f + rng.Unit() * 1.5f;
+      TV v[3];
+      for (TV& p : v)
+        p = {rng.Unit() * 120 - 12, rng.Unit() * 80 - 8, rng.Unit(), 0.25f + rng.Unit(), rng.Unit() * texels - 0.3f,
+             rng.Unit() * texels - 0.3f};
+      EXPECT_EQ(f.device.DrawPrimitive(P3DPrimitive::kTriangleList, kP3DTexturedFormat, v, 3, 0), PResult::kOk);
+    }
+    f.device.Settle();
+    PSoft3DDevice::SetWideSpans(true);
+    std::vector<uint16_t> pixels;
+    for (int y = 0; y < 64; ++y) pixels.insert(pixels.end(), f.target.Row16(y), f.target.Row16(y) + 96);
+    return pixels;
+  };
+  const std::vector<uint16_t> wide = draw(true);
+  EXPECT_EQ(wide, draw(false));
+  // Both patches of one opaque colour show.
+  int first = 0, second = 0;
+  for (uint16_t p : wide) {
+    first += p == (20 << 11 | 18 << 5 | 4);
+    second += p == (3 << 11 | 51 << 5 | 7);
+  }
+  EXPECT_GT(first, 96 * 64 / 20);
+  EXPECT_GT(second, 96 * 64 / 20);
+}
+
 TEST(PSoft3DDevice, RandomGarbageNeverWritesOutsideTheTarget) {
   // 61 x 13 pixels at 16 bits: each row has two bytes of padding, and 4 more bytes follow the
   // last row; none of them may change. The depth buffer is exactly the target's size, so the
