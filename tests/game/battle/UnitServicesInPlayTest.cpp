@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/core/Quorl.h"
 #include "game/battle/Battle.h"
@@ -16,6 +17,7 @@
 #include "game/units/tables/Hack.h"
 #include "game/units/inanimate/Inanimate.h"
 #include "game/units/infantry/Infantry.h"
+#include "game/units/ports/UnitServices.h"
 #include "game/units/tables/UnitCodes.h"
 #include "game/units/records/UnitIds.h"
 #include "game/units/vehicle/Vehicle.h"
@@ -199,4 +201,43 @@ TEST(UnitServicesInPlay, ASplitSquadsHalvesAndAnAmbushMarkerJoinTheBattle) {
   // At the next turn a marker still held stays.
   loaded.RemoveEliminatedUnits();
   EXPECT_EQ(loaded.UnitCount(), 5);
+}
+
+TEST(UnitServicesInPlay, UnitsNearAMoverInTheActionsSlicesAreThoseTheWholeListGives) {
+  PlayRig rig;
+  Battle& battle = rig.B();
+  battle.setupPhase = 0;
+  std::vector<Infantry*> squads;
+  for (int32_t i = 0; i < 24; ++i) squads.push_back(rig.AddSquad(i & 1, 100.0f, 100.0f));
+  UnitServices* services = GetUnitServices();
+  ASSERT_NE(services, nullptr);
+  // Each layout spreads the squads differently, so each slice's grid has other rows and
+  // columns than the one before: a bucket the last grid filled must read as empty in the next.
+  // Some squads share a spot, some stand just over a bucket's edge from each other.
+  const auto place = [&](int32_t layout) {
+    for (int32_t i = 0; i < 24; ++i) {
+      const float step = layout == 0 ? 5.0f : layout == 1 ? 37.0f : 3.0f;
+      squads[static_cast<size_t>(i)]->x = 150.0f + step * static_cast<float>((i * 7) % 11) + (i % 3 == 0 ? 0.0f : 1.5f);
+      squads[static_cast<size_t>(i)]->y = 150.0f + step * static_cast<float>((i * 5) % 13) * (layout == 2 ? 9.0f : 1.0f);
+    }
+    if (layout == 1) squads[3]->x = std::nanf("");
+  };
+  std::vector<Unit*> fromGrid;
+  std::vector<Unit*> fromList;
+  int32_t found = 0;
+  for (int32_t round = 0; round < 6; ++round) {
+    place(round % 3);
+    for (const float reach : {4.0f, 40.0f}) {
+      for (const Infantry* squad : squads) {
+        battle.sliceSerial = 0;
+        ASSERT_TRUE(services->GatherUnitsNear(*squad, reach, fromList));
+        battle.sliceSerial = static_cast<uint64_t>(round + 1);
+        ASSERT_TRUE(services->GatherUnitsNear(*squad, reach, fromGrid));
+        EXPECT_EQ(fromGrid, fromList) << "round " << round << " reach " << reach;
+        found += static_cast<int32_t>(fromList.size());
+      }
+    }
+  }
+  battle.sliceSerial = 0;
+  EXPECT_GT(found, 24 * 6);
 }
