@@ -209,31 +209,24 @@ TEST(UnitServicesInPlay, UnitsNearAMoverInTheActionsSlicesAreThoseTheWholeListGi
   battle.setupPhase = 0;
   std::vector<Infantry*> squads;
   for (int32_t i = 0; i < 24; ++i) squads.push_back(rig.AddSquad(i & 1, 100.0f, 100.0f));
-  UnitServices* services = GetUnitServices();
-  ASSERT_NE(services, nullptr);
-  // Each layout spreads the squads differently, so each slice's grid has other rows and
-  // columns than the one before: a bucket the last grid filled must read as empty in the next.
-  // Some squads share a spot, some stand just over a bucket's edge from each other.
-  const auto place = [&](int32_t layout) {
-    for (int32_t i = 0; i < 24; ++i) {
-      const float step = layout == 0 ? 5.0f : layout == 1 ? 37.0f : 3.0f;
-      squads[static_cast<size_t>(i)]->x = 150.0f + step * static_cast<float>((i * 7) % 11) + (i % 3 == 0 ? 0.0f : 1.5f);
-      squads[static_cast<size_t>(i)]->y = 150.0f + step * static_cast<float>((i * 5) % 13) * (layout == 2 ? 9.0f : 1.0f);
-    }
-    if (layout == 1) squads[3]->x = std::nanf("");
-  };
-  std::vector<Unit*> fromGrid;
-  std::vector<Unit*> fromList;
+  // Each slice spreads the squads differently (some sharing a spot, one at no finite point), so
+  // each slice's grid has other rows and columns than the last: what the last filled is empty.
+  std::vector<Unit*> fromGrid, fromList;
   int32_t found = 0;
-  for (int32_t round = 0; round < 6; ++round) {
-    place(round % 3);
+  for (int32_t slice = 0; slice < 6; ++slice) {
+    const float step = slice % 3 == 0 ? 5.0f : slice % 3 == 1 ? 37.0f : 3.0f;
+    for (int32_t i = 0; i < 24; ++i) {
+      squads[static_cast<size_t>(i)]->x = 150.0f + step * static_cast<float>((i * 7) % 11) + (i % 3 == 0 ? 0.0f : 1.5f);
+      squads[static_cast<size_t>(i)]->y = 150.0f + step * static_cast<float>((i * 5) % 13) * (slice % 3 == 2 ? 9.0f : 1.0f);
+    }
+    if (slice % 3 == 1) squads[3]->x = std::nanf("");
     for (const float reach : {4.0f, 40.0f}) {
       for (const Infantry* squad : squads) {
         battle.sliceSerial = 0;
-        ASSERT_TRUE(services->GatherUnitsNear(*squad, reach, fromList));
-        battle.sliceSerial = static_cast<uint64_t>(round + 1);
-        ASSERT_TRUE(services->GatherUnitsNear(*squad, reach, fromGrid));
-        EXPECT_EQ(fromGrid, fromList) << "round " << round << " reach " << reach;
+        ASSERT_TRUE(GetUnitServices()->GatherUnitsNear(*squad, reach, fromList));
+        battle.sliceSerial = static_cast<uint64_t>(slice + 1);
+        ASSERT_TRUE(GetUnitServices()->GatherUnitsNear(*squad, reach, fromGrid));
+        EXPECT_EQ(fromGrid, fromList) << "slice " << slice << " reach " << reach;
         found += static_cast<int32_t>(fromList.size());
       }
     }
