@@ -41,15 +41,13 @@ void NearUnitGrid::Make(const std::vector<Unit*>& units) {
     rows_ = static_cast<int32_t>(spanRows) + 1;
   }
   const int32_t cells = columns_ * rows_;
-  // The buckets the last grid filled are emptied (by its numbering, in the same table), so
-  // every bucket no unit stands in now reads as empty.
-  for (const int32_t cell : filled_) {
-    buckets_[static_cast<size_t>(cell)] = Bucket{0, 0};
-    occupied_[static_cast<size_t>(cell) >> 6] = 0;
-  }
+  // The bits of the buckets the last grid filled are cleared (by its numbering, in the same
+  // table), so every bucket no unit stands in now reads as empty; a bucket's own entry is
+  // written whole when its first unit comes, and read only while its bit is set.
+  for (const int32_t cell : filled_) occupied_[static_cast<size_t>(cell) >> 6] = 0;
   filled_.clear();
   if (buckets_.size() < static_cast<size_t>(cells)) {
-    buckets_.resize(static_cast<size_t>(cells), Bucket{0, 0});
+    buckets_.resize(static_cast<size_t>(cells));
     occupied_.resize((static_cast<size_t>(cells) + 63) >> 6, 0);
   }
   cellOf_.resize(units_.size());
@@ -64,9 +62,14 @@ void NearUnitGrid::Make(const std::vector<Unit*>& units) {
     const int32_t cy = static_cast<int32_t>(std::min((unit->y - originY_) / kCell, static_cast<float>(rows_ - 1)));
     const int32_t cell = cy * columns_ + cx;
     cellOf_[static_cast<size_t>(i)] = cell;
-    if (buckets_[static_cast<size_t>(cell)].count++ == 0) {
+    uint64_t& word = occupied_[static_cast<size_t>(cell) >> 6];
+    const uint64_t bit = uint64_t{1} << (cell & 63);
+    if ((word & bit) != 0) {
+      ++buckets_[static_cast<size_t>(cell)].count;
+    } else {
+      word |= bit;
+      buckets_[static_cast<size_t>(cell)] = Bucket{0, 1};
       filled_.push_back(cell);
-      occupied_[static_cast<size_t>(cell) >> 6] |= uint64_t{1} << (cell & 63);
     }
   }
   // Each filled bucket's entries follow the last one's; `first` starts at its end and is

@@ -29,9 +29,9 @@ class NearUnitGrid {
   // The units as handed to Make.
   std::vector<Unit*> units_;
   // Per bucket (row by row), where its entries lie in entries_. Only the buckets some unit
-  // stood in are written: the grid spans the whole spread of the units, many times more
-  // buckets than units, so a making clears the buckets the one before filled rather than
-  // every bucket, and lays the filled ones out in the order they were first met.
+  // stood in are written, and read only while occupied_ marks them: the grid spans the whole
+  // spread of the units, many times more buckets than units, so a making touches the buckets
+  // it fills rather than every bucket, and lays them out in the order they were first met.
   struct Bucket {
     int32_t first;
     int32_t count;
