@@ -41,7 +41,15 @@ void NearUnitGrid::Make(const std::vector<Unit*>& units) {
     rows_ = static_cast<int32_t>(spanRows) + 1;
   }
   const int32_t cells = columns_ * rows_;
-  starts_.assign(static_cast<size_t>(cells) + 1, 0);
+  // The bits of the buckets the last grid filled are cleared (by its numbering, in the same
+  // table), so every bucket no unit stands in now reads as empty; a bucket's own entry is
+  // written whole when its first unit comes, and read only while its bit is set.
+  for (const int32_t cell : filled_) occupied_[static_cast<size_t>(cell) >> 6] = 0;
+  filled_.clear();
+  if (buckets_.size() < static_cast<size_t>(cells)) {
+    buckets_.resize(static_cast<size_t>(cells));
+    occupied_.resize((static_cast<size_t>(cells) + 63) >> 6, 0);
+  }
   cellOf_.resize(units_.size());
   for (int32_t i = 0; i < count; ++i) {
     const Unit* unit = units_[static_cast<size_t>(i)];
@@ -54,17 +62,30 @@ void NearUnitGrid::Make(const std::vector<Unit*>& units) {
     const int32_t cy = static_cast<int32_t>(std::min((unit->y - originY_) / kCell, static_cast<float>(rows_ - 1)));
     const int32_t cell = cy * columns_ + cx;
     cellOf_[static_cast<size_t>(i)] = cell;
-    ++starts_[static_cast<size_t>(cell) + 1];
+    uint64_t& word = occupied_[static_cast<size_t>(cell) >> 6];
+    const uint64_t bit = uint64_t{1} << (cell & 63);
+    if ((word & bit) != 0) {
+      ++buckets_[static_cast<size_t>(cell)].count;
+    } else {
+      word |= bit;
+      buckets_[static_cast<size_t>(cell)] = Bucket{0, 1};
+      filled_.push_back(cell);
+    }
   }
-  for (int32_t c = 0; c < cells; ++c) starts_[static_cast<size_t>(c) + 1] += starts_[static_cast<size_t>(c)];
-  entries_.resize(static_cast<size_t>(starts_[static_cast<size_t>(cells)]));
-  std::vector<int32_t>& fill = picked_;
-  fill.assign(starts_.begin(), starts_.end() - 1);
-  for (int32_t i = 0; i < count; ++i) {
+  // Each filled bucket's entries follow the last one's; `first` starts at its end and is
+  // brought down as the units are placed last to first, so each bucket's run ascends.
+  int32_t next = 0;
+  for (const int32_t cell : filled_) {
+    Bucket& bucket = buckets_[static_cast<size_t>(cell)];
+    next += bucket.count;
+    bucket.first = next;
+  }
+  entries_.resize(static_cast<size_t>(next));
+  for (int32_t i = count - 1; i >= 0; --i) {
     const int32_t cell = cellOf_[static_cast<size_t>(i)];
     if (cell >= 0) {
       const Unit* unit = units_[static_cast<size_t>(i)];
-      entries_[static_cast<size_t>(fill[static_cast<size_t>(cell)]++)] = Entry{i, unit->x, unit->y};
+      entries_[static_cast<size_t>(--buckets_[static_cast<size_t>(cell)].first)] = Entry{i, unit->x, unit->y};
     }
   }
 }
@@ -88,8 +109,10 @@ void NearUnitGrid::Gather(const Unit* mover, float x, float y, float reach, bool
     const int32_t y0 = row(y - span), y1 = row(y + span);
     for (int32_t cy = y0; cy <= y1; ++cy) {
       for (int32_t cx = x0; cx <= x1; ++cx) {
-        const size_t cell = static_cast<size_t>(cy * columns_ + cx);
-        for (int32_t e = starts_[cell]; e < starts_[cell + 1]; ++e) {
+        const int32_t cell = cy * columns_ + cx;
+        if ((occupied_[static_cast<size_t>(cell) >> 6] >> (cell & 63) & 1) == 0) continue;
+        const Bucket& bucket = buckets_[static_cast<size_t>(cell)];
+        for (int32_t e = bucket.first, end = bucket.first + bucket.count; e < end; ++e) {
           // Only a unit that stood within the widened box may stand within reach now.
           const Entry& entry = entries_[static_cast<size_t>(e)];
           if (std::fabs(entry.x - x) <= span && std::fabs(entry.y - y) <= span) picked_.push_back(entry.index);

@@ -28,8 +28,20 @@ class NearUnitGrid {
   static constexpr float kCell = 32.0f;
   // The units as handed to Make.
   std::vector<Unit*> units_;
-  // Per bucket, row by row, the first of its entries in entries_ (one more at the end).
-  std::vector<int32_t> starts_;
+  // Per bucket (row by row), where its entries lie in entries_. Only the buckets some unit
+  // stood in are written, and read only while occupied_ marks them: the grid spans the whole
+  // spread of the units, many times more buckets than units, so a making touches the buckets
+  // it fills rather than every bucket, and lays them out in the order they were first met.
+  struct Bucket {
+    int32_t first;
+    int32_t count;
+  };
+  std::vector<Bucket> buckets_;
+  // The buckets the last making filled, in the order they were first met.
+  std::vector<int32_t> filled_;
+  // One bit per bucket, set for the filled ones: a question reads this small table first and
+  // the buckets table, many times its size and mostly not in the cache, only where a unit is.
+  std::vector<uint64_t> occupied_;
   // The units' indices, bucket by bucket, each bucket's in ascending order, with where each
   // stood when the grid was made.
   struct Entry {

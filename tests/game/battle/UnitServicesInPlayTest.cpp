@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/core/Quorl.h"
 #include "game/battle/Battle.h"
@@ -16,6 +17,7 @@
 #include "game/units/tables/Hack.h"
 #include "game/units/inanimate/Inanimate.h"
 #include "game/units/infantry/Infantry.h"
+#include "game/units/ports/UnitServices.h"
 #include "game/units/tables/UnitCodes.h"
 #include "game/units/records/UnitIds.h"
 #include "game/units/vehicle/Vehicle.h"
@@ -199,4 +201,36 @@ TEST(UnitServicesInPlay, ASplitSquadsHalvesAndAnAmbushMarkerJoinTheBattle) {
   // At the next turn a marker still held stays.
   loaded.RemoveEliminatedUnits();
   EXPECT_EQ(loaded.UnitCount(), 5);
+}
+
+TEST(UnitServicesInPlay, UnitsNearAMoverInTheActionsSlicesAreThoseTheWholeListGives) {
+  PlayRig rig;
+  Battle& battle = rig.B();
+  battle.setupPhase = 0;
+  std::vector<Infantry*> squads;
+  for (int32_t i = 0; i < 24; ++i) squads.push_back(rig.AddSquad(i & 1, 100.0f, 100.0f));
+  // Each slice spreads the squads differently (some sharing a spot, one at no finite point), so
+  // each slice's grid has other rows and columns than the last: what the last filled is empty.
+  std::vector<Unit*> fromGrid, fromList;
+  int32_t found = 0;
+  for (int32_t slice = 0; slice < 6; ++slice) {
+    const float step = slice % 3 == 0 ? 5.0f : slice % 3 == 1 ? 37.0f : 3.0f;
+    for (int32_t i = 0; i < 24; ++i) {
+      squads[static_cast<size_t>(i)]->x = 150.0f + step * static_cast<float>((i * 7) % 11) + (i % 3 == 0 ? 0.0f : 1.5f);
+      squads[static_cast<size_t>(i)]->y = 150.0f + step * static_cast<float>((i * 5) % 13) * (slice % 3 == 2 ? 9.0f : 1.0f);
+    }
+    if (slice % 3 == 1) squads[3]->x = std::nanf("");
+    for (const float reach : {4.0f, 40.0f}) {
+      for (const Infantry* squad : squads) {
+        battle.sliceSerial = 0;
+        ASSERT_TRUE(GetUnitServices()->GatherUnitsNear(*squad, reach, fromList));
+        battle.sliceSerial = static_cast<uint64_t>(slice + 1);
+        ASSERT_TRUE(GetUnitServices()->GatherUnitsNear(*squad, reach, fromGrid));
+        EXPECT_EQ(fromGrid, fromList) << "slice " << slice << " reach " << reach;
+        found += static_cast<int32_t>(fromList.size());
+      }
+    }
+  }
+  battle.sliceSerial = 0;
+  EXPECT_GT(found, 24 * 6);
 }
