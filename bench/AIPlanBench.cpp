@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "app/GameFile.h"
 #include "app/GameFileSettings.h"
@@ -39,6 +41,7 @@
 #include "game/battle/HeadlessHost.h"
 #include "game/battle/VictoryFlag.h"
 #include "game/map/Map.h"
+#include "game/map/MapRouteAhead.h"
 #include "game/map/TraceLineCounter.h"
 #include "game/units/targeting/AITargeting.h"
 #include "game/units/ExposureCounter.h"
@@ -261,7 +264,17 @@ class TimingPlanner : public AIOperational {
     const auto start = std::chrono::steady_clock::now();
     const std::clock_t cpuStart = std::clock();
     const int64_t ownStart = PWorkerPool::ThreadCpuNanoseconds();
+    MapRouteAhead* ahead = battle.map != nullptr ? &battle.map->routes.ahead : nullptr;
+    if (ahead != nullptr) {
+      ahead->trace = &trace;
+      trace.push_back(MapRouteAhead::TraceEvent{MapRouteAhead::TraceEvent::kMark, false, false, 0, 0, ownStart, ownStart});
+    }
     AIOperational::PlanTurn(battle, side, host);
+    if (ahead != nullptr) {
+      const int64_t end = PWorkerPool::ThreadCpuNanoseconds();
+      trace.push_back(MapRouteAhead::TraceEvent{MapRouteAhead::TraceEvent::kMark, false, false, 0, 0, end, end});
+      ahead->trace = nullptr;
+    }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     seconds.push_back(took.count());
     cpuSeconds.push_back(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
@@ -281,7 +294,64 @@ class TimingPlanner : public AIOperational {
   // The lines of sight the plans traced and the points they weighed along them.
   int64_t traces = 0;
   int64_t samples = 0;
+  // Each plan's route searches, between two marks.
+  std::vector<MapRouteAhead::TraceEvent> trace;
 };
+
+// How long the traced plans would take, in milliseconds, on the planning thread's own work
+// between its searches, with each search costing its nodes at the processor time a node that
+// the planning thread's own searches took: with `ahead` each search handed over starts at once
+// on a worker of its own (workers without number, never waiting for a processor), so that a
+// plan waits only for searches it asked for before they could be finished; without, every
+// search is made when asked for. The first is the least the plans' order of searches allows
+// any number of threads.
+double PlansModelMs(const std::vector<MapRouteAhead::TraceEvent>& trace, bool ahead) {
+  using Event = MapRouteAhead::TraceEvent;
+  int64_t hereNodes = 0;
+  int64_t hereNs = 0;
+  std::unordered_map<uint64_t, int64_t> nodes;  // the nodes of each search asked for, by key
+  for (const Event& e : trace) {
+    if (e.kind != Event::kNeed || !e.searched) continue;
+    nodes.emplace(e.key, e.nodes);
+    if (e.madeHere) {
+      hereNodes += e.nodes;
+      hereNs += e.cpuTo - e.cpuFrom;
+    }
+  }
+  const double nsPerNode = hereNodes > 0 ? static_cast<double>(hereNs) / static_cast<double>(hereNodes) : 0.0;
+  double total = 0.0;
+  double now = 0.0;
+  int64_t last = 0;
+  bool inPlan = false;
+  std::unordered_map<uint64_t, double> ready;  // when each search handed over is answered
+  for (const Event& e : trace) {
+    if (e.kind == Event::kMark) {
+      if (inPlan) total += now + static_cast<double>(e.cpuFrom - last);
+      inPlan = !inPlan;
+      now = 0.0;
+      last = e.cpuFrom;
+      ready.clear();
+      continue;
+    }
+    if (!inPlan) continue;
+    now += static_cast<double>(e.cpuFrom - last);
+    last = e.cpuTo;
+    if (e.kind == Event::kAsk) {
+      const auto n = nodes.find(e.key);
+      if (ahead && n != nodes.end()) ready.emplace(e.key, now + static_cast<double>(n->second) * nsPerNode);
+    } else if (e.kind == Event::kNeed) {
+      const double cost = e.searched ? static_cast<double>(e.nodes) * nsPerNode : static_cast<double>(e.cpuTo - e.cpuFrom);
+      const auto r = ready.find(e.key);
+      if (e.searched && r != ready.end()) {
+        now = std::max(now, r->second);
+        ready.erase(r);
+      } else {
+        now += cost;
+      }
+    }
+  }
+  return total * 1e-6;
+}
 
 int64_t gDraws = 0;
 void CountDraw(int32_t) { ++gDraws; }
@@ -333,6 +403,7 @@ void RunOrdersPlans(benchmark::State& state, const char* scenario, bool computer
       planner.ownCpuSeconds = 0.0;
       planner.traces = 0;
       planner.samples = 0;
+      planner.trace.clear();
     } else {
       headless.Go(1);
       OneFreeGroup(battle, 0);
@@ -400,6 +471,11 @@ void RunOrdersPlans(benchmark::State& state, const char* scenario, bool computer
         planner.cpuSeconds.empty() ? 0.0 : *std::max_element(planner.cpuSeconds.begin(), planner.cpuSeconds.end()) * 1000.0;
     state.counters["all_plans_cpu_ms"] = cpuTotal * 1000.0;
     state.counters["planning_thread_cpu_ms"] = planner.ownCpuSeconds * 1000.0;
+    // The plans' time as modelled from their trace: with the searches handed over made at once
+    // by workers without number, the least their order allows; and with every search made when
+    // asked for, as on one thread. Their ratio bounds what more threads can gain.
+    state.counters["plans_model_any_threads_ms"] = PlansModelMs(planner.trace, true);
+    state.counters["plans_model_one_thread_ms"] = PlansModelMs(planner.trace, false);
     state.counters["trial_copies"] = static_cast<double>(Unit::gTrialCopies - copies);
     state.counters["plan_traces"] = static_cast<double>(planner.traces);
     state.counters["plan_trace_samples"] = static_cast<double>(planner.samples);

@@ -18,6 +18,7 @@
 #include "game/map/MapPathSteps.h"
 #include "game/map/MapPathUnit.h"
 #include "game/map/PathPoints.h"
+#include "platform/PWorkerPool.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ float ClampMetres(float v, float sizeMetres) {
 }  // namespace
 
 int32_t Map::FindPath(MapPathUnit& unit, float x0, float y0, float x1, float y1, PathPoints& points) {
+  const int64_t cpuFrom = routes.ahead.trace != nullptr ? PWorkerPool::ThreadCpuNanoseconds() : 0;
   ++routes.work.searches;
   if (!unit.CanStandAt(x1, y1, true)) return kNoRoute;
   const int32_t moveClass = unit.GetMoveClass();
@@ -152,7 +154,8 @@ int32_t Map::FindPath(MapPathUnit& unit, float x0, float y0, float x1, float y1,
   int32_t result = kNoRoute;
   MapRouteAhead::Answer ahead;
   const int64_t takenBack = routes.ahead.takenBack;
-  if (reach < 0 && routes.ahead.Take(AheadKey(moveClass, cells, key), ahead)) {
+  const bool taken = reach < 0 && routes.ahead.Take(AheadKey(moveClass, cells, key), ahead);
+  if (taken) {
     result = ahead.result;
     work.goalCost = ahead.goalCost;
     work.expanded = ahead.expanded;
@@ -180,6 +183,11 @@ int32_t Map::FindPath(MapPathUnit& unit, float x0, float y0, float x1, float y1,
   if (result != kRouteFound) work.NoteFailure(moveClass, cells, work.expanded, static_cast<int64_t>(grid.Width()) * h);
   work.Keep(moveClass, cells, key, size.worldWidth, size.worldHeight, result,
             result == kRouteFound ? &points : nullptr);
+  if (routes.ahead.trace != nullptr) {
+    routes.ahead.trace->push_back(MapRouteAhead::TraceEvent{MapRouteAhead::TraceEvent::kNeed, reach < 0, !taken,
+                                                            MapRouteAhead::Hash(AheadKey(moveClass, cells, key)),
+                                                            work.expanded, cpuFrom, PWorkerPool::ThreadCpuNanoseconds()});
+  }
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstring>
 
@@ -18,6 +19,32 @@ constexpr int32_t kDropped = 2;
 // does nothing.
 constexpr int32_t kMadeByCaller = 3;
 }  // namespace
+
+uint64_t MapRouteAhead::Hash(const Key& key) {
+  // FNV-1a over the fields, each as its bits.
+  uint64_t h = 1469598103934665603u;
+  auto mix = [&h](uint64_t v) {
+    for (int32_t b = 0; b < 8; ++b) {
+      h ^= (v >> (8 * b)) & 0xFF;
+      h *= 1099511628211u;
+    }
+  };
+  mix(static_cast<uint32_t>(key.moveClass));
+  mix(key.identity);
+  for (int32_t c : key.cells) mix(static_cast<uint32_t>(c));
+  mix(static_cast<uint32_t>(key.budget));
+  mix(std::bit_cast<uint32_t>(key.worldWidth));
+  mix(std::bit_cast<uint32_t>(key.worldHeight));
+  return h;
+}
+
+void MapRouteAhead::Looking() {
+  ++looks_;
+  if (trace != nullptr) {
+    const int64_t now = PWorkerPool::ThreadCpuNanoseconds();
+    trace->push_back(TraceEvent{TraceEvent::kLook, false, false, 0, 0, now, now});
+  }
+}
 
 int32_t MapRouteAhead::ThreadsFor(int32_t processors) {
   if (processors <= 1) return 1;
@@ -118,6 +145,10 @@ void MapRouteAhead::Ask(const Map& map, const Key& key, const MapGrid<uint8_t>& 
   });
   searches_.push_back(std::move(search));
   ++asked;
+  if (trace != nullptr) {
+    const int64_t now = PWorkerPool::ThreadCpuNanoseconds();
+    trace->push_back(TraceEvent{TraceEvent::kAsk, false, false, Hash(key), 0, now, now});
+  }
 }
 
 bool MapRouteAhead::Run(Search& search, int32_t worker) {

@@ -83,10 +83,29 @@ class MapRouteAhead {
   const Answer* Finished(const Key& key) const;
   // The plan looks ahead again from its next step: a search asked from now on and asked for
   // before the next look is one the plan could not name any sooner (see lateNodes).
-  void Looking() { ++looks_; }
+  void Looking();
   // Whether the search the last Take looked for was handed over before the plan's last look
   // ahead; false when it was asked only then, or not at all.
   bool Foreseen() const { return foreseen_; }
+  // What the planning thread did about searches, in order, for benchmarks to find how soon a
+  // plan could end with workers enough: each look ahead, each search handed over (by its key's
+  // Hash) and each asked for, with the thread's processor time (PWorkerPool::ThreadCpuNanoseconds)
+  // at its start and end. A search asked for notes the nodes it expanded wherever it was made,
+  // whether it was a search at all (not answered from memory or settled) and whether this
+  // thread made it at once. Kept only while trace is set.
+  struct TraceEvent {
+    enum Kind : uint8_t { kLook, kAsk, kNeed, kMark };
+    Kind kind = kLook;
+    bool searched = false;
+    bool madeHere = false;
+    uint64_t key = 0;
+    int64_t nodes = 0;
+    int64_t cpuFrom = 0;
+    int64_t cpuTo = 0;
+  };
+  std::vector<TraceEvent>* trace = nullptr;
+  static uint64_t Hash(const Key& key);
+
   // Forgets every search handed over: those not started are not made, those running are
   // waited for. The workers' memory is kept for the next plan.
   void Drop();

@@ -991,6 +991,8 @@ TEST(MapRouteAhead, AnswersAreTheSearchesOwnWhicheverThreadMakesThem) {
   for (const Search& s : searches) one.push_back(find(s));
 
   map->routes.ahead.SetThreads(4);
+  std::vector<MapRouteAhead::TraceEvent> trace;
+  map->routes.ahead.trace = &trace;
   std::vector<MapRouteAhead::Key> keys;
   for (const Search& s : searches) keys.push_back(map->AskRoute(unit, s.x0, s.y0, s.x1, s.y1));
   // Goals the regions show unreachable are settled at once, not asked ahead.
@@ -1014,6 +1016,24 @@ TEST(MapRouteAhead, AnswersAreTheSearchesOwnWhicheverThreadMakesThem) {
   EXPECT_EQ(ahead.taken + ahead.madeAtOnce, 24);
   EXPECT_LE(ahead.taken, asked - dropped);
   EXPECT_TRUE(std::equal(cells.begin(), cells.end(), grid.Data()));
+  // The trace holds the searches handed over, the look, then every search asked for under the
+  // same key, with the nodes it expanded wherever it was made.
+  using Event = MapRouteAhead::TraceEvent;
+  ASSERT_EQ(trace.size(), static_cast<size_t>(asked + 1) + searches.size());
+  EXPECT_EQ(trace[static_cast<size_t>(asked)].kind, Event::kLook);
+  int64_t madeHere = 0;
+  for (size_t i = 0, a = 0; i < keys.size(); ++i) {
+    const Event& need = trace[static_cast<size_t>(asked) + 1 + i];
+    if (keys[i].moveClass >= 0) {
+      EXPECT_EQ(trace[a++].key, MapRouteAhead::Hash(keys[i])) << i;
+      EXPECT_EQ(need.key, MapRouteAhead::Hash(keys[i])) << i;
+    }
+    EXPECT_EQ(need.kind, Event::kNeed);
+    EXPECT_EQ(need.nodes, one[i].expanded) << i;
+    madeHere += need.madeHere ? 1 : 0;
+  }
+  EXPECT_EQ(madeHere, ahead.madeAtOnce);
+  map->routes.ahead.trace = nullptr;
   map->routes.ahead.Forget();
 }
 
