@@ -22,7 +22,7 @@ constexpr int32_t kMadeByCaller = 3;
 
 uint64_t MapRouteAhead::Hash(const Key& key) {
   // FNV-1a over the fields, each as its bits.
-  uint64_t h = 1469598103934665603u;
+  uint64_t h = 14695981039346656037u;
   auto mix = [&h](uint64_t v) {
     for (int32_t b = 0; b < 8; ++b) {
       h ^= (v >> (8 * b)) & 0xFF;

@@ -92,7 +92,8 @@ class MapRouteAhead {
   // Hash) and each asked for, with the thread's processor time (PWorkerPool::ThreadCpuNanoseconds)
   // at its start and end. A search asked for notes the nodes it expanded wherever it was made,
   // whether it was a search at all (not answered from memory or settled) and whether this
-  // thread made it at once. Kept only while trace is set.
+  // thread made it at once. Kept only while trace is set; kMark is left to the one who set it
+  // (a benchmark marks each plan's start and end).
   struct TraceEvent {
     enum Kind : uint8_t { kLook, kAsk, kNeed, kMark };
     Kind kind = kLook;
