@@ -363,7 +363,20 @@ void Battle::JoinUnitGroup(Unit* unit) {
 }
 
 void Battle::PrepareForPlay() {
-  if (autoObjective != 0 && setupPhase != 0) ChooseRandomFlag();
+  if (autoObjective != 0 && setupPhase != 0) {
+    // The objective is drawn once, while no single flag is chosen (the editor and the
+    // markers' conversion mark every dynamic flag until the draw). A battle saved after it
+    // keeps its objective when opened again, rather than draw a new one under the side that
+    // set up for the old, and saving it again gives the same bytes. The draw is made all the
+    // same, so that the game's generator runs as before on every machine.
+    int32_t chosen = 0;
+    for (int32_t i = 0; i < flags.Count(); ++i) chosen += FlagAt(i)->chosen != 0 ? 1 : 0;
+    if (chosen != 1) {
+      ChooseRandomFlag();
+    } else if (FlagAt(0)->dynamic != 0) {
+      (void)Random(flags.Count());
+    }
+  }
   UpdateFlags(true);
   currentSlice = 0;
   // Tiles burning when the battle opens are heard at once, not from the next turn on.

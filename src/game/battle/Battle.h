@@ -119,8 +119,8 @@ class Battle : public BattleBase {
   void ComputeStrengthRatios();
   // Each side's share of the points at stake; either output may be null.
   void ComputeScoreShares(bool onlyIdentified, float* share0, float* share1);
-  // The non-screen steps of play preparation: the random objective in the set-up phase, the
-  // flag holders, the slice counter.
+  // The non-screen steps of play preparation: the random objective in the set-up phase (kept
+  // once drawn), the flag holders, the slice counter.
   void PrepareForPlay();
 
   // ---- Queries ----

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "framework/core/GMemoryFile.h"
+#include "framework/core/Quorl.h"
 #include "game/battle/BattleTestRig.h"
+#include "game/battle/VictoryFlag.h"
 #include "game/map/Map.h"
 
 namespace {
@@ -82,6 +84,47 @@ TEST(BattleStoredForm, FullBattleSurvivesWriteSetUpWrite) {
   // References came back to the right units, on the map and waiting.
   EXPECT_EQ(battle.UnitAt(0)->target, battle.UnitAt(1));
   EXPECT_EQ(battle.UnitAt(1)->target, battle.GroupAt(1, 1)->units.GetItem(0));
+}
+
+// A battle opened in its set-up phase with the objective drawn automatically draws it once:
+// opened again from its save it keeps that flag and saves the same bytes, whatever the
+// generator holds, and it takes the same draws as the opening that chose.
+TEST(BattleStoredForm, SetUpObjectiveIsDrawnOnce) {
+  BattleTestRig rig;
+  Battle& fresh = rig.Fresh();
+  fresh.flags.DeleteAll(true);
+  for (int32_t i = 0; i < 3; ++i) {
+    auto* flag = new VictoryFlag(100.0f + 200.0f * static_cast<float>(i), 300.0f, 1);
+    flag->dynamic = 1;
+    flag->chosen = 1;  // every flag marked, as the editor leaves them: the draw is to come
+    fresh.flags.Append(flag);
+  }
+  fresh.autoObjective = 1;
+  const std::string unchosen = rig.Save();
+  auto chosenFlag = [&rig] {
+    int32_t found = -1;
+    for (int32_t i = 0; i < rig.B().flags.Count(); ++i) {
+      if (rig.B().FlagAt(i)->chosen == 0) continue;
+      if (found >= 0) return -2;
+      found = i;
+    }
+    return found;
+  };
+  SeedRandom(5);
+  ASSERT_TRUE(rig.headless.LoadBytes(unchosen));
+  const int32_t objective = chosenFlag();
+  ASSERT_GE(objective, 0);
+  const std::string saved = rig.Save();
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    SeedRandom(seed);
+    ASSERT_TRUE(rig.headless.LoadBytes(unchosen));
+    const uint32_t afterChoosing = RandomState();
+    SeedRandom(seed);
+    ASSERT_TRUE(rig.headless.LoadBytes(saved));
+    EXPECT_EQ(RandomState(), afterChoosing) << seed;
+    EXPECT_EQ(chosenFlag(), objective) << seed;
+    EXPECT_TRUE(rig.Save() == saved) << seed;
+  }
 }
 
 TEST(BattleStoredForm, PackedIdsDecode) {
