@@ -76,8 +76,10 @@ bool PFileSystem::CopyReplace(const std::string& from, const std::string& to) {
   }
   const int failure = errno;
   if (ok && !out->Flush()) ok = false;
-  out.reset();
+  // Renamed while still open: the work file's lock keeps a program starting meanwhile from
+  // taking it for one left behind and removing it before the rename.
   if (ok && !RenameReplace(work, to)) ok = false;
+  out.reset();
   if (!ok) {
     ::unlink(PPath::ToNative(work).c_str());
     errno = failure != 0 ? failure : EIO;

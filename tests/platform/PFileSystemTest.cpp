@@ -228,4 +228,30 @@ TEST(PFileSystem, AStartNeverRemovesAWorkFileAnotherProgramIsMaking) {
   EXPECT_EQ(lost, 0);
 }
 
+// A copy under its work name is held until it is renamed over the target: a program starting
+// meanwhile never removes it between the last byte written and the rename.
+TEST(PFileSystem, AStartNeverRemovesACopyBeforeItsRename) {
+  TestFolder folder;
+  folder.WriteFile("a.txt", "new contents");
+  const std::string suffix = ".copying";
+  auto isWorkName = [&suffix](const std::string& name) {
+    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+  };
+  int failed = 0;
+  {
+    std::atomic<bool> done{false};
+    std::thread starting([&] {
+      while (!done.load()) PFileSystem::RemoveStaleWorkFiles(folder.Program(), isWorkName);
+    });
+    // No assertion inside: the starting thread is always joined.
+    for (int i = 0; i < 500; ++i) {
+      if (!PFileSystem::CopyReplace(folder.Program() + "a.txt", folder.Program() + "b.txt")) ++failed;
+    }
+    done.store(true);
+    starting.join();
+  }
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(folder.ReadFile("b.txt"), "new contents");
+}
+
 }  // namespace
