@@ -158,11 +158,13 @@ void GFile::FinishTransformed(bool compress, bool rawPrefix) {
   }
   // The work file is not synced: the copy made of it beside the stored file is.
   handle_.reset();
-  work_.reset();
   // The new content is copied beside the stored file and renamed over it, so that a failure
   // at any step leaves either the old file or the whole new one. A full disk or a refused
   // write leaves the stored file as it was and raises the error flag; the work file goes.
+  // It stays open, and so locked, until copied: a program starting meanwhile would take it
+  // for one left behind and remove it.
   if (!error_ && !PFileSystem::CopyReplace(workPath_, path_)) NoteWriteFailure();
+  work_.reset();
   PTemporaryFiles::Delete(workPath_);
   readPos_ = readEnd_ = 0;
   writePos_ = 0;

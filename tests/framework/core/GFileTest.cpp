@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iterator>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "GFileTestSupport.h"
@@ -13,6 +15,8 @@
 #include "framework/core/GMemoryFile.h"
 #include "framework/core/GString255.h"
 #include "framework/core/Quorl.h"
+#include "platform/PFileSystem.h"
+#include "platform/PPath.h"
 #include "platform/PSystem.h"
 
 namespace {
@@ -599,6 +603,33 @@ TEST(GFileCompression, AFailedReplacementLeavesTheStoredFileWholeAndSaysSo) {
   EXPECT_EQ(folder.Get("c.bin"), data);
   EXPECT_TRUE(folder.WorkFiles().empty());
   std::filesystem::remove(folder.Native("c.bin.copying"));
+}
+
+// The coded copy's work file stays held until it has replaced the stored file: a program
+// starting meanwhile, removing the work files left behind, never takes it, and every write
+// comes back whole.
+TEST(GFileCompression, AStartingProgramNeverTakesTheWorkFileOfAWrite) {
+  GFileTestFolder folder;
+  const Bytes data = MapLikeBytes(2000, 9);
+  const std::string temp = PPath::TempFolder();
+  auto isWorkName = [](const std::string& name) { return name.rfind(GFile::kWorkFilePrefix, 0) == 0; };
+  int failed = 0;
+  {
+    std::atomic<bool> done{false};
+    std::thread starting([&] {
+      while (!done.load()) PFileSystem::RemoveStaleWorkFiles(temp, isWorkName);
+    });
+    // No assertion inside: the starting thread is always joined.
+    for (int i = 0; i < 200; ++i) {
+      auto file = folder.Open("w.bin", GFile::kModeWriteCompressed);
+      file->Write(data.data(), static_cast<int32_t>(data.size()));
+      if (!file->Finish()) ++failed;
+    }
+    done.store(true);
+    starting.join();
+  }
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(folder.ReadIn("w.bin", GFile::kModeReadCompressed), data);
 }
 
 // Whatever the program is doing when a fatal error ends it, its work files and temporary
