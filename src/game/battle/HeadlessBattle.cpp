@@ -84,13 +84,16 @@ bool HeadlessBattle::Load(GFile& file) {
   const uint32_t generator = RandomState();
   // The units and the map read the battle being read as the one in play.
   host_->InPlay().ReadBattle(battle.get());
+  host_->storedHide = -1;
   if (!battle->SetUp(&file) || !ReadComputerGroups(*battle, file)) {
     battle.reset();
     host_->InPlay().EndRead();
+    host_->storedHide = -1;
     SeedRandom(generator);
     return false;
   }
   host_->InPlay().EndRead();
+  host_->TakeStoredHide();
   host_->InPlay().SetBattle(battle.get());
   battle_ = std::move(battle);
   EndOperation();
@@ -143,15 +146,18 @@ bool HeadlessBattle::LoadOperation(GFile& file) {
   Campaign* previousOperation = host_->InPlay().GetCampaign();
   host_->InPlay().SetBattle(nullptr);
   host_->InPlay().SetCampaign(campaign.get());
+  host_->storedHide = -1;
   if (!campaign->SetUp(&file) || battle_ == nullptr) {
     battle_.reset();
     campaign.reset();
     battle_ = std::move(previousBattle);
     host_->InPlay().SetBattle(battle_.get());
     host_->InPlay().SetCampaign(previousOperation);
+    host_->storedHide = -1;
     SeedRandom(generator);
     return false;
   }
+  host_->TakeStoredHide();
   previousBattle.reset();
   campaign_ = std::move(campaign);
   Prepare();

@@ -36,7 +36,15 @@ class HeadlessHost : public WindowlessMapApp, public ComputerPlayerHost {
   MapBattleServices* GetBattleOrOperation() override { return inPlay_.GetBattleOrOperation(); }
   MapBattleServices* GetOperation() override;
   int32_t GetScreenWidth() const override { return 800; }
-  void SetHideOption(int8_t value) override { options[10] = value; }
+  // The fog of war a file was saved with is held until the file is accepted (see
+  // TakeStoredHide): a refused file leaves the option as it was.
+  void SetHideOption(int8_t value) override { storedHide = value; }
+  // Applies the held fog of war, when it is one of the three, and forgets it.
+  void TakeStoredHide() {
+    if (storedHide >= 0 && storedHide <= 2) options[10] = storedHide;
+    storedHide = -1;
+  }
+  int8_t storedHide = -1;
   void SetCurrentFileName(const char* baseName) override { currentFileName = baseName != nullptr ? baseName : ""; }
   std::string currentFileName;
 

@@ -197,9 +197,12 @@ TEST(BattleStoredForm, RefusedFileLeavesTheBattleInPlayUntouched) {
   BattleTestRig rig;
   rig.Fresh();
   rig.Populate();
+  int8_t& fog = rig.headless.Host().options[10];
+  fog = 2;  // the fog of war the file keeps, taken only with the file
   const std::string good = rig.Save();
   ASSERT_TRUE(rig.headless.LoadBytes(good));
   Battle* before = &rig.B();
+  fog = 1;
   const uint32_t digest = rig.headless.Digest();
 
   // Prefixes of the file are refused; none crashes or reads out of bounds. Every cut inside
@@ -219,8 +222,12 @@ TEST(BattleStoredForm, RefusedFileLeavesTheBattleInPlayUntouched) {
   EXPECT_FALSE(rig.headless.LoadBytes(patched(1, 0)));    // last turn
   EXPECT_FALSE(rig.headless.LoadBytes(patched(3, 3)));    // attacker
   EXPECT_FALSE(rig.headless.LoadBytes(patched(15, 0)));   // marker before the units
+  EXPECT_FALSE(rig.headless.LoadBytes(good + "\x7F\x7F\x7F"));  // computer groups cut short
   EXPECT_EQ(&rig.B(), before);
   EXPECT_EQ(rig.headless.Digest(), digest);
+  EXPECT_EQ(fog, 1);
+  ASSERT_TRUE(rig.headless.LoadBytes(good));
+  EXPECT_EQ(fog, 2);
 
   // Every one-byte change of the header is refused or loads; neither harms anything.
   for (size_t at = 0; at < 37; ++at) {

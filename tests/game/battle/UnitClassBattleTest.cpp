@@ -112,7 +112,7 @@ TEST(UnitClassBattle, AVehicleStopsShortOfTheMinefieldTheVehicleAheadSetOff) {
     Vehicle* behind = rig.AddVehicle(tank, 0, 330.0f, 406.0f, 0.0f);
     ClassBattleRig::DriveTo(*ahead, 560.0f, 396.0f);
     ClassBattleRig::DriveTo(*behind, 400.0f, 406.0f);
-    rig.headless.Host().SetHideOption(1);  // fog of war: the field is not known beforehand
+    rig.headless.Host().options[10] = 1;  // fog of war: the field is not known beforehand
     rig.B().setupPhase = 0;
     SeedRandom(seed);
     rig.headless.Go(static_cast<uint16_t>(seed));
