@@ -117,15 +117,12 @@ bool WRApplication::WriteAndPlaceGameFile(GFile* file, const std::string& tempor
   bool saved = file != nullptr;
   if (saved) {
     WriteGameFile(file);
-    // Finishing the file runs its compression (and the e-mail text block); a full disk, a
-    // file too large or a refused folder shows here, never ending the program.
-    saved = file->Finish() && !file->HasError();
+    // Finishing the file runs its compression (and the e-mail text block) and renames it over
+    // the target while still held; a full disk, a file too large or a refused folder shows
+    // here, never ending the program.
+    saved = file->FinishAndPlace(target) && !file->HasError();
     if (file->WriteFailure() != 0) lastSaveFailure_ = file->WriteFailure();
     delete file;
-  }
-  if (saved && !PFileSystem::RenameReplace(temporary, target)) {
-    lastSaveFailure_ = errno;
-    saved = false;
   }
   if (!saved) {
     // The game in play and the file saved before stay as they were; the partial work goes.

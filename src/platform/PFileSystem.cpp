@@ -54,14 +54,14 @@ void PFileSystem::SyncFolder(const std::string& native) {
   ::close(fd);
 }
 
-bool PFileSystem::CopyReplace(const std::string& from, const std::string& to) {
+bool PFileSystem::CopyReplace(const std::string& from, const std::string& to, std::unique_ptr<PFile>* kept) {
   auto in = PFile::Open(from, PFile::kRead, PFile::Disposition::kOpenExisting);
   if (!in) return false;
   const std::string work = to + ".copying";
   // A work file left by an earlier run (or anything planted under its name) goes first; the
   // new one is made new, never opened through a link.
   RemoveEntry(work);
-  auto out = PFile::CreateWorkFile(work, PFile::kWrite);
+  auto out = PFile::CreateWorkFile(work, kept != nullptr ? PFile::kRead | PFile::kWrite : PFile::kWrite);
   if (!out) return false;
   char buf[65536];
   bool ok = true;
@@ -77,9 +77,19 @@ bool PFileSystem::CopyReplace(const std::string& from, const std::string& to) {
   const int failure = errno;
   if (ok && !out->Flush()) ok = false;
   // Renamed while still open: the work file's lock keeps a program starting meanwhile from
-  // taking it for one left behind and removing it before the rename.
-  if (ok && !RenameReplace(work, to)) ok = false;
-  out.reset();
+  // taking it for one left behind and removing it before the rename. The target may itself
+  // have a work name, so the rename also waits for a start weighing the folder: one that had
+  // checked the old file under that name would otherwise remove the new one in its place.
+  if (ok) {
+    const std::string native = PPath::ToNative(to);
+    const size_t slash = native.rfind('/');
+    const PFolderLock folderLock(slash == std::string::npos ? std::string() : native.substr(0, slash + 1), false);
+    if (!RenameReplace(work, to)) ok = false;
+  }
+  if (ok && kept != nullptr)
+    *kept = std::move(out);
+  else
+    out.reset();
   if (!ok) {
     ::unlink(PPath::ToNative(work).c_str());
     errno = failure != 0 ? failure : EIO;

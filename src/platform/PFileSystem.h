@@ -1,8 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class PFile;
 
 // Folder and file operations on program-form paths (see PPath).
 class PFileSystem {
@@ -13,8 +16,10 @@ class PFileSystem {
   static bool IsFolder(const std::string& path);
   static bool Delete(const std::string& path);
   // Copies from over to, replacing it. The copy is written beside the target and renamed over
-  // it, so the target is never missing: it is the old file or the whole new one.
-  static bool CopyReplace(const std::string& from, const std::string& to);
+  // it, so the target is never missing: it is the old file or the whole new one. With kept,
+  // the new file comes back open for reading and writing and still held (PFile::CreateWorkFile),
+  // so that a target under a work name is never taken for one left behind.
+  static bool CopyReplace(const std::string& from, const std::string& to, std::unique_ptr<PFile>* kept = nullptr);
   // Renames from to to, replacing to when it exists (one atomic step on the same disk), then
   // syncs the folder so that the new name survives a crash.
   static bool RenameReplace(const std::string& from, const std::string& to);

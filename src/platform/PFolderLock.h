@@ -1,6 +1,7 @@
 #pragma once
 // An advisory lock on a folder, held while the object lives: shared by a program making a work
-// file in it, exclusive for a start weighing which of its work files a crashed run left. A start
+// file in it or renaming a file onto a work name, exclusive for a start weighing which of its
+// work files a crashed run left. A start
 // then removes a name only while no work file can take that name, since no folder operation can
 // remove a name only if it still names the file that was checked. Nothing is held when the
 // folder cannot be opened; the caller goes on without the lock.

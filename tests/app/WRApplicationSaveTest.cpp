@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AlertButton.h"
@@ -272,6 +274,42 @@ TEST(SavePanelTest, AStartRemovesTheWorkFilesOfAKilledRunAndTheListNeverShowsThe
   EXPECT_TRUE(Names(rig.folder.Native() + "PBEM").empty());
   EXPECT_TRUE(Names(rig.folder.Native() + "Scenarios").empty());
   EXPECT_EQ(rig.folder.ReadFile("elsewhere.txt"), "x");
+}
+
+// A save's file is held from its making to its rename over the target, through the coding:
+// a program starting meanwhile, removing the work files left behind, never takes it, and the
+// save neither fails nor leaves anything but the whole new file.
+TEST(SavePanelTest, AStartingProgramNeverTakesTheFileOfASave) {
+  ShellRig rig(true);
+  const std::string temp = rig.folder.Native() + "tmp";
+  std::filesystem::create_directories(temp);
+  TmpdirIn tmpdir(temp);
+  const std::string saved = rig.folder.Native() + "Saved Games";
+  const std::string target = rig.folder.Program() + "Saved Games\\Kept.wrb";
+  ASSERT_TRUE(rig.app->SaveGameFileTo(target, GFile::kModeWriteGameFile));
+  const std::string whole = Saved(rig, "Saved Games/Kept.wrb");
+  GString255 name;
+  name.Assign("Kept");
+  int failed = 0;
+  {
+    std::atomic<bool> done{false};
+    std::thread starting([&] {
+      while (!done.load()) {
+        rig.kernel->RemoveStaleWorkFiles("Saved Games");
+        rig.kernel->RemoveStaleWorkFiles(nullptr);
+      }
+    });
+    // No assertion inside: the starting thread is always joined.
+    for (int i = 0; i < 60; ++i) {
+      if (!rig.app->SaveGameFileTo(target, GFile::kModeWriteGameFile)) ++failed;
+      if (!rig.app->SaveGameFile("wrb0", name, "Saved Games", GFile::kModeWriteGameFile)) ++failed;
+    }
+    done.store(true);
+    starting.join();
+  }
+  EXPECT_EQ(failed, 0);
+  EXPECT_TRUE(Saved(rig, "Saved Games/Kept.wrb") == whole);
+  EXPECT_EQ(Names(saved), std::vector<std::string>{"Kept.wrb"});
 }
 
 TEST(SavePanelTest, AnEmailTurnEndsThisMachinesGame) {

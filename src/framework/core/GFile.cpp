@@ -55,10 +55,26 @@ GFile::~GFile() {
 }
 
 bool GFile::Finish() {
-  if (!handle_) return !error_;
+  FinishWriting();
+  handle_.reset();
+  return !error_;
+}
+
+bool GFile::FinishAndPlace(const std::string& target) {
+  if (!handle_) error_ = true;
+  FinishWriting();
+  // Renamed while still open: under its work name the file would otherwise stand unheld until
+  // the rename, and a program starting meanwhile would remove it as one left behind.
+  if (!error_ && !PFileSystem::RenameReplace(path_, target)) NoteWriteFailure();
+  handle_.reset();
+  return !error_;
+}
+
+void GFile::FinishWriting() {
+  if (!handle_) return;
   const int32_t mode = mode_;
   if (mode != kModeWrite && mode != kModeWriteCompressed && mode != kModeWriteGameFile && mode != kModeWriteEmail)
-    return !error_;
+    return;
   FlushBuffer();
   if (!handle_->Flush()) NoteWriteFailure();
   mode_ = kModeRead;
@@ -67,8 +83,6 @@ bool GFile::Finish() {
     FinishTransformed(true, mode == kModeWriteGameFile);
     if (mode == kModeWriteEmail && !error_) FinishTransformed(false, false);
   }
-  handle_.reset();
-  return !error_;
 }
 
 void GFile::NoteWriteFailure() {
@@ -161,16 +175,21 @@ void GFile::FinishTransformed(bool compress, bool rawPrefix) {
   // The new content is copied beside the stored file and renamed over it, so that a failure
   // at any step leaves either the old file or the whole new one. A full disk or a refused
   // write leaves the stored file as it was and raises the error flag; the work file goes.
-  // It stays open, and so locked, until copied: a program starting meanwhile would take it
-  // for one left behind and remove it.
-  if (!error_ && !PFileSystem::CopyReplace(workPath_, path_)) NoteWriteFailure();
+  // Both the work file and the copy stay open, and so locked, while they matter: a program
+  // starting meanwhile would take either for one left behind and remove it (a file being
+  // saved has a work name of its own until it is placed, see FinishAndPlace).
+  std::unique_ptr<PFile> copy;
+  if (!error_ && !PFileSystem::CopyReplace(workPath_, path_, &copy)) NoteWriteFailure();
   work_.reset();
   PTemporaryFiles::Delete(workPath_);
   readPos_ = readEnd_ = 0;
   writePos_ = 0;
   if (error_) return;
-  handle_ = PFile::Open(path_, PFile::kRead, PFile::Disposition::kOpenExisting);
-  if (!handle_) error_ = true;
+  handle_ = std::move(copy);
+  if (handle_->Seek(0, PFile::Origin::kStart) != 0) {
+    handle_.reset();
+    error_ = true;
+  }
 }
 
 std::string GFile::NameForAttempt(std::string drawn, int attempt) {

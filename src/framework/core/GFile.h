@@ -84,6 +84,11 @@ class GFile : public GObject {
   // was before the transformation and WriteFailure tells why. The destructor finishes a file
   // not finished yet, with the same result and nobody told.
   bool Finish();
+  // Finishes the file as Finish does and, when it is whole, renames it over target (a
+  // program-form path) before letting it go: a file written under a work name is held until
+  // it stands under its own. False, with WriteFailure set, when either step failed; the file
+  // under this object's path is then the caller's to remove.
+  bool FinishAndPlace(const std::string& target);
   // The system's error number of the first failed write, 0 when none failed.
   int32_t WriteFailure() const { return writeFailure_; }
 
@@ -150,6 +155,7 @@ class GFile : public GObject {
 
  private:
   bool OpenTransformed(bool decompress, bool rawPrefix);
+  void FinishWriting();
   void FinishTransformed(bool compress, bool rawPrefix);
   // False (the error flag raised) when no work file can be made in the temporary folder (or in
   // memory, for a file held there).
