@@ -5,6 +5,7 @@
 
 #include "framework/core/GErrorLog.h"
 #include "platform/PFile.h"
+#include "platform/PFileSystem.h"
 
 namespace {
 
@@ -48,8 +49,6 @@ void EmailTurnLog::Note(uint32_t answered, uint32_t sent) const {
   const size_t from = lines.size() > kMaxLines ? lines.size() - kMaxLines : 0;
   std::string text;
   for (size_t i = from; i < lines.size(); ++i) text += lines[i] + "\r\n";
-  std::unique_ptr<PFile> file = PFile::Open(path_, PFile::kWrite, PFile::Disposition::kCreateAlways);
-  if (!file || file->Write(text.data(), text.size()) != static_cast<int64_t>(text.size())) {
-    GErrorLog::LogError("The e-mail turns played could not be noted");
-  }
+  // Replaced whole: a full disk keeps the turns noted before.
+  if (!PFileSystem::WriteReplace(path_, text)) GErrorLog::LogError("The e-mail turns played could not be noted");
 }

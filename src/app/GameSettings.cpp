@@ -88,18 +88,5 @@ bool GameSettings::WriteFile(const std::string& path, const DisplayPreset& recor
   // Something in the file's place that is not a plain file (a folder, a pipe) is left alone:
   // the open refuses it and says so in the log.
   if (PFileSystem::Exists(path) && !PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting)) return false;
-  const std::string bytes = FileBytes(record);
-  const std::string temporary = path + ".new";
-  bool written = false;
-  {
-    // A ".new" left by a killed run (or a link planted under that name) goes first.
-    PFileSystem::RemoveEntry(temporary);
-    std::unique_ptr<PFile> file = PFile::Open(temporary, PFile::kWrite, PFile::Disposition::kCreateNew);
-    if (!file) return false;
-    // Synced before the rename (which syncs the folder), so a crash leaves the old or the new.
-    written = file->Write(bytes.data(), bytes.size()) == static_cast<int64_t>(bytes.size()) && file->Flush();
-  }
-  if (written && PFileSystem::RenameReplace(temporary, path)) return true;
-  PFileSystem::Delete(temporary);
-  return false;
+  return PFileSystem::WriteReplace(path, FileBytes(record));
 }

@@ -47,6 +47,23 @@ bool PFileSystem::RenameReplace(const std::string& from, const std::string& to) 
   return true;
 }
 
+bool PFileSystem::WriteReplace(const std::string& path, const std::string& bytes) {
+  const std::string temporary = path + ".new";
+  bool written = false;
+  {
+    // A ".new" left by a killed run (or a link planted under that name) goes first.
+    RemoveEntry(temporary);
+    std::unique_ptr<PFile> file = PFile::Open(temporary, PFile::kWrite, PFile::Disposition::kCreateNew);
+    if (!file) return false;
+    written = file->Write(bytes.data(), bytes.size()) == static_cast<int64_t>(bytes.size()) && file->Flush();
+  }
+  if (written && RenameReplace(temporary, path)) return true;
+  const int failure = errno;
+  RemoveEntry(temporary);
+  errno = failure;
+  return false;
+}
+
 void PFileSystem::SyncFolder(const std::string& native) {
   const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;

@@ -23,6 +23,10 @@ class PFileSystem {
   // Renames from to to, replacing to when it exists (one atomic step on the same disk), then
   // syncs the folder so that the new name survives a crash.
   static bool RenameReplace(const std::string& from, const std::string& to);
+  // Replaces the file at path with bytes: they are written and synced beside it under ".new"
+  // (made new, never through a link) and renamed over it, so that a full disk or a crash leaves
+  // the old file or the whole new one. False, with nothing left beside it, when it failed.
+  static bool WriteReplace(const std::string& path, const std::string& bytes);
   // Removes whatever non-folder entry has this name, a link itself and not what it points at;
   // false when there was none or it could not be removed.
   static bool RemoveEntry(const std::string& path);

@@ -12,6 +12,7 @@
 
 #include "app/AlertButton.h"
 #include "app/AlertTable.h"
+#include "app/EmailTurnLog.h"
 #include "app/ShellRig.h"
 #include "framework/core/GFile.h"
 #include "framework/core/GObjectGroup.h"
@@ -387,6 +388,11 @@ TEST(SavePanelTest, AnEmailTurnAnsweredOrSentHereIsNotTakenAgain) {
   rig.folder.WriteFile("PBEM/Quoted.txt", quoted);
   EXPECT_EQ(load(rig.folder.Program() + "PBEM\\Quoted.txt"),
             "This file is damaged or incomplete and cannot be used.|Save the attachment itself, not the quoted message.|");
+  // A disk full when the next turn is noted keeps the turns noted before.
+  PFailureInjection::LimitDiskSpace(4);
+  EmailTurnLog(rig.folder.Program() + EmailTurnLog::kFileName).Note(1, 2);
+  PFailureInjection::Reset();
+  EXPECT_EQ(load(received), "You have already played this turn.|Load the newest file your opponent sent.|");
 }
 
 TEST(AutosaveTest, ReplacesTheFileAndReloadsTheSameGame) {

@@ -223,17 +223,7 @@ bool HeadlessBattle::SaveBytes(std::string& out) {
 bool HeadlessBattle::SaveFile(const std::string& path) {
   std::string bytes;
   if (!SaveBytes(bytes)) return false;
-  const std::string temporary = path + ".new";
-  {
-    std::unique_ptr<PFile> handle = PFile::Open(temporary, PFile::kWrite, PFile::Disposition::kCreateAlways);
-    if (!handle) return false;
-    if (handle->Write(bytes.data(), bytes.size()) != static_cast<int64_t>(bytes.size()) || !handle->Flush()) {
-      handle.reset();
-      PFileSystem::Delete(temporary);
-      return false;
-    }
-  }
-  return PFileSystem::RenameReplace(temporary, path);
+  return PFileSystem::WriteReplace(path, bytes);
 }
 
 uint32_t HeadlessBattle::Digest() {
