@@ -205,7 +205,7 @@ bool WRApplication::HasBattleWithMap() const { return inPlay_.GetBattle() != nul
 
 MapBattleServices* WRApplication::GetBattleOrOperation() { return inPlay_.GetBattleOrOperation(); }
 
-MapBattleServices* WRApplication::GetOperation() { return inPlay_.GetCampaign(); }
+MapBattleServices* WRApplication::GetOperation() { return inPlay_.CurrentOperation(); }
 
 int32_t WRApplication::DownsampleLevelFor(int32_t kilobytes, bool hasAGP) {
   if (hasAGP) return kilobytes < 1000 ? 1 : 0;

@@ -39,6 +39,7 @@ void BattleInPlay::ReadBattle(Battle* battle) {
 
 void BattleInPlay::ReadOperation(Campaign* operation) {
   reading_ = operation;
+  readingOperation_ = operation;
   readingBattle_ = nullptr;
   HandOverBattle();
 }

@@ -31,12 +31,18 @@ class BattleInPlay {
   // The operation in play, or null.
   Campaign* GetCampaign() const { return operation_; }
   void SetCampaign(Campaign* operation) { operation_ = operation; }
+  // The operation the game asks for: the one read without a battle while its file is read
+  // (it sets up its first battle then), else the one in play.
+  Campaign* CurrentOperation() const { return readingOperation_ != nullptr ? readingOperation_ : operation_; }
 
   // While a file is read, the battle or else the operation being read is the one the units
   // and the map find in play; null when the read is over.
   void ReadBattle(Battle* battle);
   void ReadOperation(Campaign* operation);
-  void EndRead() { ReadBattle(nullptr); }
+  void EndRead() {
+    readingOperation_ = nullptr;
+    ReadBattle(nullptr);
+  }
   // Between an operation's battles its units stand on its own map: while set the operation
   // answers for the map and the units, and no battle answers the units.
   void ServeOperation(bool on);
@@ -67,6 +73,7 @@ class BattleInPlay {
   Campaign* operation_ = nullptr;
   BattleBase* reading_ = nullptr;
   Battle* readingBattle_ = nullptr;
+  Campaign* readingOperation_ = nullptr;
   bool serving_ = false;
   BattleServices services_;
   std::unique_ptr<BattleOrderHost> orders_;

@@ -8,7 +8,7 @@
 
 MapBattleServices* BattleServices::GetBattleOrOperation() { return inPlay_.GetBattleOrOperation(); }
 
-MapBattleServices* BattleServices::GetOperation() { return inPlay_.GetCampaign(); }
+MapBattleServices* BattleServices::GetOperation() { return inPlay_.CurrentOperation(); }
 
 bool BattleServices::IsEditorOpen() const { return app_.IsEditorOpen(); }
 
@@ -16,6 +16,6 @@ bool BattleServices::IsSquadSuffixHidden() const { return naming_ != nullptr && 
 
 int32_t BattleServices::GetComputerBonus() const {
   if (const Battle* battle = BattleForUnits()) return battle->computerBonus;
-  const Campaign* operation = inPlay_.GetCampaign();
+  const Campaign* operation = inPlay_.CurrentOperation();
   return operation != nullptr ? operation->computerBonus : 0;
 }

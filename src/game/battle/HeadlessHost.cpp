@@ -11,7 +11,7 @@ int32_t HeadlessHost::GetGameDate() const {
   return base != nullptr ? base->GetDate() : 4406;
 }
 
-MapBattleServices* HeadlessHost::GetOperation() { return inPlay_.GetCampaign(); }
+MapBattleServices* HeadlessHost::GetOperation() { return inPlay_.CurrentOperation(); }
 
 GObject* HeadlessHost::NewFigurePrototype(int32_t variant) { return NewCrewFigure(variant); }
 
