@@ -179,6 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static EditorWorld* world = nullptr;
   if (world == nullptr) {
     world = new EditorWorld();
+    FuzzFolder::AbortOnFatal();
     std::atexit([] { world->RemoveFolder(); });
   }
   world->Run(FuzzInput(world->Valid(), data, size));

@@ -43,7 +43,11 @@ struct PlayWorld {
 
 PlayWorld& World() {
   static FuzzFolder folder("gameplay");  // the program folder, where the error log goes
-  static PlayWorld* world = new PlayWorld();  // kept to the end of the program with its renderer
+  static PlayWorld* world = [] {
+    auto* made = new PlayWorld();  // kept to the end of the program with its renderer
+    FuzzFolder::AbortOnFatal();
+    return made;
+  }();
   return *world;
 }
 
