@@ -316,7 +316,7 @@ int32_t GameFile::ReadBody(GFile& file, GameFileSettings& settings, Campaign*& o
   if (file.HasError()) return kAlertRefused;
   if (operationMark == 2) {
     operation = new Campaign(*app_, this);
-    if (reading_ == nullptr) inPlay_.ReadOperation(operation);
+    inPlay_.ReadOperation(operation);
     if (!operation->SetUp(&file) || file.HasError()) return kAlertRefused;
     operation->title = title;
   }

@@ -38,8 +38,10 @@ void BattleInPlay::ReadBattle(Battle* battle) {
 }
 
 void BattleInPlay::ReadOperation(Campaign* operation) {
-  reading_ = operation;
   readingOperation_ = operation;
+  // A battle read before it stays the base its units stand in.
+  if (reading_ != nullptr) return;
+  reading_ = operation;
   readingBattle_ = nullptr;
   HandOverBattle();
 }
