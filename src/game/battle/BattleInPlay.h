@@ -31,12 +31,14 @@ class BattleInPlay {
   // The operation in play, or null.
   Campaign* GetCampaign() const { return operation_; }
   void SetCampaign(Campaign* operation) { operation_ = operation; }
-  // The operation the game asks for: the one read without a battle while its file is read
-  // (it sets up its first battle then), else the one in play.
+  // The operation the game asks for: the one being read while its file is read (its own map
+  // is read as the operation's, and one stored without a battle sets up its first battle then),
+  // else the one in play.
   Campaign* CurrentOperation() const { return readingOperation_ != nullptr ? readingOperation_ : operation_; }
 
   // While a file is read, the battle or else the operation being read is the one the units
-  // and the map find in play; null when the read is over.
+  // and the map find in play; null when the read is over. An operation read after its battle
+  // leaves the battle to the units but is the current operation from then on.
   void ReadBattle(Battle* battle);
   void ReadOperation(Campaign* operation);
   void EndRead() {
