@@ -365,29 +365,3 @@ TEST(EditorFiles, HostileFilesChangeNothing) {
   EXPECT_TRUE(rig.Exists("Saved Games/After.wrb"));
   EXPECT_EQ(state.modified, 0);
 }
-// An operation made here is stored between battles, and opening it for play sets up its first
-// battle as the file is read, whether or not another operation is in play.
-TEST(EditorFiles, AnOperationMadeHereOpensForPlayOnItsFirstBattle) {
-  EditorRig rig;
-  LinkAllBitmaps(rig.shell.folder);
-  rig.App().DoCommand(100);
-  rig.Choose("Push");
-  rig.App().DoCommand(102);
-  ASSERT_TRUE(rig.Exists("Saved Games/Push.wrc"));
-  rig.App().CloseEditor(false);
-  ASSERT_EQ(rig.App().GetCampaign(), nullptr);
-  const std::string path = rig.shell.folder.Native() + "Saved Games/Push.wrc";
-  for (int32_t round = 0; round < 2; ++round) {
-    auto* file = new GFile();
-    ASSERT_TRUE(file->IFile(PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting), path.c_str(),
-                            GFile::kModeReadGameFile));
-    Campaign* before = rig.App().GetCampaign();
-    rig.App().OpenChosenGame(file);
-    Campaign* operation = rig.App().GetCampaign();
-    ASSERT_NE(operation, nullptr) << round;
-    EXPECT_NE(operation, before) << round;
-    ASSERT_NE(rig.App().GetBattle(), nullptr) << round;
-    EXPECT_TRUE(rig.App().GetBattle()->IsSetupPhase()) << round;
-    EXPECT_EQ(operation->currentTurn, 1) << round;
-  }
-}

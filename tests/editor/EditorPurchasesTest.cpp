@@ -7,7 +7,9 @@
 #include "editor/EditorUnits.h"
 #include "editor/EditorValueLabel.h"
 #include "editor/PurchaseEntry.h"
+#include "framework/core/GFile.h"
 #include "framework/core/Quorl.h"
+#include "framework/ui/CRadioGroup.h"
 #include "framework/ui/GPopup.h"
 #include "game/battle/Battle.h"
 #include "game/battle/Campaign.h"
@@ -15,6 +17,7 @@
 #include "game/units/tables/Hack.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/tables/UnitCodes.h"
+#include "platform/PFile.h"
 
 namespace {
 
@@ -31,6 +34,8 @@ class BuyingRig {
     SeedRandom(77);
   }
   ~BuyingRig() {
+    // A test that closed the editor left nothing of it to empty.
+    if (rig.State() == nullptr) return;
     for (int32_t side = 0; side < 2; ++side) {
       for (int32_t slot = 0; slot < 6; ++slot) state->PurchaseList(side, slot).DeleteAll(true);
     }
@@ -344,4 +349,52 @@ TEST(EditorPurchases, OpenedSidesMoveInWhole) {
   EXPECT_EQ(battle.UnitCount(), 260 + before);
   s.preset = 1;
   EXPECT_DEATH(s.GetCurrentPurchaseList(), "");
+}
+// An operation made here is stored between battles with its purchases. Opened for play, it sets
+// up its first battle as the file is read, whether or not another operation is in play, and
+// goes on to its next battle.
+TEST(EditorPurchases, AnOperationMadeHereIsPlayedBattleAfterBattle) {
+  BuyingRig b;
+  LinkAllBitmaps(b.rig.shell.folder);
+  EditorState& s = *b.state;
+  WRApplication& app = b.rig.App();
+  s.NewOperation();
+  s.SetArrivalSlot(0);
+  for (int32_t i = 0; i < 3; ++i) {
+    s.AddPurchase(Entry(PurchaseEntry::kInfantry, 1 + i, true), 0, false);
+    s.AddPurchase(Entry(PurchaseEntry::kInfantry, 40 + i, false), 0, false);
+  }
+  s.CommitPurchases();
+  b.rig.Choose("Push");
+  app.DoCommand(102);
+  app.CloseEditor(false);
+  ASSERT_EQ(app.GetCampaign(), nullptr);
+  const std::string path = b.rig.shell.folder.Native() + "Saved Games/Push.wrc";
+  for (int32_t round = 0; round < 2; ++round) {
+    auto* file = new GFile();
+    ASSERT_TRUE(file->IFile(PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting), path.c_str(),
+                            GFile::kModeReadGameFile));
+    Campaign* before = app.GetCampaign();
+    app.OpenChosenGame(file);
+    Campaign* operation = app.GetCampaign();
+    ASSERT_NE(operation, nullptr) << round;
+    EXPECT_NE(operation, before) << round;
+    ASSERT_NE(app.GetBattle(), nullptr) << round;
+    EXPECT_TRUE(app.GetBattle()->IsSetupPhase()) << round;
+    EXPECT_EQ(operation->currentTurn, 1) << round;
+    EXPECT_EQ(app.GetBattle()->UnitCount(), 6) << round;
+  }
+  app.DoCommand(WRApplication::kCommandChooseAllied);
+  ASSERT_NE(app.GetPlayersGroup(), nullptr);
+  app.GetPlayersGroup()->SelectAt(0);
+  app.DoCommand(WRApplication::kCommandPlayersChosen);
+  Battle* first = app.GetBattle();
+  first->currentTurn = first->lastTurn + 1;
+  first->CheckForEnd(false);
+  app.DoCommand(WRApplication::kCommandContinueAfterBattle);
+  ASSERT_NE(app.GetCampaign(), nullptr);
+  EXPECT_EQ(app.GetCampaign()->currentTurn, 2);
+  ASSERT_NE(app.GetBattle(), nullptr);
+  EXPECT_TRUE(app.GetBattle()->IsSetupPhase());
+  EXPECT_EQ(app.GetBattle()->UnitCount(), 6);
 }
