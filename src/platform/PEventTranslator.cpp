@@ -95,6 +95,22 @@ KeyInfo MainKeyInfo(SDL_Keycode sym) {
   }
 }
 
+// The digit row by scancode: its keys are the digit keys whatever the layout. Where the layout
+// puts other characters on them (AZERTY and its kin), the key types its own character and,
+// shifted, the digit; a character beyond Latin-1 is not typed.
+bool DigitRowInfo(SDL_Scancode sc, SDL_Keycode sym, KeyInfo& info) {
+  if (sc < SDL_SCANCODE_1 || sc > SDL_SCANCODE_0) return false;
+  const int digit = sc == SDL_SCANCODE_0 ? 0 : sc - SDL_SCANCODE_1 + 1;
+  const auto key = static_cast<uint8_t>(kKey0 + digit);
+  if (sym == SDLK_0 + digit) {
+    info = MainKeyInfo(sym);
+  } else {
+    const bool latin1 = (sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF);
+    info = KeyInfo{key, latin1 ? static_cast<int>(sym) : -1, '0' + digit};
+  }
+  return true;
+}
+
 }  // namespace
 
 void PEventTranslator::Translate(const SDL_Event& event, PMessageQueue& queue) {
@@ -160,7 +176,7 @@ void PEventTranslator::KeyEvent(const SDL_KeyboardEvent& key, bool down, PMessag
   keys_.SetLocks(numLock, capsLock);
   const SDL_Scancode sc = key.keysym.scancode;
   KeyInfo info;
-  if (!KeypadInfo(sc, numLock, info)) info = MainKeyInfo(key.keysym.sym);
+  if (!KeypadInfo(sc, numLock, info) && !DigitRowInfo(sc, key.keysym.sym, info)) info = MainKeyInfo(key.keysym.sym);
   if (!down && sc >= 0 && sc < SDL_NUM_SCANCODES && downAs_[sc] != 0) {
     info.key = downAs_[sc];
     downAs_[sc] = 0;
@@ -198,7 +214,7 @@ void PEventTranslator::KeyEvent(const SDL_KeyboardEvent& key, bool down, PMessag
   if (info.letter) {
     if (control && !alt) c = info.key - kKeyA + 1;
     else if (!control) c = (shift != capsLock) ? info.shifted : info.normal;
-  } else if (info.normal >= 0) {
+  } else if (info.normal >= 0 || info.shifted >= 0) {
     if (control && !alt) {
       if (info.key == kKeyReturn) c = 10;  // Control+Enter types a line feed
       else if (info.key == kKeyBackspace || info.key == kKeyEscape || info.key == kKeyTab) c = info.normal;

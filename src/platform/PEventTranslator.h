@@ -13,7 +13,8 @@
 // to 26, keypad keys with their own codes and, with Num Lock off, as the arrows and the
 // other keys printed on them), key-ups, mouse moves and buttons in screen pixels with double
 // clicks, activation changes and the close request. It keeps the live key state and the
-// cursor position. Characters follow the US layout for shifted keys.
+// cursor position. Characters follow the US layout for shifted keys, but for the digit row on
+// layouts that put other characters there.
 class PEventTranslator {
  public:
   // The longest pause, in milliseconds, and the largest distance, in screen pixels either

@@ -69,6 +69,15 @@ TEST(PEventTranslator, KeyDownsAndTheirCharacters) {
       {"enter", SDLK_RETURN, SDL_SCANCODE_RETURN, 0, PMessageType::kKeyDown, kKeyReturn, PMessageType::kChar, 13},
       {"escape", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0, PMessageType::kKeyDown, kKeyEscape, PMessageType::kChar, 27},
       {"shift 1", SDLK_1, SDL_SCANCODE_1, KMOD_LSHIFT, PMessageType::kKeyDown, kKey0 + 1, PMessageType::kChar, '!'},
+      // AZERTY's digit row types its own characters, and the digits shifted; Czech puts
+      // letters beyond Latin-1 there. The keys are the digit keys all the same.
+      {"azerty 1", SDLK_AMPERSAND, SDL_SCANCODE_1, 0, PMessageType::kKeyDown, kKey0 + 1, PMessageType::kChar, '&'},
+      {"azerty shift 1", SDLK_AMPERSAND, SDL_SCANCODE_1, KMOD_LSHIFT, PMessageType::kKeyDown, kKey0 + 1,
+       PMessageType::kChar, '1'},
+      {"azerty 0", 0xE0, SDL_SCANCODE_0, 0, PMessageType::kKeyDown, kKey0, PMessageType::kChar, 0xE0},
+      {"czech 2", 0x11B, SDL_SCANCODE_2, 0, PMessageType::kKeyDown, kKey0 + 2, PMessageType::kNone, 0},
+      {"czech shift 2", 0x11B, SDL_SCANCODE_2, KMOD_RSHIFT, PMessageType::kKeyDown, kKey0 + 2, PMessageType::kChar,
+       '2'},
       {"comma", SDLK_COMMA, SDL_SCANCODE_COMMA, 0, PMessageType::kKeyDown, kKeyComma, PMessageType::kChar, ','},
       {"f1", SDLK_F1, SDL_SCANCODE_F1, 0, PMessageType::kKeyDown, kKeyF1, PMessageType::kNone, 0},
       {"keypad 5", SDLK_KP_5, SDL_SCANCODE_KP_5, KMOD_NUM, PMessageType::kKeyDown, kKeyPad0 + 5, PMessageType::kChar,
