@@ -95,6 +95,9 @@ KeyInfo MainKeyInfo(SDL_Keycode sym) {
   }
 }
 
+// A key symbol as the character it types: printable Latin-1, else -1.
+int Latin1(SDL_Keycode sym) { return (sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF) ? sym : -1; }
+
 // The digit row by scancode: its keys are the digit keys whatever the layout. Where the layout
 // puts other characters on them (AZERTY and its kin), the key types its own character and,
 // shifted, the digit; a character beyond Latin-1 is not typed.
@@ -105,10 +108,33 @@ bool DigitRowInfo(SDL_Scancode sc, SDL_Keycode sym, KeyInfo& info) {
   if (sym == SDLK_0 + digit) {
     info = MainKeyInfo(sym);
   } else {
-    const bool latin1 = (sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF);
-    info = KeyInfo{key, latin1 ? static_cast<int>(sym) : -1, '0' + digit};
+    info = KeyInfo{key, Latin1(sym), '0' + digit};
   }
   return true;
+}
+
+// A key of the punctuation block whose character the US table does not know (AZERTY's ':' and
+// '!', German's '+', '#' and umlauts): the key it is by position, typing its own character;
+// what it types shifted is the layout's secret, so nothing.
+KeyInfo PunctuationInfo(SDL_Scancode sc, SDL_Keycode sym) {
+  uint8_t key = 0;
+  switch (sc) {
+    case SDL_SCANCODE_SEMICOLON: key = kKeySemicolon; break;
+    case SDL_SCANCODE_EQUALS: key = kKeyEquals; break;
+    case SDL_SCANCODE_COMMA: key = kKeyComma; break;
+    case SDL_SCANCODE_MINUS: key = kKeyMinus; break;
+    case SDL_SCANCODE_PERIOD: key = kKeyPeriod; break;
+    case SDL_SCANCODE_SLASH: key = kKeySlash; break;
+    case SDL_SCANCODE_GRAVE: key = kKeyBackquote; break;
+    case SDL_SCANCODE_LEFTBRACKET: key = kKeyLeftBracket; break;
+    case SDL_SCANCODE_BACKSLASH:
+    case SDL_SCANCODE_NONUSHASH: key = kKeyBackslash; break;
+    case SDL_SCANCODE_RIGHTBRACKET: key = kKeyRightBracket; break;
+    case SDL_SCANCODE_APOSTROPHE: key = kKeyQuote; break;
+    case SDL_SCANCODE_NONUSBACKSLASH: key = kKeyOem102; break;
+    default: return KeyInfo{};
+  }
+  return KeyInfo{key, Latin1(sym), -1};
 }
 
 }  // namespace
@@ -177,6 +203,7 @@ void PEventTranslator::KeyEvent(const SDL_KeyboardEvent& key, bool down, PMessag
   const SDL_Scancode sc = key.keysym.scancode;
   KeyInfo info;
   if (!KeypadInfo(sc, numLock, info) && !DigitRowInfo(sc, key.keysym.sym, info)) info = MainKeyInfo(key.keysym.sym);
+  if (info.key == 0) info = PunctuationInfo(sc, key.keysym.sym);
   if (!down && sc >= 0 && sc < SDL_NUM_SCANCODES && downAs_[sc] != 0) {
     info.key = downAs_[sc];
     downAs_[sc] = 0;

@@ -14,7 +14,8 @@
 // other keys printed on them), key-ups, mouse moves and buttons in screen pixels with double
 // clicks, activation changes and the close request. It keeps the live key state and the
 // cursor position. Characters follow the US layout for shifted keys, but for the digit row on
-// layouts that put other characters there.
+// layouts that put other characters there; a punctuation key the US layout does not have types
+// its own character unshifted and nothing shifted.
 class PEventTranslator {
  public:
   // The longest pause, in milliseconds, and the largest distance, in screen pixels either

@@ -48,4 +48,5 @@ enum PKey : uint8_t {
   kKeyBackslash = 0xDC,
   kKeyRightBracket = 0xDD,
   kKeyQuote = 0xDE,
+  kKeyOem102 = 0xE2,  // the key beside left Shift on ISO keyboards ('<' on many layouts)
 };
