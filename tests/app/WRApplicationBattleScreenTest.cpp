@@ -2,6 +2,7 @@
 // services and keys installed, the strip and the battlefield view built, keys and option texts
 // reaching the view, frames drawn, and everything taken down again; the screen answering the
 // units' orders while it is open.
+#include <SDL_events.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -344,6 +345,18 @@ TEST(ShellBattleScreenTest, AfterARestTheCameraKeysStepAtTheRateOfTheMovingFrame
   EXPECT_GT(map.frame.levelBlend, 0.0f);
   run(400);
   EXPECT_FLOAT_EQ(map.frame.levelBlend, 0.0f);
+
+  // On an AZERTY keyboard the '&' key is the 1 key: shifted, it takes the camera to level 1.
+  for (bool press : {true, false}) {
+    SDL_Event key{};
+    key.type = press ? SDL_KEYDOWN : SDL_KEYUP;
+    key.key.keysym.sym = SDLK_AMPERSAND;
+    key.key.keysym.scancode = SDL_SCANCODE_1;
+    key.key.keysym.mod = KMOD_LSHIFT;
+    rig.fake->ScriptEvent(key);
+  }
+  run(50);
+  EXPECT_EQ(map.camera.viewLevel[side], 0);
   kernel.PaceFramesOnFakeClock(false);
   app.CloseBattleScreen(false);
 }
