@@ -45,7 +45,13 @@ step cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_
   -DTARVANE_SANITIZE=ON -DTARVANE_BENCH=OFF -DTARVANE_TEST_SHARDS=4 \
   -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
 step cmake --build build/sanitize -j"$jobs"
-(cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 ctest -j"$jobs" -LE optimised --output-on-failure --timeout 1800) ||
+# The C library picks its mathematics (atan, sinf, powf, ...) by processor, FMA forms where the
+# processor has FMA, and their last bits may differ from the plain SSE2 forms. The sanitizer
+# build runs on the plain forms, as a processor without AVX or FMA would, and still has to
+# play the shipped battles turn for turn as their regression reports, kept from a machine with
+# FMA, say: two machines playing one game must compute it alike.
+(cd build/sanitize && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX2,-AVX,-FMA,-FMA4 \
+  ASAN_OPTIONS=detect_leaks=1 ctest -j"$jobs" -LE optimised --output-on-failure --timeout 1800) ||
   status=1
 
 # The drawing threads, the sound and the computer player's route-search workers under
