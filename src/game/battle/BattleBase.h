@@ -77,7 +77,6 @@ class BattleBase : public GObject, public MapBattleServices {
   int32_t GetVisibilityClass() const override { return visibilityClass; }
   int32_t GetPlacingSide() const override { return placingSide; }
   bool IsNoRecord() const override { return noRecord != 0; }
-  bool GetReplayFlag(int32_t index) const override { return replayFlags[index & 1] != 0; }
   int32_t GetCurrentSlice() const override { return currentSlice; }
   int32_t GetUnitCount() const override { return units.Count(); }
   MapUnitView* GetUnit(int32_t index) const override;
@@ -171,7 +170,7 @@ class BattleBase : public GObject, public MapBattleServices {
   int32_t visibilityClass = 0;
   int32_t placingSide = 0;  // the side of the current phase
   uint8_t noRecord = 0;
-  uint8_t replayFlags[2] = {};  // the per-side arrival flags the obscuring objects read
+  uint8_t replayFlags[2] = {};  // the per-side arrival flags
   int32_t currentSlice = -1;
 
  protected:

@@ -36,8 +36,6 @@ class MapBattleServices {
   virtual int32_t GetPlacingSide() const = 0;
   // While set, packets are made but not recorded.
   virtual bool IsNoRecord() const = 0;
-  // The two replay flags that decide whether obscuring objects count before their start.
-  virtual bool GetReplayFlag(int32_t index) const = 0;
   // The current time slice, -1 before the first.
   virtual int32_t GetCurrentSlice() const = 0;
   virtual int32_t GetUnitCount() const = 0;

@@ -104,16 +104,17 @@ bool Map::GatherSightObstacles(float x0, float y0, float x1, float y1) const {
   }
   const GGroup* clouds = objects.smallObjects;
   if (clouds != nullptr && clouds->Count() > 0) {
-    const bool all = battle != nullptr && (battle->GetReplayFlag(0) || battle->GetReplayFlag(1));
-    const int32_t slice = battle != nullptr ? battle->GetCurrentSlice() : -1;
     for (int32_t i = 0; i < clouds->Count(); ++i) {
       const auto* cloud = dynamic_cast<const SmokeCloud*>(clouds->GetItem(i));
-      if (cloud == nullptr || (!all && cloud->startSlice > slice)) continue;
-      // A cloud covers the square of its radius: the circle through its corners reaches as far.
-      if (cloud->x >= minX - kObjectMargin && cloud->x <= maxX + kObjectMargin && cloud->y >= minY - kObjectMargin &&
-          cloud->y <= maxY + kObjectMargin &&
-          !BeyondSegment(cloud->x, cloud->y, static_cast<double>(cloud->radius) * 1.5, x0, y0, x1, y1)) {
-        buffers.clouds.push_back(cloud);
+      if (cloud == nullptr) continue;
+      // The clouds there by now in the box; one whose square cannot reach the line is not
+      // weighed (the circle through the square's corners reaches as far).
+      const size_t before = buffers.clouds.size();
+      CollectObjectsInBox(*cloud, minX - kObjectMargin, minY - kObjectMargin, maxX + kObjectMargin,
+                          maxY + kObjectMargin, buffers.clouds);
+      if (buffers.clouds.size() > before &&
+          BeyondSegment(cloud->x, cloud->y, static_cast<double>(cloud->radius) * 1.5, x0, y0, x1, y1)) {
+        buffers.clouds.pop_back();
       }
     }
   }

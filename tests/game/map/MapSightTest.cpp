@@ -241,14 +241,19 @@ TEST_F(MapSight, VehiclesFireAndSmoke) {
   EXPECT_NEAR(Along(100.0f, 300.0f, false, false, 207.0f), Pow(0.83f, 5), 1e-6);  // x = 206 .. 214
   EXPECT_EQ(Along(100.0f, 300.0f, true, false, 207.0f), 1.0f);
   map->fire.state.SetU8(10, 10, 0);
-  // A smoke cloud counts from its start slice, or always when the replay flags say so.
+  // While the action is computed a smoke cloud counts from its start slice, or at once with the
+  // override set; outside it (the orders, before the first slice, and the replay) always.
   map->objects.smallObjects->Append(new SmokeCloud(150.0f, kY, 100, 50, 5.0f));  // x = 146 .. 154
+  battle->computing = true;
   battle->slice = 50;
   EXPECT_EQ(Along(100.0f, 300.0f), 1.0f);
-  battle->replayFlags[1] = true;
+  battle->overrideSet = true;
   EXPECT_NEAR(Along(100.0f, 300.0f), Pow(0.83f, 5), 1e-6);
-  battle->replayFlags[1] = false;
+  battle->overrideSet = false;
   battle->slice = 100;
+  EXPECT_NEAR(Along(100.0f, 300.0f), Pow(0.83f, 5), 1e-6);
+  battle->computing = false;
+  battle->slice = -1;
   EXPECT_NEAR(Along(100.0f, 300.0f), Pow(0.83f, 5), 1e-6);
   // Counting directly; a missing vehicle list is a programmer's error.
   SightUnitList none;

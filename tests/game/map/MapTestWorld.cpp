@@ -212,7 +212,8 @@ Map& BuildBusySightMap(FakeApp& app, uint32_t seed, int32_t tiles) {
     const int32_t row = random.Below(tiles);
     map.fire.state.SetU8(row, column, state);
   }
-  // Smoke clouds, some of which have not started at the battle's slice.
+  // Smoke clouds, some of which have not started at the battle's slice of the action.
+  battle.computing = true;
   battle.slice = 60;
   for (int32_t i = 0; i < tiles / 4; ++i) {
     const float radius = random.Between(8.0f, 30.0f);

@@ -135,7 +135,6 @@ class FakeBattle : public MapBattleServices {
   int32_t GetPlacingSide() const override { return placingSide; }
   bool IsNoRecord() const override { return noRecord; }
   bool IsSetupPhase() const override { return setupPhase; }
-  bool GetReplayFlag(int32_t index) const override { return replayFlags[index & 1]; }
   int32_t GetCurrentSlice() const override { return slice; }
   // The fake units first, then the other units joined to the battle.
   int32_t GetUnitCount() const override { return static_cast<int32_t>(units.size() + joined.size()); }
@@ -185,7 +184,6 @@ class FakeBattle : public MapBattleServices {
   int32_t visibilityClass = 0;
   int32_t placingSide = 0;
   bool noRecord = false;
-  std::array<bool, 2> replayFlags{};
   int32_t slice = -1;
   std::vector<std::unique_ptr<FakeUnit>> units;
   std::vector<MapUnitView*> joined;  // units of the unit model's tests, not owned
