@@ -249,6 +249,15 @@ std::pair<std::string, uint32_t> PlayStoredTurn(HeadlessBattle& headless, Battle
   return {bytes, RandomState()};
 }
 
+// The generator as the program seeds it from the clock once a game is opened, with a clock that
+// reads the state the unbroken game's generator had, so that the computer plans from the same
+// draws.
+void SeedAsOpened(uint32_t generator) {
+  PClock::SetFake([generator] { return generator; });
+  SeedRandomFromClock();
+  PClock::SetFake(nullptr);
+}
+
 // Saved after its sixth turn (the battalion battle, whose turns are long, after its second; a
 // battle over sooner, two turns before its end) and read by a fresh battle, the battle plays
 // its next two turns as the game never broken off, each
@@ -282,14 +291,61 @@ TEST_P(ShippedScenario, ReloadedPlaysOnAsTheUnbrokenGame) {
   }
   ASSERT_TRUE(headless.LoadBytes(unbroken[static_cast<size_t>(from - 1)].first));
   report.Begin(1000);
-  const uint32_t generator = unbroken[static_cast<size_t>(from - 1)].second;
-  PClock::SetFake([generator] { return generator; });
-  SeedRandomFromClock();
-  PClock::SetFake(nullptr);
+  SeedAsOpened(unbroken[static_cast<size_t>(from - 1)].second);
   for (int32_t turn = from + 1; turn <= last; ++turn) {
     const auto reloaded = PlayStoredTurn(headless, report, turn);
     EXPECT_EQ(reloaded.second, unbroken[static_cast<size_t>(turn - 1)].second) << "turn " << turn;
     ASSERT_TRUE(reloaded.first == unbroken[static_cast<size_t>(turn - 1)].first) << "turn " << turn << " differs";
+  }
+}
+
+// Games saved at turns where what the stored form does not keep once steered the next turn
+// apart, opened again, save the same bytes and play that turn as the unbroken game: smoke left
+// from the last minute, which the orders phase saw only once the game was opened again; a
+// squad's throw still timed from the last minute; the centre of a computer's group left empty,
+// kept from an earlier plan; and a riding squad's leader, out of sight by a line the action
+// kept from before its carrier moved, in sight once the game was opened.
+TEST(ShippedScenarioReload, PlaysOnWhereUnstoredStateOnceWentAstray) {
+  struct Case {
+    const char* file;
+    uint16_t seed;
+    int32_t savedAfter;
+  };
+  const Case cases[] = {{"Counterstroke at Opheusden", 30000, 1}, {"Woods at Overloon", 41000, 3},
+                        {"Run through Hohenstein", 13000, 6}, {"Night at Chambois", 9900, 4}};
+  for (const Case& c : cases) {
+    PlayWorld world;
+    std::string saved, unbroken;
+    uint32_t generator = 0, after = 0;
+    const auto next = static_cast<uint16_t>(c.seed + c.savedAfter + 1);
+    {
+      HeadlessBattle headless;
+      BattleReport report(headless);
+      ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/" + c.file + ".wrb"));
+      report.Begin(c.seed);
+      for (int32_t turn = 1; turn <= c.savedAfter; ++turn) report.PlayTurn(static_cast<uint16_t>(c.seed + turn));
+      ASSERT_TRUE(headless.SaveBytes(saved));
+      generator = RandomState();
+      report.PlayTurn(next);
+      ASSERT_TRUE(headless.SaveBytes(unbroken));
+      after = RandomState();
+    }
+    std::string again;
+    {
+      HeadlessBattle opened;
+      ASSERT_TRUE(opened.LoadBytes(saved) && opened.SaveBytes(again));
+    }
+    EXPECT_TRUE(again == saved) << c.file << ": saved again after its turn " << c.savedAfter << ", it differs";
+    HeadlessBattle headless;
+    BattleReport report(headless);
+    ASSERT_TRUE(headless.LoadBytes(saved));
+    report.Begin(c.seed);
+    SeedAsOpened(generator);
+    report.PlayTurn(next);
+    std::string reloaded;
+    ASSERT_TRUE(headless.SaveBytes(reloaded));
+    EXPECT_EQ(RandomState(), after) << c.file;
+    EXPECT_TRUE(reloaded == unbroken) << c.file << ": its turn " << c.savedAfter + 1 << " differs";
   }
 }
 

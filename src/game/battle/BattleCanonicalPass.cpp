@@ -2,6 +2,7 @@
 
 #include "framework/core/GMemoryFile.h"
 #include "framework/core/Quorl.h"
+#include "game/battle/AIGroup.h"
 #include "game/battle/Battle.h"
 #include "game/battle/ReinforcementGroup.h"
 #include "game/units/Unit.h"
@@ -37,8 +38,15 @@ bool BattleCanonicalPass::Run(Battle& battle) {
   ForEachUnit(battle, [&](Unit& unit) { ok = Refresh(unit) && ok; });
   // References are ids while the units are read; every unit exists again before they resolve.
   ForEachUnit(battle, [&](Unit& unit) { ok = unit.RemapReferences(&battle) && ok; });
-  // The computer player's objectives are not stored: the next plan builds them again.
+  // The computer player's objectives are not stored: the next plan builds them again. Nor are
+  // its groups' centres, which a group left empty keeps: they start as a read group's.
   battle.ForgetAIObjectives();
+  for (int32_t side = 0; side < 2; ++side) {
+    for (int32_t g = 0; g < battle.AIGroupCount(side); ++g) {
+      AIGroup* group = battle.AIGroupAt(side, g);
+      group->centreX = group->centreY = 0.0f;
+    }
+  }
   SeedRandom(generator);
   return ok;
 }

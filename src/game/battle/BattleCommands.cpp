@@ -140,6 +140,9 @@ void Battle::NextTurn() {
   packets.DeleteAll(true);
   replay.soundEvents.clear();
   currentSlice = -1;
+  // The action's sight pairs go with it: the orders phase traces its lines afresh, as a game
+  // opened from its file, which keeps none, does, so that both go on alike.
+  if (map != nullptr) map->FreeVisibilityCache();
   currentTurn += 1;
   if (!IsOver()) CheckMutualEnd();
   // The battle is over: the results.

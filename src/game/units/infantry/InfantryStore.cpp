@@ -121,6 +121,15 @@ void Infantry::Read(GFile& file) {
     if (!IsInfantryMoveMode(point.moveMode)) return RefuseRecord(file, "Infantry", "waypoint move mode", point.moveMode);
     if (point.flags != 0 && i != waypointCount - 1) return RefuseRecord(file, "Infantry", "waypoint hide flag", i);
   }
-  // The movement state the last slice chose is not kept: the action starts from a new unit's.
+  // What the file does not keep starts as a new unit's: the movement state the last slice
+  // chose, the throw's timer, the weapons being worked and the marks the next state packet
+  // takes (a figure falling, the rout). The battle's own pass through this form at each GO
+  // brings the game that was never stored to the same start.
   activityState = kStationary;
+  timer = 0.0f;
+  specialWeaponFiring = 0;
+  firingInProgress = 0;
+  casualtyFlag = 0;
+  packetFallingFigure = 0;
+  routed = 0;
 }
