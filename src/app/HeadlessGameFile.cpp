@@ -33,9 +33,6 @@ bool LoadGameFileForPlay(HeadlessBattle& headless, GFile& file) {
   delete operation;
   headless.MakeCurrentBattle(battle);
   headless.SetScenarioTitle(battle->title.CStr());
-  battle->ComputeVisibility();
-  battle->ComputeStrengthRatios();
-  battle->PrepareForPlay();
-  battle->ComputeScoreShares(true, nullptr, nullptr);
+  headless.Prepare();
   return true;
 }

@@ -260,21 +260,21 @@ void SeedAsOpened(uint32_t generator) {
 
 // Saved after its sixth turn (the battalion battle, whose turns are long, after its second; a
 // battle over sooner, two turns before its end) and read by a fresh battle, the battle plays
-// its next two turns as the game never broken off, each
-// turn's stored form the same to the byte; and every turn's stored form, opened and saved
-// again, gives the same bytes. The program seeds its generator from the clock once a game is
-// opened: this clock reads the state the unbroken game's generator had, so the computer plans
-// from the same draws.
+// its next two turns as the game never broken off, each turn's stored form the same to the
+// byte; and every turn's stored form, and the set-up's as the scenario opened, opened and
+// saved again gives the same bytes.
 TEST_P(ShippedScenario, ReloadedPlaysOnAsTheUnbrokenGame) {
   const Shipped& shipped = GetParam();
   const int32_t before = shipped.playTurns != 0 ? 2 : 6;
   const int32_t turns = before + 2;
   PlayWorld world;
   std::vector<std::pair<std::string, uint32_t>> unbroken;
+  std::string unplaced;
   {
     HeadlessBattle headless;
     BattleReport report(headless);
     ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/" + shipped.file + ".wrb"));
+    ASSERT_TRUE(headless.SaveBytes(unplaced));
     report.Begin(1000);
     for (int32_t turn = 1; turn <= turns && !headless.GetBattle()->IsOver(); ++turn)
       unbroken.push_back(PlayStoredTurn(headless, report, turn));
@@ -284,6 +284,9 @@ TEST_P(ShippedScenario, ReloadedPlaysOnAsTheUnbrokenGame) {
   const int32_t from = std::min(before, last - 2);
   HeadlessBattle headless;
   BattleReport report(headless);
+  std::string again;
+  ASSERT_TRUE(headless.LoadBytes(unplaced) && headless.SaveBytes(again));
+  EXPECT_TRUE(again == unplaced) << "saving the opened game in its set-up gives other bytes";
   for (size_t i = 0; i < unbroken.size(); ++i) {
     std::string again;
     ASSERT_TRUE(headless.LoadBytes(unbroken[i].first) && headless.SaveBytes(again)) << "turn " << i + 1;

@@ -112,12 +112,14 @@ class HeadlessBattle : public CampaignHost {
 
   // Takes a host of the caller's (a recording one); the battle in play moves to it.
   void SetHost(std::unique_ptr<HeadlessHost> host);
+  // Readies the battle in play as the battle screen does when it opens: what the units see,
+  // their leaders in reach, both sides' strengths, the replay clock and the score.
+  void Prepare();
 
  private:
   bool Load(class GFile& file);
   bool LoadOperation(class GFile& file);
   void EndOperation();
-  void Prepare();
   // Installs the host's battle services, the order host and the null screen in the units'
   // context.
   void InstallContext();
