@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <string>
@@ -23,6 +24,7 @@
 #include "app/GameFileSettings.h"
 #include "app/HeadlessGameFile.h"
 #include "framework/core/GFile.h"
+#include "framework/core/GMemoryFile.h"
 #include "framework/core/Quorl.h"
 #include "framework/kernel/GKernel.h"
 #include "game/ai/AIOperational.h"
@@ -32,6 +34,7 @@
 #include "game/battle/ComputerPlayer.h"
 #include "game/battle/HeadlessBattle.h"
 #include "game/battle/HeadlessHost.h"
+#include "game/map/Building.h"
 #include "game/map/Map.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/airplane/Airplane.h"
@@ -469,6 +472,85 @@ TEST_P(ShippedOperations, PlaysItsBattlesToTheEnd) {
     EXPECT_TRUE(headless.GetCampaign()->IsOver());
     ExpectRegressionReport(shipped.title, played);
   }
+}
+
+// An operation saved during its third battle and opened again saves the same bytes and plays
+// that battle's next turn as the game never broken off. The window's buildings are the battle
+// map's while it is fought: the operation map opened with a battle under way keeps no copies of
+// them (which came back doubled when the battle ended), and those that come back take their
+// places in the order a stored operation is read in (the third battle's window is not the
+// first's).
+TEST(ShippedOperationReload, ALaterBattleOpenedAgainPlaysOn) {
+  PlayWorld world;
+  // The battle and the operation as a game file holds them, and their own stored forms.
+  const auto store = [](HeadlessBattle& headless, std::string& file, std::string& forms) {
+    GMemoryFile out;
+    GameFileSettings settings;
+    settings.humanPlayers = 0;
+    GameFile::Write(out.File(), settings, headless.GetBattle(), headless.GetCampaign());
+    file = out.Bytes();
+    std::string battle, operation;
+    ASSERT_TRUE(headless.SaveBytes(battle) && headless.SaveOperationBytes(operation));
+    forms = battle + operation;
+  };
+  const auto open = [](HeadlessBattle& headless, GameFile& gameFile, GFile& file) {
+    GameFileSettings settings;
+    Battle* battle = nullptr;
+    Campaign* operation = nullptr;
+    ASSERT_EQ(gameFile.Read(file, settings, battle, operation), GameFile::kAccepted);
+    ASSERT_NE(operation, nullptr);
+    headless.AdoptOperation(battle, operation);
+  };
+  std::string file, forms, unbroken;
+  uint32_t generator = 0, after = 0;
+  {
+    HeadlessBattle headless;
+    BattleReport report(headless);
+    GameFile gameFile{headless.Host(), &headless, headless.Host().InPlay()};
+    const std::string path = std::string(TARVANE_SCENARIO_DIR) + "/Across the Peel.wrc";
+    GFile shipped;
+    ASSERT_TRUE(shipped.IFile(PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting), path.c_str(),
+                              GFile::kModeReadGameFile));
+    open(headless, gameFile, shipped);
+    for (int32_t n = 1; n <= 2; ++n) {
+      const auto seed = static_cast<uint16_t>(100 * n);
+      report.Begin(seed);
+      for (int32_t turn = 1; !headless.GetBattle()->IsOver(); ++turn) report.PlayTurn(static_cast<uint16_t>(seed + turn));
+      ASSERT_TRUE(headless.AdvanceOperation(static_cast<uint16_t>(n)));
+      // Every building of the operation map once.
+      const GGroup& buildings = *headless.GetCampaign()->map->objects.buildings;
+      std::set<std::tuple<int32_t, int32_t, int32_t, float, float>> distinct;
+      for (int32_t k = 0; k < buildings.Count(); ++k) {
+        const auto& b = *static_cast<const Building*>(buildings.GetItem(k));
+        distinct.emplace(b.tileX, b.tileY, b.type, b.corners[0].x, b.corners[0].y);
+      }
+      EXPECT_EQ(static_cast<int32_t>(distinct.size()), buildings.Count()) << "after battle " << n;
+      ASSERT_TRUE(headless.StartNextOperationBattle());
+    }
+    report.Begin(300);
+    report.PlayTurn(301);
+    store(headless, file, forms);
+    generator = RandomState();
+    report.PlayTurn(302);
+    std::string ignored;
+    store(headless, ignored, unbroken);
+    after = RandomState();
+  }
+  HeadlessBattle headless;
+  BattleReport report(headless);
+  GameFile gameFile{headless.Host(), &headless, headless.Host().InPlay()};
+  GMemoryFile saved(file);
+  open(headless, gameFile, saved.File());
+  std::string ignored, again;
+  store(headless, ignored, again);
+  EXPECT_TRUE(again == forms) << "the third battle's operation, saved again, differs";
+  report.Begin(300);
+  SeedAsOpened(generator);
+  report.PlayTurn(302);
+  std::string reloaded;
+  store(headless, ignored, reloaded);
+  EXPECT_EQ(RandomState(), after);
+  EXPECT_TRUE(reloaded == unbroken) << "the third battle's second turn differs";
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedOperation, ShippedOperations, testing::ValuesIn(kOperations),

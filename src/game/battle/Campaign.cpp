@@ -245,12 +245,15 @@ bool Campaign::SetUp(GFile* stream) {
     Read(*stream);
     SeedRandom(generator);
     if (stream->HasError()) return false;
-    if (host_ != nullptr && host_->GetCurrentBattle() == nullptr && !IsEditorOpen()) {
-      auto* battle = new Battle(App());
-      host_->MakeCurrentBattle(battle);
-      SetUpBattle(*battle);
-      if (currentTurn == 1) ResetNightIntents();
+    if (host_ == nullptr || IsEditorOpen()) return true;
+    if (Battle* under = host_->GetCurrentBattle(); under != nullptr) {
+      if (under->map != nullptr) LeaveWindowBuildingsToBattle(*under->map);
+      return true;
     }
+    auto* battle = new Battle(App());
+    host_->MakeCurrentBattle(battle);
+    SetUpBattle(*battle);
+    if (currentTurn == 1) ResetNightIntents();
     return true;
   }
   map = new Map(App());
@@ -506,6 +509,21 @@ void Campaign::MoveWindowObjects(Map& target, int32_t x, int32_t y, int32_t w, i
     const auto* mark = static_cast<const Landmark*>(source.objects.landmarks.GetItem(k));
     if (mark->tileX < x || mark->tileX >= x + w || mark->tileY < y || mark->tileY >= y + h) continue;
     target.objects.landmarks.Append(new Landmark(mark->tileX - x, mark->tileY - y, mark->name.CStr()));
+  }
+}
+
+void Campaign::LeaveWindowBuildingsToBattle(const Map& battleMap) {
+  if (map == nullptr || map->objects.buildings == nullptr) return;
+  const int32_t right = windowX + battleMap.size.tilesX;
+  const int32_t top = windowY + battleMap.size.tilesY;
+  GGroup& buildings = *map->objects.buildings;
+  for (int32_t k = 0; k < buildings.Count();) {
+    const auto* building = static_cast<const Building*>(buildings.GetItem(k));
+    if (building->tileX >= windowX && building->tileX < right && building->tileY >= windowY && building->tileY < top) {
+      buildings.RemoveAt(k, true);
+    } else {
+      ++k;
+    }
   }
 }
 

@@ -71,6 +71,10 @@ class Campaign : public BattleBase {
   // map, with copies of its landmarks, all shifted by the window corner.
   std::vector<uint8_t> MakeImportBlock(int32_t x, int32_t y, int32_t w, int32_t h) const;
   void MoveWindowObjects(Map& target, int32_t x, int32_t y, int32_t w, int32_t h);
+  // Read with a battle of the operation under way: the operation map's tile codes made a
+  // building on every building tile, the window's too, but those buildings are the battle
+  // map's until the battle ends and hands them back; the operation map's copies of them go.
+  void LeaveWindowBuildingsToBattle(const Map& battleMap);
   // Places a group arriving on the operation map near its side's edge of the battle window.
   void PlaceArrivingGroup(ReinforcementGroup& group);
 

@@ -239,6 +239,17 @@ void Campaign::TakeBackBattle() {
       map->objects.buildings->Append(building);
     }
     buildings.DeleteAll(false);
+    // Back in the order the tile codes make them, row by row, a tile's pieces as they came: the
+    // operation stored now and opened again holds them in that order too.
+    GGroup& all = *map->objects.buildings;
+    std::vector<Building*> ordered;
+    ordered.reserve(static_cast<size_t>(all.Count()));
+    for (int32_t k = 0; k < all.Count(); ++k) ordered.push_back(static_cast<Building*>(all.GetItem(k)));
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Building* a, const Building* b) {
+      return a->tileY != b->tileY ? a->tileY < b->tileY : a->tileX < b->tileX;
+    });
+    all.DeleteAll(false);
+    for (Building* building : ordered) all.Append(building);
   }
 }
 
