@@ -87,6 +87,11 @@ int32_t FirstUsedCode() {
 
 int32_t Draw(int32_t n) { return n > 0 ? Random(n) : 0; }
 
+// Whether the building stands in the battle window of w by h tiles from tile (x, y).
+bool InWindow(const Building& building, int32_t x, int32_t y, int32_t w, int32_t h) {
+  return building.tileX >= x && building.tileX < x + w && building.tileY >= y && building.tileY < y + h;
+}
+
 }  // namespace
 
 Campaign::Campaign(MapAppServices& app, CampaignHost* host) : BattleBase(app), host_(host) {
@@ -474,7 +479,7 @@ void Campaign::MoveWindowObjects(Map& target, int32_t x, int32_t y, int32_t w, i
     GGroup& from = *source.objects.buildings;
     for (int32_t k = 0; k < from.Count();) {
       auto* building = static_cast<Building*>(from.GetItem(k));
-      if (building->tileX >= x && building->tileX < x + w && building->tileY >= y && building->tileY < y + h) {
+      if (InWindow(*building, x, y, w, h)) {
         from.RemoveAt(k, false);
         building->tileX -= x;
         building->tileY -= y;
@@ -514,12 +519,10 @@ void Campaign::MoveWindowObjects(Map& target, int32_t x, int32_t y, int32_t w, i
 
 void Campaign::LeaveWindowBuildingsToBattle(const Map& battleMap) {
   if (map == nullptr || map->objects.buildings == nullptr) return;
-  const int32_t right = windowX + battleMap.size.tilesX;
-  const int32_t top = windowY + battleMap.size.tilesY;
   GGroup& buildings = *map->objects.buildings;
   for (int32_t k = 0; k < buildings.Count();) {
     const auto* building = static_cast<const Building*>(buildings.GetItem(k));
-    if (building->tileX >= windowX && building->tileX < right && building->tileY >= windowY && building->tileY < top) {
+    if (InWindow(*building, windowX, windowY, battleMap.size.tilesX, battleMap.size.tilesY)) {
       buildings.RemoveAt(k, true);
     } else {
       ++k;
