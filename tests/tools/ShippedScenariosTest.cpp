@@ -34,8 +34,10 @@
 #include "game/battle/ComputerPlayer.h"
 #include "game/battle/HeadlessBattle.h"
 #include "game/battle/HeadlessHost.h"
+#include "game/battle/VictoryFlag.h"
 #include "game/map/Building.h"
 #include "game/map/Map.h"
+#include "game/map/OrderState.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/airplane/Airplane.h"
 #include "game/units/inanimate/Inanimate.h"
@@ -353,6 +355,86 @@ TEST(ShippedScenarioReload, PlaysOnWhereUnstoredStateOnceWentAstray) {
     EXPECT_EQ(RandomState(), after) << c.file;
     EXPECT_TRUE(reloaded == unbroken) << c.file << ": its turn " << c.savedAfter + 1 << " differs";
   }
+}
+
+// What a player does to one side before GO changes its units: a unit placed in the set-up, or
+// a squad split in two, one half a few metres off. The command links, the strength ratios and
+// the victory flags follow at once, as the battle screen works them out when the game is
+// opened, so a game saved then opens as it was and saves again as the same bytes.
+TEST(ShippedScenarioReload, UnitsPlacedOrSplitBeforeGoSaveAsTheyOpen) {
+  const auto expectSavedAsOpened = [](HeadlessBattle& headless, const char* what) {
+    std::string saved, again;
+    ASSERT_TRUE(headless.SaveBytes(saved));
+    const float ratios[2] = {headless.GetBattle()->strengthRatio[0], headless.GetBattle()->strengthRatio[1]};
+    HeadlessBattle opened;
+    opened.Host().currentSide = headless.Host().currentSide;
+    ASSERT_TRUE(opened.LoadBytes(saved) && opened.SaveBytes(again));
+    EXPECT_TRUE(again == saved) << what;
+    // The ratios decide the cease-fire and the surrender at GO.
+    EXPECT_EQ(opened.GetBattle()->strengthRatio[0], ratios[0]) << what;
+    EXPECT_EQ(opened.GetBattle()->strengthRatio[1], ratios[1]) << what;
+  };
+  // The Allied player's set-up placement through the order dispatch, as the battle screen's
+  // clicks give it.
+  const auto place = [](Battle& battle, Unit& unit, float px, float py) {
+    battle.SelectUnit(&unit);
+    battle.IssueOrder(kOrderSetupPlace, false);
+    battle.map->orders.pickX = px;
+    battle.map->orders.pickY = py;
+    const bool placed = battle.PlaceSelectedUnit(true);
+    battle.App().SetInputMode(InputModes::kNoPick);
+    battle.SelectUnit(nullptr);
+    return placed;
+  };
+  PlayWorld world;
+  {
+    // Allied units placed beside the flags make some contested.
+    HeadlessBattle headless;
+    headless.Host().currentSide = 1;
+    ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Dawn in the Ardennes.wrb"));
+    Battle& battle = *headless.GetBattle();
+    int32_t placed = 0;
+    for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+      Unit* unit = battle.UnitAt(i);
+      if (unit->GetSideIndex() != 1 || !unit->CanTakeOrder(kOrderSetupPlace)) continue;
+      const auto* flag = static_cast<const VictoryFlag*>(battle.flags.GetItem(i % battle.flags.Count()));
+      if (place(battle, *unit, flag->x + static_cast<float>(i % 5) * 4.0f, flag->y - 6.0f)) ++placed;
+    }
+    EXPECT_GT(placed, 8);
+    expectSavedAsOpened(headless, "placed in the set-up");
+  }
+  // Allied squads placed a metre inside their company headquarters' reach, east and west of
+  // him, then split after the set-up: a half sent 3 m further out is out of his reach.
+  HeadlessBattle headless;
+  headless.Host().currentSide = 1;
+  ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/The Bourguebus Ridge.wrb"));
+  Battle& battle = *headless.GetBattle();
+  const Infantry* headquarters = nullptr;
+  for (int32_t i = 0; i < battle.UnitCount() && headquarters == nullptr; ++i) {
+    const auto* unit = dynamic_cast<const Infantry*>(battle.UnitAt(i));
+    int32_t level = 0;
+    if (unit != nullptr && unit->GetSideIndex() == 1 && unit->GetLeaderLevel(&level) && level >= 2) headquarters = unit;
+  }
+  ASSERT_NE(headquarters, nullptr);
+  const float reach = Infantry::LeaderCommandRange(headquarters->LeaderRatingBits(0), headquarters->GetRating()) - 1.0f;
+  std::vector<Infantry*> atEdge;
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    auto* squad = dynamic_cast<Infantry*>(battle.UnitAt(i));
+    if (squad == nullptr || squad->GetSideIndex() != 1 || !squad->IsSquad() || squad->GetLeaderLevel()) continue;
+    const float east = atEdge.size() % 2 == 0 ? 1.0f : -1.0f;
+    if (place(battle, *squad, headquarters->x + east * reach, headquarters->y)) atEdge.push_back(squad);
+  }
+  ASSERT_EQ(atEdge.size(), 2u);
+  headless.SetComputerPlayer(0, true);
+  headless.Host().options[11] = 1;
+  headless.Go(5);
+  for (Infantry* squad : atEdge) {
+    battle.SelectUnit(squad);
+    battle.IssueOrder(kOrderSplit, false);
+    EXPECT_NE(squad->linkedHalf, nullptr);
+  }
+  battle.SelectUnit(nullptr);
+  expectSavedAsOpened(headless, "split in the orders");
 }
 
 // A test's name: the title's letters and digits.

@@ -588,6 +588,11 @@ class Battle : public BattleBase {
   void SetTargetFromPick();
   // Completes a set-up placement (place) or facing pick; false when refused.
   bool PlaceSelectedUnit(bool place);
+  // What opening a game works out again from its units (the command links, the strength
+  // ratios, the victory flags and the score shown), worked out at once when the player places
+  // a unit in the set-up or splits a squad before GO: a game saved then opens, and plays on,
+  // as it was. The editor leaves the flags as the scenario has them.
+  void RefreshDerivedValues();
   // Marks the victory flag nearest the pick point (the earlier of equal ones); without
   // flags it beeps.
   void MarkNearestFlag();

@@ -98,5 +98,6 @@ void Battle::CompleteGroupOrder() {
         return;
     }
   }
+  if (code == kOrderSetupPlace) RefreshDerivedValues();
   InvalidateInfoPanel();
 }

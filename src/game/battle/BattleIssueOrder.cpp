@@ -11,6 +11,7 @@
 #include "game/units/infantry/Infantry.h"
 #include "game/units/Unit.h"
 #include "game/units/vehicle/Vehicle.h"
+#include "game/units/ports/UnitServices.h"
 #include "game/units/ports/VehicleServices.h"
 #include "game/units/orders/Waypoint.h"
 
@@ -127,6 +128,7 @@ void Battle::IssueOrder(int32_t code, bool toSelectedWaypoint) {
         break;
       }
       squad->Split();
+      RefreshDerivedValues();
       InvalidateInfoPanel();
       break;
     }
@@ -224,8 +226,15 @@ bool Battle::PlaceSelectedUnit(bool place) {
     state.hovered = nullptr;
   }
   const bool placed = unit->PlaceOrFace(state.pickX, state.pickY, place, carrier);
+  if (place && placed) RefreshDerivedValues();
   InvalidateInfoPanel();
   return placed;
+}
+
+void Battle::RefreshDerivedValues() {
+  RefreshUnitDisplays();
+  ComputeStrengthRatios();
+  if (!IsEditorOpen()) ComputeScoreShares(true, nullptr, nullptr);
 }
 
 void Battle::MarkNearestFlag() {
