@@ -88,7 +88,7 @@ void EditorState::AddPurchase(const PurchaseEntry& entry, int32_t depth, bool re
       if (!earlier->IsInfantry() || !static_cast<Infantry*>(earlier)->GetLeaderLevel(&level) || level != 1) {
         FatalError(__LINE__, kPurchasesSource);
       }
-      squad->commandingLeader = earlier;
+      squad->platoonLeader = earlier;
       break;
     }
   }

@@ -70,7 +70,7 @@ TEST(EditorPurchases, FormationsNestWithTheirHeadquarters) {
   ASSERT_EQ(list.Count(), 6);
   const int8_t depths[6] = {0, 1, 1, 1, 1, 0};
   for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(b.At(0, 0, i)->purchaseDepth, depths[i]) << i;
-  for (int32_t i = 1; i <= 3; ++i) EXPECT_EQ(static_cast<Infantry*>(b.At(0, 0, i))->commandingLeader, b.At(0, 0, 0));
+  for (int32_t i = 1; i <= 3; ++i) EXPECT_EQ(static_cast<Infantry*>(b.At(0, 0, i))->platoonLeader, b.At(0, 0, 0));
   EXPECT_EQ(b.At(0, 0, 0)->identificationLevel, 4);
   EXPECT_EQ(s.CountSideUnits(0), 6);
   EXPECT_EQ(s.CountSideUnits(1), 0);
@@ -93,7 +93,7 @@ TEST(EditorPurchases, FormationsNestWithTheirHeadquarters) {
   EXPECT_EQ(b.At(0, 0, 0)->purchaseDepth, 0);
   EXPECT_EQ(b.At(0, 0, 1)->purchaseDepth, 1);
   EXPECT_EQ(b.At(0, 0, 2)->purchaseDepth, 2);
-  EXPECT_EQ(static_cast<Infantry*>(b.At(0, 0, 2))->commandingLeader, b.At(0, 0, 1));
+  EXPECT_EQ(static_cast<Infantry*>(b.At(0, 0, 2))->platoonLeader, b.At(0, 0, 1));
 }
 
 TEST(EditorPurchases, SidesLimitsAndReinforcementSlots) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -174,9 +175,11 @@ void ExpectHedgerowCountry(const Map& map) {
 
 // The computer sets up both sides (in the set-up phase), then plays them turn by turn until the
 // battle is over or its last turn is played; the battle's report, turn by turn.
-std::string PlayToTheEnd(HeadlessBattle& headless, BattleReport& report, uint16_t seed, BattleFrameRig& frame) {
+std::string PlayToTheEnd(HeadlessBattle& headless, BattleReport& report, uint16_t seed, BattleFrameRig& frame,
+                         const std::function<void()>& afterSetUp = {}) {
   Battle& battle = *headless.GetBattle();
   std::string text = report.Begin(seed);
+  if (afterSetUp) afterSetUp();
   for (int32_t turn = 1; turn <= battle.lastTurn && !battle.IsOver(); ++turn) {
     text += report.PlayTurn(static_cast<uint16_t>(seed + turn));
     frame.Draw(battle);
@@ -238,7 +241,25 @@ TEST_P(ShippedScenario, LoadsAndPlaysToItsResults) {
 
     ASSERT_TRUE(battle.IsSetupPhase());
     if (shipped.playTurns != 0) battle.lastTurn = shipped.playTurns;
-    const std::string played = PlayToTheEnd(headless, report, 1000, *world.frame);
+    // A squad bought with its platoon answers to the platoon's headquarters, the level-1
+    // leader of its side and letter, who commands it once the set-up has brought it into his
+    // reach.
+    const auto platoonSquads = [&battle](bool commanded) {
+      int32_t count = 0;
+      for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+        const auto* squad = dynamic_cast<const Infantry*>(battle.UnitAt(i));
+        if (squad == nullptr || squad->platoonLeader == nullptr) continue;
+        const auto* leader = dynamic_cast<const Infantry*>(squad->platoonLeader);
+        int32_t level = 0;
+        EXPECT_TRUE(squad->IsSquad() && leader != nullptr && leader->GetLeaderLevel(&level) && level == 1);
+        EXPECT_TRUE(leader != nullptr && leader->side == squad->side && leader->designation >> 8 == squad->designation >> 8);
+        count += !commanded || squad->commandingLeader == leader ? 1 : 0;
+      }
+      return count;
+    };
+    const int32_t inPlatoons = platoonSquads(false);
+    EXPECT_GT(inPlatoons, 0);
+    const std::string played = PlayToTheEnd(headless, report, 1000, *world.frame, [&] { EXPECT_GT(platoonSquads(true), 0); });
     EXPECT_TRUE(battle.IsOver());
     EXPECT_FALSE(headless.ResultsReport().empty());
     ExpectRegressionReport(shipped.file, played);
