@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -379,9 +380,10 @@ TEST(ShippedScenarioReload, PlaysOnWhereUnstoredStateOnceWentAstray) {
 }
 
 // What a player does to one side before GO changes its units: a unit placed in the set-up, or
-// a squad split in two, one half a few metres off. The command links, the strength ratios and
-// the victory flags follow at once, as the battle screen works them out when the game is
-// opened, so a game saved then opens as it was and saves again as the same bytes.
+// a squad split in two, one half a few metres off; and the set-up GO moves units too. The
+// command links, the strength ratios and the victory flags follow at once, as the battle screen
+// works them out when the game is opened, so a game saved then opens as it was and saves again
+// as the same bytes.
 TEST(ShippedScenarioReload, UnitsPlacedOrSplitBeforeGoSaveAsTheyOpen) {
   const auto expectSavedAsOpened = [](HeadlessBattle& headless, const char* what) {
     std::string saved, again;
@@ -423,6 +425,28 @@ TEST(ShippedScenarioReload, UnitsPlacedOrSplitBeforeGoSaveAsTheyOpen) {
     }
     EXPECT_GT(placed, 8);
     expectSavedAsOpened(headless, "placed in the set-up");
+  }
+  {
+    // The Allied units placed anywhere their zone takes them, then the computer's set-up of
+    // the German side (its draws from a given point): the game opened after it has the same
+    // command links.
+    HeadlessBattle headless;
+    headless.Host().currentSide = 1;
+    ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/The Orne Crossings.wrb"));
+    Battle& battle = *headless.GetBattle();
+    std::mt19937 draws(6);
+    for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+      Unit* unit = battle.UnitAt(i);
+      if (unit->GetSideIndex() != 1 || !unit->CanTakeOrder(kOrderSetupPlace)) continue;
+      const float px = static_cast<float>(draws() % static_cast<uint32_t>(battle.map->size.worldWidth));
+      const float py = static_cast<float>(draws() % static_cast<uint32_t>(battle.map->size.worldHeight));
+      place(battle, *unit, px, py);
+    }
+    headless.SetComputerPlayer(0, true);
+    headless.Host().options[11] = 1;
+    SeedRandom(20);
+    headless.Go(6);
+    expectSavedAsOpened(headless, "after the computer's set-up");
   }
   // Allied squads placed a metre inside their company headquarters' reach, east and west of
   // him, then split after the set-up: a half sent 3 m further out is out of his reach.

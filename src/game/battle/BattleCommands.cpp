@@ -67,7 +67,10 @@ void Battle::SetupGo() {
   }
   setupPhase = 0;
   if (map != nullptr) map->UpdateCraterVisibility();
-  ComputeScoreShares(true, nullptr, nullptr);
+  // The first orders phase starts with what every later one starts with, and what a game
+  // opened from a save made now works out: the set-up's last steps moved units and stamped
+  // obstacles into the ground after the last command search.
+  RefreshDerivedValues();
   packets.DeleteAll(true);
   replay.soundEvents.clear();  // they pointed into the packets
   if (twoPlayers && !app.Exchange().GetSecondOrders() && app.GetConnectionType() == 1) {
