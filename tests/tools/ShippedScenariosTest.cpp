@@ -482,6 +482,38 @@ TEST(ShippedScenarioReload, UnitsPlacedOrSplitBeforeGoSaveAsTheyOpen) {
   expectSavedAsOpened(headless, "split in the orders");
 }
 
+// A gun team down to its last man bails out a crew that its casualties leave with nobody (the
+// crew takes the team's losses, and its class has no more men than those): the crew stays dead
+// through the action, and no live unit of the battle is without men.
+TEST(ShippedScenarioPlay, AGunCrewLeftWithNobodyNeverTakesTheField) {
+  PlayWorld world;
+  for (const Shipped& shipped : kShipped) {
+    HeadlessBattle headless;
+    BattleReport report(headless);
+    ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/" + shipped.file + ".wrb"));
+    report.Begin(40);
+    Battle& battle = *headless.GetBattle();
+    Infantry* team = nullptr;
+    for (int32_t i = 0; i < battle.UnitCount() && team == nullptr; ++i) {
+      auto* unit = dynamic_cast<Infantry*>(battle.UnitAt(i));
+      if (unit != nullptr && unit->IsAlive() && unit->HasMainWeaponOfType23(true) && unit->GetFullStrength() >= 6) team = unit;
+    }
+    if (team == nullptr) continue;
+    team->losses = team->GetFullStrength() - 1;
+    const Unit* crew = team->BailOutCrew(false);
+    ASSERT_NE(crew, nullptr) << shipped.file;
+    ASSERT_EQ(crew->GetMenPresent(), 0) << shipped.file;
+    report.PlayTurn(41);
+    EXPECT_EQ(crew->alive, 0) << shipped.file;
+    for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+      const Unit* unit = battle.UnitAt(i);
+      EXPECT_FALSE(unit->IsInfantry() && unit->alive != 0 && unit->GetMenPresent() <= 0) << shipped.file << " unit " << i;
+    }
+    return;
+  }
+  FAIL() << "no shipped battle has a gun team of six men or more";
+}
+
 // A test's name: the title's letters and digits.
 std::string NameOfTitle(const char* title) {
   std::string name;

@@ -74,11 +74,13 @@ bool Infantry::UpdateLinksBetweenBattles(GGroup& goingOn) {
     if (parent.status != 0) parentUnit = nullptr;
     return keep;
   }
-  // A gun team's crew mans its gun again while the gun stands on its own side's ground.
+  // A gun team's crew mans its gun again while the gun stands on its own side's ground; a crew
+  // with nobody left cannot.
   const Map* map = host->GetOperationMap();
   const uint8_t zone = map != nullptr ? map->ZoneOfUnit(parent) : 0;
   const uint8_t enemyZone = IsAxis() ? 1 : 4;
-  if (parent.knockedOut == 0 && zone != enemyZone && goingOn.Contains(&parent) && goingOn.Contains(this) && alive != 0) {
+  if (parent.knockedOut == 0 && zone != enemyZone && goingOn.Contains(&parent) && goingOn.Contains(this) && alive != 0 &&
+      GetMenPresent() > 0) {
     parent.alive = 1;
     parent.losses = std::max(parent.losses - GetMenPresent(), 0);
     parent.lossesCountedByMorale = 0;

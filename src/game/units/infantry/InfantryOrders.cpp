@@ -102,14 +102,15 @@ void Infantry::ScheduleAppearance() {
   const int32_t now = battle != nullptr ? battle->GetCurrentSlice() : 0;
   const int32_t due = nextActionSlice;
   Appear();
-  gPacketMark = {true, -9999, due - now, UnitStatePacket::kAlive};
+  gPacketMark = {true, -9999, due - now, alive != 0 ? UnitStatePacket::kAlive : UnitStatePacket::kDead};
   MakeStatePacket();
   gPacketMark = {};
   stateChanged = 0;
 }
 
 bool Infantry::Appear() {
-  if (alive != 0) return false;
+  // A crew with no man left (its bail-out casualties took them all) does not come onto the field.
+  if (alive != 0 || GetMenPresent() <= 0) return false;
   alive = 1;
   nextActionSlice += kAppeared;
   stateChanged = 1;

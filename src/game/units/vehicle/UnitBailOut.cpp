@@ -77,7 +77,10 @@ Unit* Unit::BailOutCrew(bool noAmmunition) {
     crew->ammo[0] = 0;
     if (crew->GetBand() < 4) crew->SetSuppression(100.0f + static_cast<float>(Random(600)), false);
   }
-  crew->alive = over ? 1 : 0;
+  // A crew whose casualties left nobody never leaves: it stays dead, and the battle or the
+  // operation drops it as it drops the dead.
+  const bool manned = crew->GetMenPresent() > 0;
+  crew->alive = over && manned ? 1 : 0;
   UnitOrderHost* host = GetUnitOrderHost();
   if (host != nullptr) host->AddUnit(crew);  // the battle owns it from now on
   if (!over) {
@@ -103,7 +106,7 @@ Unit* Unit::BailOutCrew(bool noAmmunition) {
       delay = std::max(wait, static_cast<int32_t>(speed * 2666.67f + 1.0f));
     }
     // The crew comes back to life d slices on; the packet one slice before its action slice.
-    gPacketMark = {true, -9999, delay - 1, UnitStatePacket::kRevived};
+    gPacketMark = {true, -9999, delay - 1, manned ? UnitStatePacket::kRevived : UnitStatePacket::kDead};
     crew->MakeStatePacket();
     gPacketMark = {};
     crew->nextActionSlice = now + delay;
