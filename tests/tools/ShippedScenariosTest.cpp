@@ -514,6 +514,27 @@ TEST(ShippedScenarioPlay, AGunCrewLeftWithNobodyNeverTakesTheField) {
   FAIL() << "no shipped battle has a gun team of six men or more";
 }
 
+// Fire can drive a unit's suppression far past the bands; it stops where the stored form's
+// tenths in 16 bits end, so the unit opens as it was saved, still broken, rather than as a
+// steady unit with a wrapped, negative value.
+TEST(ShippedScenarioReload, TheHeaviestSuppressionSavesAsItWas) {
+  PlayWorld world;
+  HeadlessBattle headless;
+  BattleReport report(headless);
+  ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Streets of Vaucelles.wrb"));
+  report.Begin(9);
+  Battle& battle = *headless.GetBattle();
+  Unit& unit = *battle.UnitAt(0);
+  unit.SetSuppression(4377.7f, true);
+  EXPECT_EQ(unit.suppression, Unit::kMostSuppression);
+  std::string saved;
+  ASSERT_TRUE(headless.SaveBytes(saved));
+  HeadlessBattle opened;
+  ASSERT_TRUE(opened.LoadBytes(saved));
+  EXPECT_EQ(opened.GetBattle()->UnitAt(0)->suppression, Unit::kMostSuppression);
+  EXPECT_EQ(opened.GetBattle()->UnitAt(0)->GetBand(), unit.GetBand());
+}
+
 // A test's name: the title's letters and digits.
 std::string NameOfTitle(const char* title) {
   std::string name;

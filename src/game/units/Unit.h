@@ -496,8 +496,12 @@ class Unit : public GBoundingBox, public MapUnitView, public MapPathUnit {
 
   // ---- The action phase (UnitAction.cpp) ----
 
-  // Stores a new suppression; the first crossing of 200 decides whether the unit is fanatical.
+  // Stores a new suppression, at most kMostSuppression; the first crossing of 200 decides
+  // whether the unit is fanatical.
   void SetSuppression(float value, bool noFanaticHold);
+  // The most suppression a unit holds: the most its stored form (tenths in 16 bits) keeps, so
+  // that a unit under the heaviest fire saves and opens as it was. Far into the last band.
+  static constexpr float kMostSuppression = 3276.7f;
   // The next spotting evaluation in 160..319 slices (400..559 for a unit not present).
   void ResetSpotTimer();
   // The level the enemy observers (or the one given) reach of this unit now.

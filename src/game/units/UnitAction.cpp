@@ -125,7 +125,7 @@ void Unit::StepSlice(int32_t) {
 
 void Unit::SetSuppression(float value, bool noFanaticHold) {
   const bool crossing = suppression < 200.0f && value >= 200.0f;
-  suppression = value;
+  suppression = std::min(value, kMostSuppression);
   if (!crossing) return;
   if (fanaticState == 0) {
     float chance = 0.02f + 0.01f * static_cast<float>(GetRating());
