@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,7 @@
 #include "game/map/Building.h"
 #include "game/map/Map.h"
 #include "game/map/OrderState.h"
+#include "game/ui/WaypointMenu.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/airplane/Airplane.h"
 #include "game/units/inanimate/Inanimate.h"
@@ -380,10 +382,10 @@ TEST(ShippedScenarioReload, PlaysOnWhereUnstoredStateOnceWentAstray) {
 }
 
 // What a player does to one side before GO changes its units: a unit placed in the set-up, or
-// a squad split in two, one half a few metres off; and the set-up GO moves units too. The
-// command links, the strength ratios and the victory flags follow at once, as the battle screen
-// works them out when the game is opened, so a game saved then opens as it was and saves again
-// as the same bytes.
+// raised to a building's top floor, or a squad split in two, one half a few metres off; and
+// the set-up GO moves units too. The command links, the strength ratios and the victory flags
+// follow at once, as the battle screen works them out when the game is opened, so a game saved
+// then opens as it was and saves again as the same bytes.
 TEST(ShippedScenarioReload, UnitsPlacedOrSplitBeforeGoSaveAsTheyOpen) {
   const auto expectSavedAsOpened = [](HeadlessBattle& headless, const char* what) {
     std::string saved, again;
@@ -447,6 +449,63 @@ TEST(ShippedScenarioReload, UnitsPlacedOrSplitBeforeGoSaveAsTheyOpen) {
     SeedRandom(20);
     headless.Go(6);
     expectSavedAsOpened(headless, "after the computer's set-up");
+  }
+  {
+    // A squad placed in a two-storey building with both floors free is asked which floor: the
+    // top one raises it six metres, which takes it out of a headquarters' reach that held it
+    // on the ground floor (or into one). The headquarters is placed about the building until
+    // the floor makes that difference.
+    HeadlessBattle headless;
+    headless.Host().currentSide = 1;
+    ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Streets of Vaucelles.wrb"));
+    Battle& battle = *headless.GetBattle();
+    const Map& map = *battle.map;
+    // A squad and its platoon's headquarters.
+    Infantry* headquarters = nullptr;
+    Infantry* squad = nullptr;
+    for (int32_t i = 0; i < battle.UnitCount() && squad == nullptr; ++i) {
+      auto* unit = dynamic_cast<Infantry*>(battle.UnitAt(i));
+      if (unit == nullptr || unit->GetSideIndex() != 1 || !unit->IsSquad() || unit->GetLeaderLevel()) continue;
+      auto* leader = dynamic_cast<Infantry*>(unit->platoonLeader);
+      if (leader == nullptr || !leader->CanTakeOrder(kOrderSetupPlace)) continue;
+      squad = unit;
+      headquarters = leader;
+    }
+    ASSERT_TRUE(headquarters != nullptr && squad != nullptr);
+    const float reach = Infantry::LeaderCommandRange(headquarters->LeaderRatingBits(0), headquarters->GetRating());
+    bool found = false;
+    for (float py = 1.0f; py < static_cast<float>(map.size.worldHeight) && !found; py += 4.0f) {
+      for (float px = 1.0f; px < static_cast<float>(map.size.worldWidth) && !found; px += 4.0f) {
+        if (map.TerrainTypeAt(px, py) != 33 && map.TerrainTypeAt(px, py) != 34) continue;
+        for (int32_t k = 0; k < 16 && !found; ++k) {
+          const float angle = static_cast<float>(k) * 0.3927f;
+          const float out = (k % 2 == 0 ? 0.5f : 1.0f) * reach - 0.5f;
+          if (!place(battle, *headquarters, px + out * std::cos(angle), py + out * std::sin(angle))) continue;
+          if (!place(battle, *squad, px, py) || squad->level != 0.0f) break;
+          const Unit* onGround = squad->commandingLeader;
+          battle.SelectUnit(squad);
+          WaypointMenu::OpenFor(battle, *squad);
+          ASSERT_NE(battle.map->camera.openMenu, nullptr);
+          dynamic_cast<Menu*>(battle.map->camera.openMenu)->Execute(kOrderTopFloor);
+          battle.App().SetInputMode(InputModes::kNoPick);
+          battle.SelectUnit(nullptr);
+          ASSERT_EQ(squad->level, 1.0f);
+          const Unit* upstairs = squad->commandingLeader;
+          std::string saved;
+          ASSERT_TRUE(headless.SaveBytes(saved));
+          battle.RefreshUnitDisplays();
+          if (squad->commandingLeader == onGround) continue;
+          found = true;
+          EXPECT_EQ(upstairs, squad->commandingLeader);
+          std::string again;
+          HeadlessBattle opened;
+          opened.Host().currentSide = 1;
+          ASSERT_TRUE(opened.LoadBytes(saved) && opened.SaveBytes(again));
+          EXPECT_TRUE(again == saved) << "placed on the top floor";
+        }
+      }
+    }
+    EXPECT_TRUE(found) << "no place where the floor decides the headquarters' reach";
   }
   // Allied squads placed a metre inside their company headquarters' reach, east and west of
   // him, then split after the set-up: a half sent 3 m further out is out of his reach.

@@ -36,5 +36,10 @@ void WaypointMenu::Execute(int32_t code) {
     // The top floor needs a waypoint to raise outside the set-up phase.
     if (battle->IsSetupPhase() || squad->waypointCount > 0) squad->OrderUpperFloor(code == kOrderTopFloor);
   }
-  if (battle->IsSetupPhase()) battle->IssueOrder(kOrderSetupFacing, false);
+  if (battle->IsSetupPhase()) {
+    // The top floor raised the unit six metres: its leaders' reach, the strengths and the
+    // flags are worked out anew, as a game saved now opens with them.
+    if (code == kOrderTopFloor) battle->RefreshDerivedValues();
+    battle->IssueOrder(kOrderSetupFacing, false);
+  }
 }
