@@ -69,8 +69,10 @@ int32_t Infantry::ReturnMen(bool randomized) {
     n = std::max(n, losses - 2);
     if (!typeOne) n = std::max(n, 2 - GetMenPresent());
   }
+  // A crew comes back to two men at most by the men it lost: a lone driver who bailed out
+  // unhurt has nobody to get back.
+  n = std::min(n, losses);
   if (n <= 0) return 0;
-  if (n > losses) FatalError(2870, kInfantryFile);
   int32_t kept = losses - n;
   // A split half stays a half: the other half's men are never its own to get back.
   if (linkedHalf != nullptr) kept = std::max(kept, std::min(losses, (Data().Men() + 1) / 2));
