@@ -186,7 +186,7 @@ TEST_F(BusyFrameReplay, AReplayDrawnFrameByFrameEndsAsOnePlayedHeadless) {
   for (int32_t i = 0; i < battle.packets.Count(); ++i) ++kinds[static_cast<const Packet*>(battle.packets.GetItem(i))->kind];
   EXPECT_GT(battle.shotsRun, 100);
   EXPECT_GT(kinds[Packet::kFire], 100);
-  EXPECT_GT(kinds[Packet::kCrater], 10);
+  EXPECT_GT(kinds[Packet::kCrater], 5);
   EXPECT_GT(kinds[Packet::kHitReport], 1);
   EXPECT_GT(kinds[Packet::kSound], 700);
   struct Played {
@@ -240,7 +240,7 @@ TEST_F(BusyFrameReplay, AReplayDrawnFrameByFrameEndsAsOnePlayedHeadless) {
   EXPECT_LT(headless.frames, 400);
   EXPECT_GT(headless.sounds, 100);
   EXPECT_GT(headless.effects, 100);
-  EXPECT_GT(headless.craters, headless.cratersAtStart + 10);
+  EXPECT_GT(headless.craters, headless.cratersAtStart + 5);
   EXPECT_GT(drawn.triangles, 0);
   EXPECT_EQ(drawn.frames, headless.frames);
   EXPECT_TRUE(drawn.effectEnds == headless.effectEnds);

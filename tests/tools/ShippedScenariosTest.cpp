@@ -541,6 +541,42 @@ TEST(ShippedScenarioReload, UnitsPlacedOrSplitBeforeGoSaveAsTheyOpen) {
   expectSavedAsOpened(headless, "split in the orders");
 }
 
+// Every vehicle and gun team of the shipped battles, bailing out unhurt, leaves as a crew of
+// the men it had, at most eight for the Axis and seven for the Allies: a crew class of its
+// number of men, with no weapon of its own to man.
+TEST(ShippedScenarioPlay, ACrewBailsOutWithTheMenWhoLeftTheirVehicleOrGun) {
+  PlayWorld world;
+  int32_t crews = 0;
+  std::set<int32_t> sizes[2];
+  for (const Shipped& shipped : kShipped) {
+    HeadlessBattle headless;
+    ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/" + shipped.file + ".wrb"));
+    Battle& battle = *headless.GetBattle();
+    const int32_t count = battle.UnitCount();
+    for (int32_t i = 0; i < count; ++i) {
+      Unit& unit = *battle.UnitAt(i);
+      const bool team = unit.IsInfantry() && unit.HasMainWeaponOfType23(true);
+      const auto* vehicle = unit.AsVehicle();
+      if (!unit.IsAlive() || unit.losses != 0 || !(team || (vehicle != nullptr && !vehicle->IsBoat()))) continue;
+      const int32_t men = unit.GetMenPresent();
+      const int32_t most = unit.IsAxis() ? 8 : 7;
+      const Unit* crew = unit.BailOutCrew(false);
+      ASSERT_NE(crew, nullptr) << shipped.file << " unit " << i;
+      const auto* infantry = crew->AsInfantryUnit();
+      ASSERT_NE(infantry, nullptr);
+      EXPECT_EQ(crew->GetMenPresent(), std::min(men, most)) << shipped.file << " unit " << i;
+      EXPECT_EQ(infantry->Data().IsSquad(), 0) << shipped.file << " unit " << i;
+      EXPECT_FALSE(crew->CanFireMainWeapon(false)) << shipped.file << " unit " << i;
+      sizes[unit.IsAxis() ? 0 : 1].insert(std::min(men, most));
+      ++crews;
+    }
+  }
+  EXPECT_GT(crews, 50);
+  // The battles' crews come in many sizes: two men to five and six.
+  EXPECT_GE(sizes[0].size(), 4u);
+  EXPECT_GE(sizes[1].size(), 4u);
+}
+
 // A gun team down to its last man bails out a crew that its casualties leave with nobody (the
 // crew takes the team's losses, and its class has no more men than those): the crew stays dead
 // through the action, and no live unit of the battle is without men.

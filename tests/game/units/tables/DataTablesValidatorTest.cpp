@@ -82,10 +82,16 @@ TEST_F(DataTablesValidator, RecordsTheRulesName) {
     const int c = gVehicleClasses[i].Category();
     EXPECT_TRUE(c <= 10 || c == 39) << i;
   }
-  // Crews and the figure class.
-  for (int i : {40, 41, 42, 43, 44, 45, 46, 105, 106, 107, 108, 109, 110, 111, 204, 205, 206, 207, 208, 209, 210, 211}) {
-    EXPECT_NE(std::string(gInfantryClasses[i].Name()).find("crew"), std::string::npos) << i;
-    EXPECT_EQ(gInfantryClasses[i].MainWeapon(), WeaponData::kNone) << i;
+  // Crews and the figure class: a bail-out's men take the class of their number from the
+  // nation's first crew class.
+  for (const auto& [first, most] : {std::pair{40, 8}, std::pair{105, 7}, std::pair{204, 7}}) {
+    for (int men = 1; men <= most; ++men) {
+      const InfantryData crew = gInfantryClasses[first + men - 1];
+      EXPECT_NE(std::string(crew.Name()).find("crew"), std::string::npos) << first + men - 1;
+      EXPECT_EQ(crew.MainWeapon(), WeaponData::kNone) << first + men - 1;
+      EXPECT_EQ(crew.Men(), men) << first + men - 1;
+      EXPECT_EQ(crew.IsSquad(), 0) << first + men - 1;
+    }
   }
   EXPECT_EQ(gInfantryClasses[242].FigureKind(0), 4);
   // Crews of guns, mortars, rocket and anti-tank launchers are crew-served; the rest aim in
