@@ -33,6 +33,7 @@
 #include "game/ai/AIOperational.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleReport.h"
+#include "game/battle/BattleShot.h"
 #include "game/battle/Campaign.h"
 #include "game/battle/ComputerPlayer.h"
 #include "game/battle/HeadlessBattle.h"
@@ -607,6 +608,48 @@ TEST(ShippedScenarioPlay, AGunCrewLeftWithNobodyNeverTakesTheField) {
     return;
   }
   FAIL() << "no shipped battle has a gun team of six men or more";
+}
+
+// A sniper's round loses its strength with the distance flown and has none left 900 m out; the
+// rifle reaches further. A round that strikes a squad from 1000 m leaves it as it was, where
+// its negative strength once made the squad's shock, then its suppression, not a number.
+TEST(ShippedScenarioPlay, ASniperRoundFromPastNineHundredMetresStrikesWithNothing) {
+  PlayWorld world;
+  HeadlessBattle headless;
+  BattleReport report(headless);
+  ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/The Orne Crossings.wrb"));
+  report.Begin(12);
+  Battle& battle = *headless.GetBattle();
+  Unit* squad = nullptr;
+  Unit* sniper = nullptr;
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    Unit* unit = battle.UnitAt(i);
+    if (!unit->IsAlive() || !unit->IsInfantry()) continue;
+    if (squad == nullptr && unit->GetSideIndex() == 1 && unit->AsInfantryUnit()->IsSquad()) squad = unit;
+    if (sniper == nullptr && unit->GetSideIndex() == 0) sniper = unit;
+  }
+  ASSERT_TRUE(squad != nullptr && sniper != nullptr);
+  const int32_t men = squad->GetMenPresent();
+  const float before = squad->suppression;
+  BattleShot round;
+  round.kind = 7;
+  round.weapon = 108;
+  round.fromUnit = true;
+  round.shooter = sniper;
+  round.target = nullptr;  // a round that missed its man lands among the squad
+  round.side = sniper->side;
+  // From a kilometre up, where nothing stands between the rifle and the squad.
+  round.startX = squad->x + 100.0f;
+  round.startY = squad->y;
+  round.startZ = squad->GetBaseHeight() + 995.0f;
+  round.impactX = squad->x;
+  round.impactY = squad->y;
+  round.impactZ = squad->GetBaseHeight();
+  EXPECT_EQ(round.GetStrength(false, nullptr), 0.0f);
+  battle.ApplyBlast(round);
+  EXPECT_EQ(squad->GetMenPresent(), men);
+  EXPECT_FALSE(std::isnan(squad->suppression));
+  EXPECT_EQ(squad->suppression, before);
 }
 
 // Fire can drive a unit's suppression far past the bands; it stops where the stored form's

@@ -1,5 +1,6 @@
 #include "game/battle/BattleShot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/core/Quorl.h"
@@ -29,7 +30,10 @@ float BattleShot::GetStrength(bool ignoreAmmo, float* extra) const {
       const float dy = impactY - startY;
       const float dz = impactZ - startZ;
       const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-      const float value = (1.0f - d * 0.0016666666666666668f * 0.6666666f) * 725.0f * 0.8f;
+      // The value falls to nothing 900 m out; a round that flew further (the sniper's rifle
+      // reaches past that) strikes with none, rather than with a negative strength whose
+      // shock is not a number.
+      const float value = std::max((1.0f - d * 0.0016666666666666668f * 0.6666666f) * 725.0f * 0.8f, 0.0f);
       return value * (static_cast<float>(shooter->GetRating()) * 0.3f + 0.1f);
     }
     default: FatalError(243, "Battle");
