@@ -616,9 +616,7 @@ TEST(ShippedScenarioPlay, AGunCrewLeftWithNobodyNeverTakesTheField) {
 TEST(ShippedScenarioPlay, ASniperRoundFromPastNineHundredMetresStrikesWithNothing) {
   PlayWorld world;
   HeadlessBattle headless;
-  BattleReport report(headless);
   ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/The Orne Crossings.wrb"));
-  report.Begin(12);
   Battle& battle = *headless.GetBattle();
   Unit* squad = nullptr;
   Unit* sniper = nullptr;
