@@ -38,6 +38,7 @@
 #include "game/battle/ComputerPlayer.h"
 #include "game/battle/HeadlessBattle.h"
 #include "game/battle/HeadlessHost.h"
+#include "game/battle/TurnMerge.h"
 #include "game/battle/VictoryFlag.h"
 #include "game/map/Building.h"
 #include "game/map/Map.h"
@@ -648,6 +649,154 @@ TEST(ShippedScenarioPlay, ASniperRoundFromPastNineHundredMetresStrikesWithNothin
   EXPECT_EQ(squad->GetMenPresent(), men);
   EXPECT_FALSE(std::isnan(squad->suppression));
   EXPECT_EQ(squad->suppression, before);
+}
+
+// The two machines of a TCP/IP game, side 0's the host that draws the seed and computes the
+// action. Only one battle lives at a time, so each machine's battle is stored between steps.
+struct TcpMachines {
+  std::array<std::string, 2> stored;
+  void SetUp(HeadlessBattle& headless, int32_t side) {
+    HeadlessHost& host = headless.Host();
+    host.currentSide = side;
+    host.connectionType = 2;
+    host.humanPlayers = 2;
+    host.exchange.seedDrawing = side == 0;
+    host.exchange.computeHere = side == 0;
+  }
+  void Step(int32_t side, const std::function<void(Battle&)>& act) {
+    HeadlessBattle headless;
+    SetUp(headless, side);
+    ASSERT_TRUE(headless.LoadBytes(stored[static_cast<size_t>(side)]));
+    act(*headless.GetBattle());
+    ASSERT_TRUE(headless.SaveBytes(stored[static_cast<size_t>(side)]));
+  }
+  // The turn a machine sends: its orders block, then the action or a byte 0.
+  static std::string Turn(Battle& battle, bool withAction) {
+    GMemoryFile file;
+    battle.WriteOrders(file.File());
+    TurnMerge::WriteTail(battle, file.File(), withAction);
+    return file.Bytes();
+  }
+  static bool Merge(Battle& battle, const std::string& turn, bool allSides, bool answer, int32_t ownSide) {
+    GMemoryFile file(turn);
+    return TurnMerge::Merge(battle, file.File(), allSides, answer, ownSide);
+  }
+  // Side 0 ends its orders first; side 1 takes them, answers with both sides' orders and
+  // reads its answer back, as side 0 does.
+  void ExchangeOrders(const std::function<void(Battle&, int32_t)>& orders) {
+    std::string sent, answer;
+    Step(0, [&](Battle& battle) {
+      orders(battle, 0);
+      sent = Turn(battle, false);
+    });
+    Step(1, [&](Battle& battle) {
+      ASSERT_TRUE(Merge(battle, sent, false, false, 1));
+      orders(battle, 1);
+      answer = Turn(battle, false);
+      ASSERT_TRUE(Merge(battle, answer, true, true, 1));
+    });
+    Step(0, [&](Battle& battle) { ASSERT_TRUE(Merge(battle, answer, true, false, 0)); });
+  }
+};
+
+// Over TCP/IP the machines name units by identity keys, which tell the halves of a split squad
+// apart, and a crew from another unit of its class. The keys must not change while a unit's
+// links are keys themselves: the other machine once refused a turn with a split squad in it,
+// which ended the game, and took a crew that had bailed out for a new unit at every turn. And
+// the action's packets name units by their place in the computing machine's list, which the
+// other machine once read against its own list, in another order, and refused or misread.
+TEST(ShippedScenarioPlay, TwoMachinesOverTcpPlayOneBattleWithSplitSquadsAndBailedOutCrews) {
+  PlayWorld world;
+  TcpMachines machines;
+  {
+    // The computer plays both sides until a crew has bailed out.
+    HeadlessBattle headless;
+    BattleReport report(headless);
+    ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Snow at Foy.wrb"));
+    report.Begin(4242);
+    const auto hasCrew = [&headless] {
+      Battle& battle = *headless.GetBattle();
+      for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+        const Infantry* crew = battle.UnitAt(i)->AsInfantryUnit();
+        if (crew != nullptr && crew->parentUnit != nullptr && crew->IsAlive()) return true;
+      }
+      return false;
+    };
+    for (int32_t turn = 0; turn < 12 && !hasCrew(); ++turn) report.PlayTurn(static_cast<uint16_t>(100 + turn));
+    ASSERT_TRUE(hasCrew());
+    for (int32_t side = 0; side < 2; ++side) {
+      machines.SetUp(headless, side);
+      headless.SetComputerPlayer(side, false);
+      ASSERT_TRUE(headless.SaveBytes(machines.stored[static_cast<size_t>(side)]));
+    }
+  }
+  // Each side splits a squad at the first turn; the host computes every action, which the
+  // other machine replays, until one of them has brought new units (a crew bailing out).
+  int32_t crews = 0, halves = 0, grown = 0;
+  for (int32_t turn = 0; turn < 8 && grown == 0; ++turn) {
+    machines.ExchangeOrders([turn](Battle& battle, int32_t side) {
+      for (int32_t i = 0; i < battle.UnitCount() && turn == 0; ++i) {
+        auto* squad = dynamic_cast<Infantry*>(battle.UnitAt(i));
+        if (squad == nullptr || squad->GetSideIndex() != side || !squad->CanSplit()) continue;
+        battle.SelectUnit(squad);
+        battle.IssueOrder(kOrderSplit, false);
+        battle.SelectUnit(nullptr);
+        break;
+      }
+    });
+    std::string action;
+    std::vector<std::tuple<uint32_t, int32_t, float, float>> computed;
+    machines.Step(0, [&](Battle& battle) {
+      const int32_t before = battle.UnitCount();
+      battle.OrdersGo();
+      action = TcpMachines::Turn(battle, true);
+      battle.FinishRecord();
+      grown = battle.UnitCount() - before;
+      for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+        const Unit& unit = *battle.UnitAt(i);
+        computed.emplace_back(unit.PackedIdentity(), unit.alive, unit.x, unit.y);
+      }
+    });
+    machines.Step(1, [&](Battle& battle) {
+      ASSERT_TRUE(TcpMachines::Merge(battle, action, true, false, 1)) << "turn " << turn;
+      battle.ComputeAction(false);
+      battle.FinishRecord();
+      // The replay ends where the computed action ended.
+      ASSERT_EQ(battle.UnitCount(), static_cast<int32_t>(computed.size()));
+      crews = 0;
+      for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+        const Unit& unit = *battle.UnitAt(i);
+        const auto& [identity, alive, x, y] = computed[static_cast<size_t>(i)];
+        EXPECT_EQ(unit.PackedIdentity(), identity) << i;
+        EXPECT_EQ(unit.alive, alive) << i;
+        EXPECT_NEAR(unit.x, x, 0.5f) << i;
+        EXPECT_NEAR(unit.y, y, 0.5f) << i;
+        const auto* infantry = unit.AsInfantryUnit();
+        if (infantry != nullptr && infantry->parentUnit != nullptr) ++crews;
+        const bool linked = infantry != nullptr && infantry->linkedHalf != nullptr && infantry->linkedHalf->AsInfantryUnit()->linkedHalf == &unit;
+        if (turn == 0 && linked) ++halves;
+      }
+    });
+    for (int32_t side = 0; side < 2; ++side) {
+      machines.Step(side, [](Battle& battle) {
+        SeedRandom(battle.sharedSeed);  // as the program seeds both machines at the next turn
+        battle.NextTurn();
+      });
+    }
+  }
+  EXPECT_GT(grown, 0);
+  EXPECT_GE(crews, 2);
+  EXPECT_EQ(halves, 4);
+  // The next turn's orders leave both machines with the same units, none taken twice.
+  machines.ExchangeOrders([](Battle&, int32_t) {});
+  std::vector<uint32_t> identities[2];
+  for (int32_t side = 0; side < 2; ++side) {
+    machines.Step(side, [&](Battle& battle) {
+      for (int32_t i = 0; i < battle.UnitCount(); ++i) identities[side].push_back(battle.UnitAt(i)->PackedIdentity());
+    });
+  }
+  EXPECT_EQ(identities[0], identities[1]);
+  EXPECT_EQ(std::set<uint32_t>(identities[0].begin(), identities[0].end()).size(), identities[0].size());
 }
 
 // Fire can drive a unit's suppression far past the bands; it stops where the stored form's

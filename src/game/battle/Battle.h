@@ -227,8 +227,9 @@ class Battle : public BattleBase {
   Packet* NewPacket(int32_t delay);
   // 2400 for an empty list; else the last packet's slice, raised to 2400 unless exact.
   int32_t LastPacketSlice(bool exact) const;
-  // The list's stored form. Reading refuses a list it cannot accept (the file's error flag
-  // raised) and then leaves the list in play untouched.
+  // The list's stored form. The packets name units by their place in this battle's list.
+  // Reading refuses a list it cannot accept (the file's error flag raised) and then leaves the
+  // list in play untouched.
   void WritePackets(GFile& file) const;
   bool ReadPackets(GFile& file);
   // The replay order: by slice, then others, kind 9, sounds; stable.

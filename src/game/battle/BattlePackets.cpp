@@ -71,7 +71,7 @@ int32_t Battle::LastPacketSlice(bool exact) const {
 void Battle::WritePackets(GFile& file) const { PacketList::Write(file, packets); }
 
 bool Battle::ReadPackets(GFile& file) {
-  if (!PacketList::Read(file, packets)) return false;
+  if (!PacketList::Read(file, packets, this)) return false;
   replay.soundEvents.clear();
   replay.cursor = 0;
   return true;

@@ -13,6 +13,7 @@
 #include "game/units/tables/InfantryData.h"
 #include "game/units/ports/InfantryServices.h"
 #include "game/units/Unit.h"
+#include "game/units/ports/UnitServices.h"
 #include "game/units/records/UnitIds.h"
 #include "platform/PMemory.h"
 
@@ -89,15 +90,15 @@ PacketStore& Store() {
 uint8_t Bit(bool on, int32_t bit) { return static_cast<uint8_t>(on ? (1u << bit) : 0u); }
 uint8_t Field(uint8_t byte, int32_t low, uint32_t mask) { return static_cast<uint8_t>((byte >> low) & mask); }
 
-// A unit id of the current battle: 0 is none (refused when a unit is required); an id
-// without a unit is refused.
-Unit* ReadUnit(GFile& file, bool required) {
+// A unit id of the battle the packets were written in: 0 is none (refused when a unit is
+// required); an id without a unit is refused.
+Unit* ReadUnit(GFile& file, bool required, MapBattleServices* battle) {
   const int16_t id = ReadObjectRef(file);
   if (id == 0) {
     if (required) file.SetError();
     return nullptr;
   }
-  Unit* unit = UnitFromId(id);
+  Unit* unit = UnitFromId(battle, id);
   if (unit == nullptr) file.SetError();
   return unit;
 }
@@ -236,7 +237,9 @@ void Packet::Write(GFile& file) const {
   }
 }
 
-void Packet::Read(GFile& file) {
+void Packet::Read(GFile& file) { ReadFrom(file, UnitBattle()); }
+
+void Packet::ReadFrom(GFile& file, MapBattleServices* battle) {
   const int8_t k = file.ReadByte();
   if (k < 0 || k > kLastKind) {
     file.SetError();
@@ -254,11 +257,11 @@ void Packet::Read(GFile& file) {
   }
   switch (kind) {
     case kUnitState:
-      ReadUnitState(file);
+      ReadUnitState(file, battle);
       break;
     case kFire: {
-      fire.shooter = ReadUnit(file, false);
-      fire.target = ReadUnit(file, false);
+      fire.shooter = ReadUnit(file, false, battle);
+      fire.target = ReadUnit(file, false, battle);
       fire.targetX = file.ReadScaled(3.0f);
       fire.targetY = file.ReadScaled(3.0f);
       fire.targetZ = file.ReadScaled(3.0f);
@@ -275,7 +278,7 @@ void Packet::Read(GFile& file) {
       break;
     }
     case kSound: {
-      sound.source = ReadUnit(file, false);
+      sound.source = ReadUnit(file, false, battle);
       sound.number = file.ReadU16();
       sound.soundKind = PacketSignedByte(file);
       sound.parameter = file.ReadScaled(1000.0f);
@@ -309,7 +312,7 @@ void Packet::Read(GFile& file) {
       file.Skip(7);
       break;
     case kHitReport: {
-      hit.vehicle = ReadUnit(file, true);
+      hit.vehicle = ReadUnit(file, true, battle);
       if (hit.vehicle != nullptr && !hit.vehicle->IsVehicle()) file.SetError();
       hit.part = PacketSignedByte(file);
       hit.facing = PacketSignedByte(file);
@@ -419,10 +422,10 @@ void Packet::WriteUnitState(GFile& file) const {
   file.WriteZeros(16);
 }
 
-void Packet::ReadUnitState(GFile& file) {
+void Packet::ReadUnitState(GFile& file, MapBattleServices* battle) {
   state = UnitStatePacket{};
   extras = StateExtras{};
-  Unit* unit = ReadUnit(file, true);
+  Unit* unit = ReadUnit(file, true, battle);
   if (unit == nullptr) return;
   state.unit = unit;
   state.slice = timeSlice;
@@ -431,7 +434,7 @@ void Packet::ReadUnitState(GFile& file) {
   state.z = z;
   const bool infantry = unit->IsInfantry();
   const bool vehicle = unit->IsVehicle();
-  state.target = ReadUnit(file, false);
+  state.target = ReadUnit(file, false, battle);
   state.facing = file.ReadScaled(90.0f);
   state.speed = file.ReadScaled(10000.0f);
   state.turnRate = file.ReadScaled(1000.0f);
@@ -439,8 +442,8 @@ void Packet::ReadUnitState(GFile& file) {
   state.goalGunElevation = static_cast<int16_t>(file.ReadU16());
   if (infantry || vehicle) {
     if (file.ReadByte() == 1) {
-      extras.linked[0] = ReadUnit(file, false);
-      extras.linked[1] = ReadUnit(file, false);
+      extras.linked[0] = ReadUnit(file, false, battle);
+      extras.linked[1] = ReadUnit(file, false, battle);
     }
   }
   const uint8_t byte1 = static_cast<uint8_t>(file.ReadByte());
@@ -474,7 +477,7 @@ void Packet::ReadUnitState(GFile& file) {
     if (infantry || vehicle) state.aim = static_cast<int16_t>(file.ReadU16());
     if (infantry) {
       state.suppression = file.ReadScaled(10.0f);
-      extras.leader = ReadUnit(file, false);
+      extras.leader = ReadUnit(file, false, battle);
       const int32_t slots = WeaponSlots(*unit);
       if (slots < 0 || slots > 4) {
         file.SetError();

@@ -7,6 +7,7 @@
 #include "game/units/records/UnitStatePacket.h"
 
 class GFile;
+class MapBattleServices;
 class Unit;
 
 // One event of the computed action, stamped with the time slice at which the replay shows it:
@@ -40,7 +41,10 @@ class Packet : public GObject {
   static constexpr int32_t kNominalSize = 136;
 
   void Write(GFile& file) const override;
+  // Reads the packet with its units named in the units' battle, or in the battle given (the
+  // one whose unit list the packet was written from).
   void Read(GFile& file) override;
+  void ReadFrom(GFile& file, MapBattleServices* battle);
 
   // A turn makes and drops packets by the hundred thousand: they are carved from blocks kept
   // for the program's life and go back to a free list rather than to the heap. Under the
@@ -161,5 +165,5 @@ class Packet : public GObject {
 
  private:
   void WriteUnitState(GFile& file) const;
-  void ReadUnitState(GFile& file);
+  void ReadUnitState(GFile& file, MapBattleServices* battle);
 };

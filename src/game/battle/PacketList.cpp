@@ -76,7 +76,7 @@ void PacketList::Write(GFile& file, const GGroup& list) {
   for (int32_t i = 0; i < list.Count(); ++i) At(list, i).Write(file);
 }
 
-bool PacketList::Read(GFile& file, GObjectGroup& list) {
+bool PacketList::Read(GFile& file, GObjectGroup& list, MapBattleServices* battle) {
   file.ReadByte();  // owns-members: the battle's list always owns its packets
   const uint32_t count = file.ReadU32();
   if (file.HasError() || count > kMaxPackets || count > file.BytesLeft() / kSmallestPacket) {
@@ -88,7 +88,7 @@ bool PacketList::Read(GFile& file, GObjectGroup& list) {
   read.SetOwnsMembers(true);
   for (uint32_t i = 0; i < count && !file.HasError(); ++i) {
     auto* packet = new Packet;
-    packet->Read(file);
+    packet->ReadFrom(file, battle);
     read.Append(packet);
   }
   if (file.HasError()) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class GFile;
+class MapBattleServices;
 class GGroup;
 class GObjectGroup;
 class Packet;
@@ -23,10 +24,11 @@ class PacketList {
 
   // The group's stored form: owns-members byte, u32 count, each packet.
   static void Write(GFile& file, const GGroup& list);
-  // Reads a stored list into a new group. On a refused list (the file's error flag raised)
+  // Reads a stored list into a new group, its units named by their packed ids in `battle`
+  // (the battle the list was written from). On a refused list (the file's error flag raised)
   // the result is empty and `list` untouched; otherwise `list` is emptied (deleting) and takes
   // the packets read.
-  static bool Read(GFile& file, GObjectGroup& list);
+  static bool Read(GFile& file, GObjectGroup& list, MapBattleServices* battle);
 
   // Removes (deleting) the one-shot sounds that would exceed the budget of channels in their
   // 20-slice window, least important kinds first. Gives the number removed.

@@ -9,6 +9,7 @@
 #include "framework/core/GFile.h"
 #include "framework/core/Quorl.h"
 #include "game/battle/Battle.h"
+#include "game/battle/Packet.h"
 #include "game/map/MapAppServices.h"
 #include "game/map/TurnExchange.h"
 #include "game/units/airplane/Airplane.h"
@@ -77,6 +78,26 @@ void Overwrite(Unit& to, const Unit& from, bool keepAnimation) {
   }
 }
 
+// Points a packet read into the temporary battle at the battle's units that took the place of
+// the temporary ones.
+void Retarget(Packet& packet, const std::unordered_map<const Unit*, Unit*>& taken) {
+  const auto to = [&taken](Unit*& unit) {
+    if (unit == nullptr) return;
+    const auto found = taken.find(unit);
+    unit = found != taken.end() ? found->second : nullptr;
+  };
+  to(packet.state.unit);
+  to(packet.state.target);
+  for (Unit*& unit : packet.state.extraUnits) to(unit);
+  to(packet.state.leader);
+  for (Unit*& unit : packet.extras.linked) to(unit);
+  to(packet.extras.leader);
+  to(packet.fire.shooter);
+  to(packet.fire.target);
+  to(packet.sound.source);
+  to(packet.hit.vehicle);
+}
+
 int32_t ByIdentity(GObject* a, GObject* b, void*) {
   const uint32_t ka = static_cast<Unit*>(a)->PackedIdentity();
   const uint32_t kb = static_cast<Unit*>(b)->PackedIdentity();
@@ -116,6 +137,9 @@ bool TurnMerge::MergeInto(Battle& battle, GFile& file, bool allSides, bool answe
   if (!received.ReadOrders(file, answer)) return false;
   const int8_t packetFlag = file.ReadByte();
   if (file.HasError()) return Refuse("Merge: no packet flag", 0);
+  // An action comes with the units of both sides, in the computing machine's order: its
+  // packets name units by their place in that list, which the temporary battle holds as read.
+  if (packetFlag != 0 && !allSides) return Refuse("Merge: an action with one side's units", 0);
   if (packetFlag != 0 && !received.ReadPackets(file)) return false;
   int16_t quietTurns[2] = {};
   if (packetFlag != 0) {
@@ -167,13 +191,16 @@ bool TurnMerge::MergeInto(Battle& battle, GFile& file, bool allSides, bool answe
 
   // Moves and overwrites.
   std::vector<Unit*> fresh;
+  std::unordered_map<const Unit*, Unit*> taken;
   for (int32_t i = 0; i < received.UnitCount(); ++i) {
     Unit* unit = received.UnitAt(i);
     Unit* target = counterpart[static_cast<size_t>(i)];
     if (target == nullptr) {
       fresh.push_back(unit);
+      taken.emplace(unit, unit);
     } else {
       Overwrite(*target, *unit, !allSides);
+      taken.emplace(unit, target);
     }
   }
   for (Unit* unit : fresh) {
@@ -199,7 +226,10 @@ bool TurnMerge::MergeInto(Battle& battle, GFile& file, bool allSides, bool answe
   if (packetFlag != 0) {
     battle.units.Sort(ByFileOrder, nullptr);
     battle.packets.DeleteAll(true);
-    for (int32_t i = 0; i < received.packets.Count(); ++i) battle.packets.Append(received.packets.GetItem(i));
+    for (int32_t i = 0; i < received.packets.Count(); ++i) {
+      Retarget(*static_cast<Packet*>(received.packets.GetItem(i)), taken);
+      battle.packets.Append(received.packets.GetItem(i));
+    }
     received.packets.DeleteAll(false);
     battle.replay.soundEvents.clear();
     battle.replay.cursor = 0;

@@ -133,10 +133,13 @@ TEST(TurnMerge, TurnThatDoesNotFitLeavesTheBattle) {
   MergeRig good;
   good.b->x = 7.0f;
   const std::string turn = good.Turn(true);
+  // An action comes with both sides' units, never with one side's orders.
+  good.Reload();
+  EXPECT_FALSE(good.Merge(turn, false, 0));
   for (size_t cut = 0; cut < turn.size(); cut += 3) {
     good.Reload();
     const std::string was = good.rig.Save();
-    if (!good.Merge(turn.substr(0, cut), false, 0)) {
+    if (!good.Merge(turn.substr(0, cut), true, 0)) {
       EXPECT_EQ(good.rig.Save(), was) << cut;
     }
   }

@@ -25,6 +25,8 @@ class TestInfantry : public TestUnit, public InfantryServices {
   Unit* GetSplitPartner() const override { return partner; }
   bool IsSecondHalf() const override { return secondHalf; }
   Unit* GetOriginUnit() const override { return origin; }
+  bool HoldsOriginLink() const override { return origin != nullptr; }
+  bool HoldsSplitLink() const override { return partner != nullptr; }
   void SetOriginUnit(Unit* unit) override { origin = unit; }
   int16_t GetSecondLeaderName() const override { return secondLeaderName; }
   void SetSecondLeaderName(int16_t index) override { secondLeaderName = index; }

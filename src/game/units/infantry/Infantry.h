@@ -96,6 +96,8 @@ class Infantry : public Unit, public InfantryServices {
   Unit* GetSplitPartner() const override { return linkedHalf; }
   bool IsSecondHalf() const override { return splitFlag != 0; }
   Unit* GetOriginUnit() const override { return parentUnit; }
+  bool HoldsOriginLink() const override { return parentUnit != nullptr || linkKeys[2] != 0; }
+  bool HoldsSplitLink() const override { return linkedHalf != nullptr || linkKeys[5] != 0; }
   int16_t GetSecondLeaderName() const override { return static_cast<int16_t>(secondLeaderName); }
   void SetSecondLeaderName(int16_t index) override { secondLeaderName = static_cast<uint16_t>(index); }
   void SetAimPoint(float px, float py) override { aimPoint = {px, py}; }

@@ -22,6 +22,11 @@ class InfantryServices {
   virtual bool IsSecondHalf() const = 0;
   // The unit this one came from (a crew on foot holds its vehicle), or null.
   virtual Unit* GetOriginUnit() const = 0;
+  // Whether the unit is tied to the unit it came from, or to a split partner: by reference,
+  // or by identity key while the references are keys. The unit's identity key counts these
+  // links, so it must not change when its references are turned into keys and back.
+  virtual bool HoldsOriginLink() const = 0;
+  virtual bool HoldsSplitLink() const = 0;
   // The second leader's surname index of a squad.
   virtual int16_t GetSecondLeaderName() const = 0;
   virtual void SetSecondLeaderName(int16_t index) = 0;
