@@ -579,6 +579,30 @@ TEST(ShippedScenarioPlay, ACrewBailsOutWithTheMenWhoLeftTheirVehicleOrGun) {
   EXPECT_GE(sizes[1].size(), 4u);
 }
 
+// A tank that left by the map's edge stays a target for its armour, but its men have gone with
+// it: blasts on it bail out nobody, where each once put another crew of them on the field at
+// the edge (and over TCP/IP two crews of one identity, which ended the game).
+TEST(ShippedScenarioPlay, ATankOutOfPlayStruckAgainBailsOutNobody) {
+  PlayWorld world;
+  HeadlessBattle headless;
+  ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Snow at Foy.wrb"));
+  Battle& battle = *headless.GetBattle();
+  Vehicle* tank = nullptr;
+  for (int32_t i = 0; i < battle.UnitCount() && tank == nullptr; ++i) {
+    auto* vehicle = dynamic_cast<Vehicle*>(battle.UnitAt(i));
+    if (vehicle != nullptr && vehicle->IsAlive() && vehicle->IsArmored(false) && !vehicle->IsEmplacement()) tank = vehicle;
+  }
+  ASSERT_NE(tank, nullptr);
+  tank->LeaveBattlefield(true);
+  ASSERT_EQ(tank->alive, 0);
+  ASSERT_GT(tank->GetMenPresent(), 0);
+  ASSERT_TRUE(tank->IsActive());
+  // A crew made during a slice would join the battle at the next one.
+  const int32_t count = battle.UnitCount() + battle.laterUnits.Count();
+  for (int32_t blow = 0; blow < 3; ++blow) tank->ApplyDamage(true, false, false, 0.0f, false, false, 1.0f);
+  EXPECT_EQ(battle.UnitCount() + battle.laterUnits.Count(), count);
+}
+
 // A gun team down to its last man bails out a crew that its casualties leave with nobody (the
 // crew takes the team's losses, and its class has no more men than those): the crew stays dead
 // through the action, and no live unit of the battle is without men.

@@ -33,6 +33,9 @@ void Vehicle::CloseHatchesIfAble() {
 }
 
 void Vehicle::BailOutAndEnd(bool knockedOut) {
+  // A vehicle out of play (a wreck, or one that left by the map's edge) stays a target for its
+  // armour, but nobody in it is left to bail out, however often it is struck.
+  if (alive == 0) return;
   Unit* crew = BailOutCrew(false);
   // Without a battle to hand it to, the crew is ours to delete.
   if (crew != nullptr && GetUnitOrderHost() == nullptr) delete crew;
