@@ -185,7 +185,14 @@ void WRApplication::NetSend(const uint8_t* bytes, int32_t count) {
 }
 
 bool WRApplication::IsNetworkWaiting() const {
-  return tcp_.IsHost() && tcp_.GetState() == TCPIP_STATE_SERVER_WAITING_FOR_CLIENT;
+  // The hosting machine waits for the joining one from the moment the game is set up until
+  // the joining machine says its battle screen is up. Between two battles of an operation the
+  // host's own screen may open before the joining machine has even asked for the next battle,
+  // which must not hear that screen open: it holds no battle that could take the message.
+  if (!tcp_.IsHost()) return false;
+  const int32_t state = tcp_.GetState();
+  return state == TCPIP_STATE_SERVER_OPERATION_WAITING_TO_UPLOAD || state == TCPIP_STATE_SERVER_UPLOADING_GAME ||
+         state == TCPIP_STATE_SERVER_WAITING_FOR_CLIENT;
 }
 
 void WRApplication::NoteBattleScreenOpened() {

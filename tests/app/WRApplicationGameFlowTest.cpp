@@ -705,6 +705,45 @@ TEST_F(NetworkOperation, TheHostSetsUpTheNextBattleAndSendsItWhenTheJoiningMachi
   EXPECT_EQ(gOperationPeerGot.back(), std::string(1, static_cast<char>(TCPIP_MSG_ANSWER_END)));
 }
 
+// The host's player gives the password before the joining machine has left its results: the
+// host's screen opens at once but tells the other machine nothing, which still shows the last
+// battle's results and could take no message about the next one. The game goes up when the
+// other machine asks for it, and GO waits until that machine's screen is up.
+TEST_F(NetworkOperation, TheHostsScreenOpenedBeforeTheJoiningMachineAsksSendsItNothing) {
+  ASSERT_TRUE(app_->Tcp().StartHosting());
+  OpenPeer(false);
+  Pump(false);
+  ASSERT_TRUE(NetIsConnected());
+  EndTheBattle();
+  ASSERT_EQ(app_->Tcp().GetState(), TCPIP_STATE_SERVER_OPERATION_WAITING_TO_UPLOAD);
+  Pump(false);
+  gOperationPeerGot.clear();
+  app_->DoCommand(WRApplication::kCommandHandOverDone);
+  ASSERT_TRUE(app_->GetBattle()->HasBattlefieldView());
+  EXPECT_TRUE(app_->IsNetworkWaiting());
+  Pump(true);
+  EXPECT_TRUE(gOperationPeerGot.empty());
+  NetSelectLink(1);
+  const uint8_t ready = TCPIP_MSG_NEXT_BATTLE_READY;
+  ASSERT_EQ(NetSend(&ready, 1, 5), kNetQueued);
+  Pump(true);
+  Pump(true);
+  EXPECT_EQ(app_->Tcp().GetState(), TCPIP_STATE_SERVER_WAITING_FOR_CLIENT);
+  ASSERT_GE(gOperationPeerGot.size(), 2u);
+  for (size_t i = 0; i + 1 < gOperationPeerGot.size(); ++i) {
+    EXPECT_EQ(gOperationPeerGot[i][0], static_cast<char>(TCPIP_MSG_ANSWER_DATA)) << i;
+  }
+  EXPECT_EQ(gOperationPeerGot.back(), std::string(1, static_cast<char>(TCPIP_MSG_ANSWER_END)));
+  // The joining machine's screen is up: orders begin on both.
+  NetSelectLink(1);
+  const uint8_t opened = TCPIP_MSG_CLIENT_READY;
+  ASSERT_EQ(NetSend(&opened, 1, 5), kNetQueued);
+  Pump(true);
+  EXPECT_EQ(app_->Tcp().GetState(), TCPIP_STATE_ORDERS);
+  EXPECT_FALSE(app_->IsNetworkWaiting());
+  EXPECT_TRUE(NetIsConnected());
+}
+
 TEST_F(NetworkOperation, TheJoiningMachineSaysItIsReadyAndWaitsForTheNextBattle) {
   OpenPeer(true);
   ASSERT_TRUE(app_->Tcp().ConnectToHost(NetMakeAddress(127, 0, 0, 1)));
