@@ -22,6 +22,37 @@
 
 // ---- The frame ----
 
+namespace {
+
+// Whether a full draw of the view tree draws view before other, neither holding the other:
+// the two chains from the root part at a view whose earlier child leads to view.
+bool DrawnBefore(const GView* view, const GView* other) {
+  std::vector<const GView*> a;
+  std::vector<const GView*> b;
+  for (const GView* v = view; v != nullptr; v = v->GetParent()) a.push_back(v);
+  for (const GView* v = other; v != nullptr; v = v->GetParent()) b.push_back(v);
+  size_t i = a.size();
+  size_t j = b.size();
+  // Down from the common root while the chains agree.
+  while (i > 0 && j > 0 && a[i - 1] == b[j - 1]) {
+    --i;
+    --j;
+  }
+  if (i == 0 || j == 0 || i == a.size()) return false;  // one holds the other, or two trees
+  const GView* parent = a[i];
+  for (int32_t k = 0; k < parent->GetChildCount(); ++k) {
+    if (parent->GetChild(k) == a[i - 1]) return true;
+    if (parent->GetChild(k) == b[j - 1]) return false;
+  }
+  return false;
+}
+
+bool Overlap(const GRect& a, const GRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+}  // namespace
+
 void GKernel::UpdateScreen() {
   if (!active_) return;
   GGroup* const dirtyViews = GetDirtyViews();
@@ -67,6 +98,26 @@ void GKernel::UpdateScreen() {
         GView* view = static_cast<GView*>(dirtyViews->GetItem(i));
         views.push_back(view);
         const GRect& r = view->Bounds();
+        if (r.left < bounds.left) bounds.left = r.left;
+        if (r.top < bounds.top) bounds.top = r.top;
+        if (r.right > bounds.right) bounds.right = r.right;
+        if (r.bottom > bounds.bottom) bounds.bottom = r.bottom;
+      }
+    }
+    // A modal view stays over the views beneath it: one of those drawn again (a text field's
+    // blinking caret, a label given new text) would otherwise paint over the box the player
+    // must answer. Each modal view that such a view overlaps is drawn again after it.
+    if (GGroup* const modals = GetModalViews(); modals != nullptr) {
+      for (int32_t m = 0; m < modals->Count(); ++m) {
+        GView* modal = static_cast<GView*>(modals->GetItem(m));
+        if (!modal->IsVisible()) continue;
+        const GRect& r = modal->Bounds();
+        bool covered = false;
+        for (size_t i = 0; i < views.size() && !covered; ++i) {
+          covered = views[i] != modal && Overlap(views[i]->Bounds(), r) && DrawnBefore(views[i], modal);
+        }
+        if (!covered) continue;
+        views.push_back(modal);
         if (r.left < bounds.left) bounds.left = r.left;
         if (r.top < bounds.top) bounds.top = r.top;
         if (r.right > bounds.right) bounds.right = r.right;

@@ -171,6 +171,54 @@ TEST(KernelIdleTest, TheDirtyGroupKeepsOnlyTopmostViews) {
   delete parent;
 }
 
+// A view that tells when it is drawn.
+class DrawnView : public GView {
+ public:
+  DrawnView(std::vector<std::string>* drawn, std::string name) : drawn_(drawn), name_(std::move(name)) {}
+  void Draw() override { drawn_->push_back(name_); }
+
+ private:
+  std::vector<std::string>* drawn_;
+  std::string name_;
+};
+
+TEST(KernelIdleTest, AModalViewIsDrawnAgainOverAViewBeneathItThatWasDrawnAgain) {
+  KernelRig rig;
+  rig.StartApp();
+  std::vector<std::string> drawn;
+  auto* screen = new DrawnView(&drawn, "screen");
+  screen->Place(nullptr, 100, 100, 400, 200);
+  auto* field = new DrawnView(&drawn, "field");  // a text field with a blinking caret
+  field->Place(screen, 50, 50, 200, 20);
+  auto* aside = new DrawnView(&drawn, "aside");  // beneath, but clear of the box
+  aside->Place(nullptr, 0, 0, 50, 50);
+  auto* box = new DrawnView(&drawn, "box");
+  box->PlaceModal(nullptr, 120, 120, 300, 100);
+  auto* button = new DrawnView(&drawn, "button");
+  button->Place(box, 10, 10, 50, 20);
+  auto* above = new DrawnView(&drawn, "above");  // placed later: it lies over the box
+  above->Place(nullptr, 130, 130, 50, 50);
+  const auto frame = [&](std::initializer_list<GView*> views) {
+    rig.kernel->UpdateScreen();
+    drawn.clear();
+    for (GView* view : views) view->Invalidate();
+    rig.kernel->UpdateScreen();
+    return drawn;
+  };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(frame({field}), (Names{"field", "box", "button"}));
+  EXPECT_EQ(frame({screen}), (Names{"screen", "field", "box", "button"}));
+  EXPECT_EQ(frame({aside}), Names{"aside"});
+  EXPECT_EQ(frame({above}), Names{"above"});
+  EXPECT_EQ(frame({button}), Names{"button"});
+  box->SetVisible(0);
+  EXPECT_EQ(frame({field}), Names{"field"});
+  delete above;
+  delete box;
+  delete aside;
+  delete screen;
+}
+
 TEST(KernelIdleTest, AViewThatQueuesItselfDuringItsTickGoesAtTheEndOfThePass) {
   KernelRig rig;
   rig.StartApp();
