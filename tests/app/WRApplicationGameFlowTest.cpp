@@ -645,6 +645,24 @@ class NetworkOperation : public ::testing::Test {
     }
     NetSelectLink(0);
   }
+  // The joining machine asks for the next battle.
+  void PeerAsksForTheNextBattle() {
+    NetSelectLink(1);
+    const uint8_t ready = TCPIP_MSG_NEXT_BATTLE_READY;
+    ASSERT_EQ(NetSend(&ready, 1, 5), kNetQueued);
+    Pump(true);
+    Pump(true);
+  }
+  // What the peer got since it was last emptied is the whole game: data messages that fit a
+  // link frame, then the end.
+  static void ExpectTheWholeGameWentUp() {
+    ASSERT_GE(gOperationPeerGot.size(), 2u);
+    for (size_t i = 0; i + 1 < gOperationPeerGot.size(); ++i) {
+      EXPECT_EQ(gOperationPeerGot[i][0], static_cast<char>(TCPIP_MSG_ANSWER_DATA)) << i;
+      EXPECT_LE(gOperationPeerGot[i].size(), 8192u);
+    }
+    EXPECT_EQ(gOperationPeerGot.back(), std::string(1, static_cast<char>(TCPIP_MSG_ANSWER_END)));
+  }
   void EndTheBattle() {
     Battle* battle = app_->GetBattle();
     battle->currentTurn = battle->lastTurn + 1;
@@ -683,11 +701,7 @@ TEST_F(NetworkOperation, TheHostSetsUpTheNextBattleAndSendsItWhenTheJoiningMachi
   // end; the screen stays until its password is given, and then the battle's screen opens
   // without hosting again.
   ASSERT_NE(app_->GetPasswordEntry(), nullptr);
-  NetSelectLink(1);
-  const uint8_t ready = TCPIP_MSG_NEXT_BATTLE_READY;
-  ASSERT_EQ(NetSend(&ready, 1, 5), kNetQueued);
-  Pump(true);
-  Pump(true);
+  PeerAsksForTheNextBattle();
   EXPECT_EQ(app_->Tcp().GetState(), TCPIP_STATE_SERVER_WAITING_FOR_CLIENT);
   EXPECT_NE(app_->GetPasswordEntry(), nullptr);
   EXPECT_FALSE(app_->GetBattle()->HasBattlefieldView());
@@ -697,12 +711,7 @@ TEST_F(NetworkOperation, TheHostSetsUpTheNextBattleAndSendsItWhenTheJoiningMachi
   EXPECT_EQ(app_->Tcp().GetState(), TCPIP_STATE_SERVER_WAITING_FOR_CLIENT);
   EXPECT_EQ(app_->GetAlertBox(), nullptr);
   EXPECT_TRUE(NetIsConnected());
-  ASSERT_GE(gOperationPeerGot.size(), 2u);
-  for (size_t i = 0; i + 1 < gOperationPeerGot.size(); ++i) {
-    EXPECT_EQ(gOperationPeerGot[i][0], static_cast<char>(TCPIP_MSG_ANSWER_DATA)) << i;
-    EXPECT_LE(gOperationPeerGot[i].size(), 8192u);
-  }
-  EXPECT_EQ(gOperationPeerGot.back(), std::string(1, static_cast<char>(TCPIP_MSG_ANSWER_END)));
+  ExpectTheWholeGameWentUp();
 }
 
 // The host's player gives the password before the joining machine has left its results: the
@@ -723,17 +732,9 @@ TEST_F(NetworkOperation, TheHostsScreenOpenedBeforeTheJoiningMachineAsksSendsItN
   EXPECT_TRUE(app_->IsNetworkWaiting());
   Pump(true);
   EXPECT_TRUE(gOperationPeerGot.empty());
-  NetSelectLink(1);
-  const uint8_t ready = TCPIP_MSG_NEXT_BATTLE_READY;
-  ASSERT_EQ(NetSend(&ready, 1, 5), kNetQueued);
-  Pump(true);
-  Pump(true);
+  PeerAsksForTheNextBattle();
   EXPECT_EQ(app_->Tcp().GetState(), TCPIP_STATE_SERVER_WAITING_FOR_CLIENT);
-  ASSERT_GE(gOperationPeerGot.size(), 2u);
-  for (size_t i = 0; i + 1 < gOperationPeerGot.size(); ++i) {
-    EXPECT_EQ(gOperationPeerGot[i][0], static_cast<char>(TCPIP_MSG_ANSWER_DATA)) << i;
-  }
-  EXPECT_EQ(gOperationPeerGot.back(), std::string(1, static_cast<char>(TCPIP_MSG_ANSWER_END)));
+  ExpectTheWholeGameWentUp();
   // The joining machine's screen is up: orders begin on both.
   NetSelectLink(1);
   const uint8_t opened = TCPIP_MSG_CLIENT_READY;
