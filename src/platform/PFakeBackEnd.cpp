@@ -68,6 +68,12 @@ bool PFakeBackEnd::PumpEvents(PEventTranslator& translator, PMessageQueue& queue
     if (item.isEvent) {
       translator.Translate(item.event, queue);
     } else {
+      // A scripted mouse message moves the cursor as the real event would, so the
+      // kernel's own reading of the cursor (held buttons, screen edges) agrees with it.
+      const PMessageType type = item.message.type;
+      if (type >= PMessageType::kMouseMove && type <= PMessageType::kRightDoubleClick) {
+        translator.SetCursor(item.message.x, item.message.y);
+      }
       queue.Post(item.message);
     }
   }

@@ -18,7 +18,7 @@ class PFakeBackEnd : public PBackEnd {
   ~PFakeBackEnd() override;
 
   // The script: SDL events go through the translator as real ones do; messages are posted
-  // as they are.
+  // as they are, a mouse message moving the cursor to its position.
   void ScriptEvent(const SDL_Event& event);
   void ScriptMessage(const PMessage& message);
   size_t ScriptLeft() const { return script_.size(); }

@@ -51,6 +51,14 @@ bool Overlap(const GRect& a, const GRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// Grows bounds to take in r as well.
+void Enclose(GRect& bounds, const GRect& r) {
+  if (r.left < bounds.left) bounds.left = r.left;
+  if (r.top < bounds.top) bounds.top = r.top;
+  if (r.right > bounds.right) bounds.right = r.right;
+  if (r.bottom > bounds.bottom) bounds.bottom = r.bottom;
+}
+
 }  // namespace
 
 void GKernel::UpdateScreen() {
@@ -97,11 +105,7 @@ void GKernel::UpdateScreen() {
       for (int32_t i = 0; i < dirtyViews->Count(); ++i) {
         GView* view = static_cast<GView*>(dirtyViews->GetItem(i));
         views.push_back(view);
-        const GRect& r = view->Bounds();
-        if (r.left < bounds.left) bounds.left = r.left;
-        if (r.top < bounds.top) bounds.top = r.top;
-        if (r.right > bounds.right) bounds.right = r.right;
-        if (r.bottom > bounds.bottom) bounds.bottom = r.bottom;
+        Enclose(bounds, view->Bounds());
       }
     }
     // A modal view stays over the views beneath it: one of those drawn again (a text field's
@@ -118,10 +122,7 @@ void GKernel::UpdateScreen() {
         }
         if (!covered) continue;
         views.push_back(modal);
-        if (r.left < bounds.left) bounds.left = r.left;
-        if (r.top < bounds.top) bounds.top = r.top;
-        if (r.right > bounds.right) bounds.right = r.right;
-        if (r.bottom > bounds.bottom) bounds.bottom = r.bottom;
+        Enclose(bounds, r);
       }
     }
     // Each view's outermost drawing copies its rectangle to the front surface; the screen

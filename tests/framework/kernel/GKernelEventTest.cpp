@@ -139,6 +139,14 @@ TEST_F(KernelEventTest, WithATrackerAndNoMessageEachPassSendsItAMove) {
   kernel().DoEvent();
   kernel().DoEvent();
   EXPECT_EQ(std::count(rig.calls.begin(), rig.calls.end(), "view track(20,30,1,0)"), 2);
+
+  // A scripted move carries the cursor with it, as a real one does: the quiet pass after it
+  // tracks the new place, not the old.
+  rig.fake->ScriptMessage(Message(PMessageType::kMouseMove, 0, 130, 145));
+  kernel().DoEvent();
+  rig.calls.clear();
+  kernel().DoEvent();
+  EXPECT_EQ(rig.calls, std::vector<std::string>{"view track(30,45,1,0)"});
   kernel().SetMouseTracker(nullptr);
 }
 
