@@ -126,6 +126,7 @@ TEST(BitmapRecipesTest, RecipesAcceptOnlyTheirOwnArgumentsAndValues) {
       {"7 20x20 2d strip-icons set=ranks", "argument set='ranks' is not a value recipe 'strip-icons' knows"},
       {"7 20x20 2d word label=\"Move\" icon=man", "recipe 'word' has no argument 'icon'"},
       {"7 20x20 2d font-tool face=\"Liberation Mono\"", ""},
+      {"7 20x20 2d panel style=save entry=35", "argument entry='35' is not a value recipe 'panel' knows"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
@@ -134,4 +135,26 @@ TEST(BitmapRecipesTest, RecipesAcceptOnlyTheirOwnArgumentsAndValues) {
     EXPECT_EQ(reason, c.reason);
   }
   EXPECT_FALSE(BitmapRecipes::Draws(RowOf("7 20x20 2d font-tool")));
+}
+
+// A save-style panel's dark well frames its name entry at (224, 41), 8 pixels a column and 8
+// more wide, 18 high, with 4 pixels to spare all round: the landmark dialog's is wider.
+TEST(BitmapRecipesTest, ASavePanelsWellFramesItsNameEntry) {
+  const BitmapCatalogue catalogue;
+  for (int32_t columns : {27, 31}) {
+    SCOPED_TRACE(columns);
+    const BitmapCatalogue::Row row =
+        RowOf("7 640x100 2d panel tone=khaki style=save entry=" + std::to_string(columns));
+    const std::vector<uint32_t> pixels = BitmapRecipes::Draw(row, catalogue);
+    const auto brightness = [&](int32_t x, int32_t y) {
+      const uint32_t p = pixels[static_cast<size_t>(y) * 640 + x];
+      return ((p >> 16 & 255) + (p >> 8 & 255) + (p & 255)) / 3;
+    };
+    const int32_t right = 224 + columns * 8 + 8;
+    for (int32_t y : {40, 50, 60}) EXPECT_LT(brightness(right + 2, y), 80u) << y;
+    EXPECT_LT(brightness(222, 50), 80u);
+    EXPECT_GT(brightness(right + 8, 50), 100u);
+    EXPECT_GT(brightness(300, 66), 100u);
+  }
+  Painter::ReleaseFonts();
 }

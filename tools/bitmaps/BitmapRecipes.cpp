@@ -31,7 +31,7 @@ struct RecipeArguments {
   std::set<std::string> args;
 };
 const RecipeArguments kRecipes[] = {
-    {"panel", {"style", "tone", "title", "buttons"}},
+    {"panel", {"style", "tone", "title", "buttons", "entry"}},
     {"background", {"style", "title"}},
     {"button", {"label", "icon", "tone", "emblem", "state"}},
     {"picture-button", {"icon", "state", "label"}},
@@ -52,6 +52,8 @@ const std::set<std::string> kArmies = {"german", "us", "british", "canadian", "p
 const std::set<std::string> kStates = {"normal", "pressed", "hover", "disabled", "lit"};
 const std::set<std::string> kIconStyles = {"stick"};
 constexpr int32_t kFigures = 27;
+// The widest name entry a save-style panel frames: its well ends before the buttons' at 514.
+constexpr long kMaxEntryColumns = 34;
 
 std::string Arg(const Row& row, const char* name, const std::string& otherwise = "") {
   auto it = row.args.find(name);
@@ -391,7 +393,9 @@ void Panel(Painter& p, const Row& row, const BitmapCatalogue& catalogue) {
     Rivets(p, w, h, base, 6);
   } else if (style == "save") {
     p.Text(title, 110, h / 2, 18, 190, kInk, Painter::Face::kSansBold, 0, true, false);
-    Well(p, 220, 37, 198, 22, kDark);
+    // The well frames the name entry at (224, 41): 8 pixels a column and 8 more, 18 high.
+    const int32_t columns = std::atoi(Arg(row, "entry", "27").c_str());
+    Well(p, 220, 37, columns * 8 + 16, 26, kDark);
     Well(p, 514, 11, 118, 80, base);
     // The buttons' normal faces: in 3-D the buttons are picture buttons that show only their
     // pressed face over the panel. One button (save) in the middle, or two (save and close).
@@ -1070,10 +1074,12 @@ bool BitmapRecipes::Check(const BitmapCatalogue::Row& row, std::string& reason) 
     if (name == "army" || name == "emblem") ok = kArmies.count(value) != 0;
     if (name == "state") ok = kStates.count(value) != 0;
     if (name == "set") ok = value == "flags" || value == "zones";
-    if (name == "figure" || name == "level") {
+    if (name == "figure" || name == "level" || name == "entry") {
       char* end = nullptr;
       const long v = std::strtol(value.c_str(), &end, 10);
-      ok = !value.empty() && *end == '\0' && v >= 0 && v <= (name == "figure" ? kFigures - 1 : 8);
+      const long low = name == "entry" ? 1 : 0;
+      const long high = name == "figure" ? kFigures - 1 : name == "level" ? 8 : kMaxEntryColumns;
+      ok = !value.empty() && *end == '\0' && v >= low && v <= high;
     }
     if (name == "style") {
       if (row.recipe == "panel") ok = kPanelStyles.count(value) != 0;
