@@ -102,7 +102,22 @@ void EditorState::MapEditScreen() {
 }
 
 void EditorState::CloseMapEditScreen() {
-  if (mapView != nullptr && !mapView->CommitToMap()) GErrorLog::LogError("Map editor: the map refused the grids");
+  if (mapView != nullptr) {
+    BattleBase* edited = CurrentBattle();
+    if (!mapView->CommitToMap()) {
+      GErrorLog::LogError("Map editor: the map refused the grids");
+    } else if (edited != nullptr && edited->map != nullptr && edited->map == mapView->GetMap()) {
+      // The grids make tiles alone. The map a file of them gives has its buildings too, so
+      // saved now it would be stored otherwise than when saved again after opening, and
+      // units placed at the save would not see them.
+      if (Map* rebuilt = edited->map->RebuiltFromStoredForm()) {
+        delete edited->map;
+        edited->map = rebuilt;
+      } else {
+        GErrorLog::LogError("Map editor: the map was not read back");
+      }
+    }
+  }
   CloseLandmarkDialog();
   DeleteRandomMapDialog();
   mapView = nullptr;

@@ -175,7 +175,9 @@ class EditorState : public EditorSeam, public ReinforcementSettings {
   // ---- The map editor screen (EditorMapScreen.cpp) ----
   // Builds the screen over the main view; its map view copies the map being edited.
   void MapEditScreen();
-  // Command 136: the grids go back into the map, the screen is deleted, the main view shown.
+  // Command 136: the grids go back into the map, which is then read back from its stored form
+  // (the buildings and every other object its tiles make), the screen is deleted and the main
+  // view shown.
   void CloseMapEditScreen();
   // Commands 138-140: the tool mode, then which controls the tool shows.
   void SetToolMode(int32_t mode);

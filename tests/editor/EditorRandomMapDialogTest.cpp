@@ -2,12 +2,14 @@
 // the map editor, generating from the map editor and in a quick battle, and cancelling.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "EditorRig.h"
 #include "editor/EditorMapPreview.h"
 #include "editor/RandomMapGenerator.h"
+#include "framework/core/GMemoryFile.h"
 #include "framework/core/Quorl.h"
 #include "framework/ui/GLabel.h"
 #include "framework/ui/GPopup.h"
@@ -163,10 +165,6 @@ TEST(EditorRandomMapDialog, GenerateFromTheMapEditorUsesTheFieldsAndTheChoices) 
   ASSERT_NE(state->mapWidthControl, nullptr);
   EXPECT_EQ(EditorState::GetControlValue(state->mapWidthControl), 1200);
   EXPECT_EQ(EditorState::GetControlValue(state->mapHeightControl), 780);
-  // Leaving the map editor deletes the dialog with its popups.
-  state->DoCommand(136);
-  EXPECT_EQ(state->secondDialog, nullptr);
-  EXPECT_EQ(state->mapTypePopup, nullptr);
   // The map is the generator's for the dialog's choices and the attacker's edge.
   RandomMapParams params;
   params.widthMetres = 1200.0f;
@@ -175,9 +173,25 @@ TEST(EditorRandomMapDialog, GenerateFromTheMapEditorUsesTheFieldsAndTheChoices) 
   params.treeCoverage = 3;
   params.hilliness = 4;
   params.attackerEdge = battle->FindEdgeOfSide(0);
+  Map expected(battle->map->App());
+  expected.size.heightScale = battle->map->size.heightScale;
   SeedRandom(4242);
-  RandomMapGenerator::Generate(*battle->map, params);
-  EXPECT_TRUE(Snapshot(*battle->map) == made);
+  RandomMapGenerator::Generate(expected, params);
+  EXPECT_TRUE(Snapshot(expected) == made);
+
+  // Leaving the map editor deletes the dialog with its popups. The map left is what a file of
+  // it gives, its town's buildings made: saved now, it is stored as it will be once opened.
+  state->DoCommand(136);
+  EXPECT_EQ(state->secondDialog, nullptr);
+  EXPECT_EQ(state->mapTypePopup, nullptr);
+  EXPECT_GT(battle->map->objects.buildings->Count(), 0);
+  GMemoryFile first;
+  battle->map->Write(first.File());
+  const std::unique_ptr<Map> opened(battle->map->RebuiltFromStoredForm());
+  ASSERT_NE(opened, nullptr);
+  GMemoryFile second;
+  opened->Write(second.File());
+  EXPECT_TRUE(first.Bytes() == second.Bytes());
 }
 
 TEST(EditorRandomMapDialog, QuickBattleNarrowsDeletesTheDialogAndCompletes) {

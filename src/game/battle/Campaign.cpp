@@ -8,7 +8,6 @@
 
 #include "framework/core/GErrorLog.h"
 #include "framework/core/GFile.h"
-#include "framework/core/GMemoryFile.h"
 #include "framework/core/GString127.h"
 #include "framework/core/Quorl.h"
 #include "game/battle/Battle.h"
@@ -550,21 +549,10 @@ void Campaign::BuildBattleMap() {
   }
   MoveWindowObjects(target, x, y, w, h);
 
-  // Every derived grid is rebuilt from the stored form, passed through memory.
-  std::string bytes;
-  {
-    GMemoryFile out;
-    target.Write(out.File());
-    if (out.File().HasError()) FatalError(__LINE__, kSource);
-    bytes = out.Bytes();
-  }
+  // Every derived grid is rebuilt from the stored form.
+  Map* rebuilt = target.RebuiltFromStoredForm();
+  if (rebuilt == nullptr) FatalError(__LINE__, kSource);
   SafeDelete(battle->map);
-  auto* rebuilt = new Map(App());
-  GMemoryFile in(bytes);
-  if (!rebuilt->Read(&in.File())) {
-    delete rebuilt;
-    FatalError(__LINE__, kSource);
-  }
   battle->map = rebuilt;
 
   const float wm = rebuilt->size.worldWidth;

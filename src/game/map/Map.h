@@ -269,6 +269,10 @@ class Map : public GObject {
   void SetUpStandIn();
   // Writes the stored form; the turn-start copies when writeTurnStart is set (then cleared).
   void Write(GFile& file) const override;
+  // A new map read back from this map's stored form, passed through memory: every grid and
+  // object a file of the map gives (buildings, walls, trees, the fine grid), for a map made
+  // from tiles alone. Null when the read refuses it.
+  Map* RebuiltFromStoredForm() const;
   // Height level of a height as stored: rounded to the nearest level within 0.1 and held
   // inside -128..127.
   int32_t StoredLevel(float height) const;

@@ -5,9 +5,11 @@
 // the file and deletes the map.
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "framework/core/GErrorLog.h"
 #include "framework/core/GFile.h"
+#include "framework/core/GMemoryFile.h"
 #include "framework/core/Quorl.h"
 #include "game/map/Building.h"
 #include "game/map/Crater.h"
@@ -454,4 +456,21 @@ void Map::Write(GFile& file) const {
   file.WriteByte(landmarks ? 1 : 0);
   if (landmarks) objects.landmarks.Write(file);
   objects.writeTurnStart = false;
+}
+
+Map* Map::RebuiltFromStoredForm() const {
+  std::string bytes;
+  {
+    GMemoryFile out;
+    Write(out.File());
+    if (out.File().HasError()) return nullptr;
+    bytes = out.Bytes();
+  }
+  auto* rebuilt = new Map(*app_);
+  GMemoryFile in(bytes);
+  if (!rebuilt->Read(&in.File())) {
+    delete rebuilt;
+    return nullptr;
+  }
+  return rebuilt;
 }
