@@ -128,6 +128,10 @@ bool EditorState::SaveScenarioTo(const std::string& path) {
   const GString31 previousName = currentName;
   const std::string name = ScenarioNameOf(path);
   currentName.Assign(name.c_str());
+  // The play state is made from the editing state. A unit may have left it since the last
+  // open or save (an aircraft bought into an operation keeps the set-up zone its naming gave
+  // it, which the play state does not reset), and would be stored otherwise than once opened.
+  SetUnitsForPlay(false);
   PrepareUnitPlacement();
   SetUnitsForPlay(true);
   SetStartViews();

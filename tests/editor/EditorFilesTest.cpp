@@ -134,6 +134,31 @@ TEST(EditorFiles, OperationSavesAsWrcAndNamesComeFromTheFile) {
   EXPECT_EQ(EditorState::ScenarioNameOf("Saved Games\\Hill.v2.wrb"), "Hill");
 }
 
+// An aircraft bought into an operation is named with its side's set-up zone, which the play
+// state keeps for aircraft: its first save stores it as every save after opening does.
+TEST(EditorFiles, AnAircraftBoughtIntoAnOperationIsStoredAsOnceOpened) {
+  EditorRig rig;
+  rig.App().DoCommand(100);
+  Campaign* operation = rig.App().GetCampaign();
+  ASSERT_NE(operation, nullptr);
+  Unit* aircraft = CreateUnit(Unit::kAirplane, 0, 0, 2);
+  aircraft->x = -500.0f;
+  aircraft->y = -500.0f;
+  operation->units.AddLast(aircraft);
+  operation->NameUnit(*aircraft);
+  ASSERT_NE(aircraft->setupZone, 0);
+  rig.Choose("Air");
+  rig.App().DoCommand(102);
+  const std::string first = rig.shell.folder.ReadFile("Saved Games/Air.wrc");
+  ASSERT_FALSE(first.empty());
+  rig.Choose("Air.wrc");
+  rig.App().DoCommand(101);
+  ASSERT_NE(rig.App().GetCampaign(), operation);
+  rig.Type(std::string(40, '\b') + "Air\ry");
+  rig.App().DoCommand(102);
+  EXPECT_TRUE(rig.shell.folder.ReadFile("Saved Games/Air.wrc") == first);
+}
+
 TEST(EditorFiles, TournamentSaveIsRefusedByTheEditor) {
   EditorRig rig;
   EditorState& state = *rig.State();
