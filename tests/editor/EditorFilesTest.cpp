@@ -147,12 +147,8 @@ TEST(EditorFiles, AnAircraftBoughtIntoAnOperationIsStoredAsOnceOpened) {
   operation->units.AddLast(aircraft);
   operation->NameUnit(*aircraft);
   ASSERT_NE(aircraft->setupZone, 0);
-  rig.Choose("Air");
-  rig.App().DoCommand(102);
-  const std::string first = rig.shell.folder.ReadFile("Saved Games/Air.wrc");
+  const std::string first = rig.SaveAndOpen("Air", ".wrc");
   ASSERT_FALSE(first.empty());
-  rig.Choose("Air.wrc");
-  rig.App().DoCommand(101);
   ASSERT_NE(rig.App().GetCampaign(), operation);
   rig.Type(std::string(40, '\b') + "Air\ry");
   rig.App().DoCommand(102);

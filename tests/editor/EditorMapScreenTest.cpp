@@ -513,12 +513,8 @@ TEST(EditorMapScreen, ScenarioPassesThroughTheMapEditorByteForByte) {
     name.Assign("Crossroads");
     map.SetLandmark(8, 8, name);
     rig.State()->modified = 1;
-    rig.Choose("Through");
-    rig.App().DoCommand(102);
-    const std::string first = rig.shell.folder.ReadFile("Saved Games/Through.wrb");
+    const std::string first = rig.SaveAndOpen("Through", ".wrb");
     ASSERT_FALSE(first.empty());
-    rig.Choose("Through.wrb");
-    rig.App().DoCommand(101);
     Map& opened = *rig.App().GetBattle()->map;
     if (ground == 7) {
       EXPECT_EQ(opened.terrain.tiles.At(0, 3).code, 27);

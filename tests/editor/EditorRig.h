@@ -61,6 +61,16 @@ class EditorRig {
       shell.fake->ScriptMessage(m);
     }
   }
+  // Saves the scenario as name and opens that file (name + extension in "Saved Games")
+  // again: the bytes the save wrote, empty when it wrote none.
+  std::string SaveAndOpen(const std::string& name, const std::string& extension) {
+    Choose(name);
+    shell.app->DoCommand(102);
+    const std::string saved = shell.folder.ReadFile("Saved Games/" + name + extension);
+    Choose(name + extension);
+    shell.app->DoCommand(101);
+    return saved;
+  }
   bool Exists(const std::string& relative) const {
     return std::filesystem::exists(shell.folder.Native() + relative);
   }
