@@ -108,8 +108,7 @@ void EditorState::CloseMapEditScreen() {
       GErrorLog::LogError("Map editor: the map refused the grids");
     } else if (edited != nullptr && edited->map != nullptr && edited->map == mapView->GetMap()) {
       // The grids make tiles alone. The map a file of them gives has its buildings too, so
-      // saved now it would be stored otherwise than when saved again after opening, and
-      // units placed at the save would not see them.
+      // saved now it would be stored otherwise than when saved again after opening.
       if (Map* rebuilt = edited->map->RebuiltFromStoredForm()) {
         delete edited->map;
         edited->map = rebuilt;
