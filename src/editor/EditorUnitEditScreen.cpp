@@ -114,8 +114,10 @@ void EditorState::UnitEditScreen() {
   text.LoadResource(kStrAmmunitionMax);
   text.AppendNumber(unitEdit.maxAmmo);
   text.AppendCString(")");
+  // Wide enough for the text with a maximum of four digits: it would be cut at its closing
+  // parenthesis in 120 pixels, and nothing stands to its right before the experience label.
   auto* heading = new GLabel();
-  heading->InitWithText(view, 10, 51, 120, text.CStr());
+  heading->InitWithText(view, 10, 51, 200, text.CStr());
   heading->SetFill(0);
   int32_t row = 0;
   for (int32_t t = 0; t < kAmmoTypes; ++t) {

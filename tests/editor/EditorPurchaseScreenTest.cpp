@@ -21,6 +21,7 @@
 #include "framework/ui/GPopup.h"
 #include "framework/ui/GStripButton.h"
 #include "framework/ui/GTextEntry.h"
+#include "framework/ui/GViewHost.h"
 #include "game/battle/Battle.h"
 #include "game/ui/EditorRadioButton.h"
 #include "game/units/tables/FormationData.h"
@@ -446,6 +447,15 @@ TEST(EditorUnitEdit, ShowsAndStoresTheUnit) {
   s.DoCommand(166);
   ASSERT_NE(s.unitEditView, nullptr);
   EXPECT_FALSE(s.screenView->IsVisible());
+  // Every label of the screen shows its whole text, the ammunition heading with its maximum
+  // among them.
+  std::vector<GView*> views{s.unitEditView};
+  for (size_t i = 0; i < views.size(); ++i) {
+    for (int32_t c = 0; c < views[i]->GetChildCount(); ++c) views.push_back(views[i]->GetChild(c));
+    if (const auto* label = dynamic_cast<const GLabel*>(views[i]); label != nullptr && label->IsVisible()) {
+      EXPECT_LE(TextWidth(label->GetText().CStr(), label->GetFont()) + 1, label->Width()) << label->GetText().CStr();
+    }
+  }
   EXPECT_EQ(Item(s.unitEdit.suppressionPopup), "Cautious");
   EXPECT_EQ(Item(s.unitEdit.experiencePopup), "Veteran");
   s.DoCommand(173);
