@@ -237,8 +237,8 @@ TEST(InfantryBattle, TwentySquadsFightATurnAlikeTwiceFromOneSeed) {
   // its bursts by its class's aim time (ten seconds, shortened as the enemy closes, lengthened
   // as fire pins it), a handful a minute from its own rounds, and in the open men fall.
   EXPECT_EQ(identified[0], 80);
-  EXPECT_EQ(shots[0], 62);
-  EXPECT_EQ(lost[0], 27);
+  EXPECT_EQ(shots[0], 58);
+  EXPECT_EQ(lost[0], 20);
 }
 
 TEST(InfantryBattle, TheSquadSeesTheShotsKindSourceAndSecondImpact) {

@@ -33,7 +33,7 @@ void Infantry::ReactToFire(bool forced, bool targetSeen, float threatX, float th
   if (band == 4 && ((target != nullptr && !IsCloseTo(*target)) || areaFire != 0)) ClearOrderState(false);
   if (band >= 5) {
     ClearOrderState(false);
-    if (firingTimer > 0.0f && HasAnyAmmo()) firingTimer = std::max(firingTimer, GetAimTimeFor(true, false));
+    if (reloadState > 0.0f && HasAnyAmmo()) reloadState = std::max(reloadState, GetAimTimeFor(true, false));
     boardingTarget = nullptr;
   }
   const int32_t speedClass = GetSpeedClass();

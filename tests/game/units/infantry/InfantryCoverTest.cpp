@@ -135,13 +135,18 @@ TEST(InfantryCover, TheReactionByBand) {
   moving->suppression = 55.0f;
   moving->ReactToFire(false, false, 0.0f, 0.0f);
   EXPECT_FLOAT_EQ(moving->commandDelay, 0.0f);
-  // Routed in the open: off toward the own (south) edge.
+  // Routed in the open: off toward the own (south) edge. A squad that fired a moment ago must
+  // wait at least an aim time before it fires again; its burst on screen is not lengthened.
   rig.Paint(180.0f, 100.0f, 40.0f, kWoods);
   auto routed = rig.Walker();
   routed->suppression = 250.0f;
+  routed->reloadState = 0.5f;
+  routed->firingTimer = 1.0f;
   routed->ReactToFire(false, false, 0.0f, 0.0f);
   ASSERT_EQ(routed->waypointCount, 1);
   EXPECT_LT(routed->WaypointAt(0).y, 150.0f);
+  EXPECT_GT(routed->reloadState, 0.5f);
+  EXPECT_FLOAT_EQ(routed->firingTimer, 1.0f);
 
   // A Broken gun crew that lost at most half stays; one that lost more leaves its gun.
   rig.world.Battle().endState[0] = 2;  // a side surrendered: the battle is over
