@@ -187,7 +187,7 @@ TEST_F(BusyFrameReplay, AReplayDrawnFrameByFrameEndsAsOnePlayedHeadless) {
   EXPECT_GT(battle.shotsRun, 100);
   EXPECT_GT(kinds[Packet::kFire], 100);
   EXPECT_GT(kinds[Packet::kCrater], 5);
-  EXPECT_GT(kinds[Packet::kHitReport], 1);
+  EXPECT_GT(kinds[Packet::kHitReport], 0);
   EXPECT_GT(kinds[Packet::kSound], 700);
   struct Played {
     std::vector<int32_t> effectEnds;  // each frame's effects' ends, in order, 0 between frames

@@ -213,9 +213,7 @@ void OrderOverlay::LinePass(Battle& battle, bool targetMode, const Trace& trace,
         text(TableText(kStrIn) + terrain.CStr(), immobile ? 65.0f : 39.0f);
       }
       if (sel->IsInfantry() && !sel->HasMainWeapon()) {
-        auto* infantry = sel->AsInfantryUnit();
-        const float firepower =
-            infantry != nullptr ? infantry->FirepowerAt(distance, nullptr, true, true) : sel->FirepowerAt(distance, 0);
+        const float firepower = sel->FirepowerAt(distance, nullptr, true, true);
         text(TableText(kStrFirepower) + std::to_string(TruncateToInt32(firepower)), 52.0f);
       }
       if (squad) result = Percent(kStrExposure, hovered->ExposureFrom(*sel, false));

@@ -364,7 +364,7 @@ bool Unit::CanToggleButtoned(bool& flag) const {
 }
 void Unit::ReactToSuppressionBand(int32_t) {}
 // A unit with no weapons of its own does no harm; the kinds give their own firepower.
-float Unit::FirepowerAt(float, int32_t) { return 0.0f; }
+float Unit::FirepowerAt(float, int32_t*, bool, bool) const { return 0.0f; }
 
 void Unit::AdjustHitChances(const Unit&, float&, float&) const {}
 

@@ -215,7 +215,10 @@ class Unit : public GBoundingBox, public MapUnitView, public MapPathUnit {
   virtual bool CanToggleButtoned(bool& flag) const;                          // slot 76
   virtual void GetDisplayName(GString& text) const = 0;                      // slot 77
   virtual void ReactToSuppressionBand(int32_t band);                         // slot 78
-  virtual float FirepowerAt(float range, int32_t mode);                      // slot 79
+  // Firepower at a range: heldStill takes the unit as if standing and ready (no motion, a
+  // vehicle's machine guns at their full rate), rated scales it by the unit's rating; out, when
+  // given, takes the class's heavy-weapon grade.
+  virtual float FirepowerAt(float range, int32_t* out, bool heldStill, bool rated) const;  // slot 79
   // Scales the two chances of a small-arms burst this unit fires at target: the firepower
   // (first) and the close-range dice (second). The base leaves them as they are.
   virtual void AdjustHitChances(const Unit& target, float& first, float& second) const;

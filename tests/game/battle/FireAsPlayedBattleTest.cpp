@@ -203,7 +203,7 @@ TEST(FireAsPlayed, ASquadsBurstTakesItsBearingAndItsCrewSeeksNoTargetPinned) {
   ASSERT_EQ(rig.B().shots.Count(), before + 1);
   const auto* shot = static_cast<const BattleShot*>(rig.B().shots.GetItem(before));
   const float d = firer->DistanceToPoint(enemy->x, enemy->y);
-  EXPECT_FLOAT_EQ(shot->round.firepower, firer->FirepowerAt(d, 0) * 0.5f);
+  EXPECT_FLOAT_EQ(shot->round.firepower, firer->FirepowerAt(d, nullptr, false, false) * 0.5f);
   EXPECT_EQ(shot->round.closeRangeBonus, firer->CloseRangeBonus(d));
 
   // A gun crew whose turn to look has come takes the squad firing at it 80 m away; pinned, it

@@ -207,6 +207,24 @@ TEST(InfantryBattle, AnEnemyIsNearWithinTwentyMetresAliveAndOfTheOtherSide) {
   EXPECT_FALSE(axis->IsEnemyNear());
 }
 
+// Target choice weighs what a squad could do from where it stands: a squad on the move, sneaking
+// or hiding is scored as one at rest, and a better squad scores higher.
+TEST(InfantryBattle, ASquadScoresItsTargetAsIfStandingAndByItsRating) {
+  InfantryBattleRig rig;
+  ASSERT_GE(rig.squadClass, 0);
+  Infantry* squad = rig.AddSquad(0, 300.0f, 300.0f);
+  Infantry* enemy = rig.AddSquad(1, 300.0f, 420.0f);
+  const float standing = AITargeting::WeaponEffect(*squad, enemy, 0, false, false, false, 0, 1);
+  EXPECT_GT(standing, 0.0f);
+  for (const int32_t state : {Infantry::kMove, Infantry::kRun, Infantry::kSneak, Infantry::kHiding}) {
+    squad->activityState = state;
+    squad->speed = 1.5f;
+    EXPECT_FLOAT_EQ(AITargeting::WeaponEffect(*squad, enemy, 0, false, false, false, 0, 1), standing) << state;
+  }
+  squad->rating = 4;
+  EXPECT_GT(AITargeting::WeaponEffect(*squad, enemy, 0, false, false, false, 0, 1), standing);
+}
+
 TEST(InfantryBattle, TwentySquadsFightATurnAlikeTwiceFromOneSeed) {
   uint32_t digest[2] = {0, 0};
   uint32_t state[2] = {0, 0};
@@ -237,8 +255,8 @@ TEST(InfantryBattle, TwentySquadsFightATurnAlikeTwiceFromOneSeed) {
   // its bursts by its class's aim time (ten seconds, shortened as the enemy closes, lengthened
   // as fire pins it), a handful a minute from its own rounds, and in the open men fall.
   EXPECT_EQ(identified[0], 80);
-  EXPECT_EQ(shots[0], 58);
-  EXPECT_EQ(lost[0], 20);
+  EXPECT_EQ(shots[0], 82);
+  EXPECT_EQ(lost[0], 26);
 }
 
 TEST(InfantryBattle, TheSquadSeesTheShotsKindSourceAndSecondImpact) {

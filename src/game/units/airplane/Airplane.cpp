@@ -100,7 +100,7 @@ void Airplane::Read(GFile& file) {
 
 void Airplane::TakeDamage(Unit* firer, int32_t, int32_t, float, float, float) {
   // A hit is worth the firepower the shooter brings to bear at this range.
-  const float amount = firer != nullptr ? firer->FirepowerAt(firer->DistanceTo(*this), 0) : 0.0f;
+  const float amount = firer != nullptr ? firer->FirepowerAt(firer->DistanceTo(*this), nullptr, false, false) : 0.0f;
   const bool wasAlive = alive != 0;
   TakeHit(amount);
   if (wasAlive && alive == 0 && firer != nullptr && firer->killRecord.aircraftShotDown < 255) {
@@ -148,9 +148,10 @@ void Airplane::GetDisplayName(GString& text) const { text.AppendResource(kFighte
 
 float Airplane::GetPurchaseCost() const { return AdjustCostForRating(IsAxis() ? 300.0f : 225.0f); }
 
-float Airplane::FirepowerAt(float, int32_t mode) {
+float Airplane::FirepowerAt(float, int32_t* outType, bool, bool rated) const {
   if (attackKind != kMachineGuns) FatalError(543, kAirplaneFile);
-  return mode != 0 ? ScaleByRating(200.0f, true) : 200.0f;
+  if (outType != nullptr) *outType = 2;
+  return rated ? ScaleByRating(200.0f, true) : 200.0f;
 }
 
 float Airplane::GetBaseHeight() const {

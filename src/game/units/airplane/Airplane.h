@@ -71,7 +71,7 @@ class Airplane : public Unit, public AirplaneServices {
   float GetAirAttackValue(int32_t /*attackKind*/) override { return -1.0f; }
   // Over the battlefield only for its run: a vehicle that has it as its target fires at once.
   bool DrawsImmediateFire() const override { return state == kAttacking; }
-  float FirepowerAt(float range, int32_t mode) override;
+  float FirepowerAt(float range, int32_t* outType, bool heldStill, bool rated) const override;
   float GetBaseHeight() const override;
   void MoveAlongWaypoints() override;
   void WriteStateExtras(UnitStatePacket& packet) const override;

@@ -76,7 +76,7 @@ UnitFirePacket Unit::NewFirePacket(int32_t fireType, int32_t weapon, int32_t rou
   const uint16_t flags = gWeapons.IsValid(weapon) ? gWeapons[weapon].Flags() : 0;
   switch (fireType) {
     case 0: {
-      const float power = FirepowerAt(distance, 0);
+      const float power = FirepowerAt(distance, nullptr, false, false);
       int32_t s = 2;
       if (power > 105.0f) {
         s = 6;
@@ -220,7 +220,7 @@ void Unit::ResolveShot(UnitFirePacket* record, int32_t fireType, int32_t weapon,
 
   if (fireType == 0) {
     const float distance = DistanceToPoint(px, py);
-    float firepower = FirepowerAt(distance, 0);
+    float firepower = FirepowerAt(distance, nullptr, false, false);
     float bonus = static_cast<float>(CloseRangeBonus(distance));
     // A burst at a unit: the firer's bearing, posture and motion scale both chances, then what
     // the target is (a vehicle's hatches, arc and motion).

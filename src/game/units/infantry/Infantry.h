@@ -485,10 +485,7 @@ class Infantry : public Unit, public InfantryServices {
 
   // Small-arms firepower at a range; the grade of the first slot's weapon (0..2) through
   // heavyGrade. ignoreMotion skips the movement tests and the class scale.
-  float FirepowerAt(float range, int32_t* heavyGrade, bool ignoreMotion, bool scaleByRating) const;
-  float FirepowerAt(float range, int32_t /*mode*/) override {                // slot 79
-    return FirepowerAt(range, nullptr, false, false);
-  }
+  float FirepowerAt(float range, int32_t* heavyGrade, bool ignoreMotion, bool scaleByRating) const override;
   // The two chances of a shot this squad fires at the target, by bearing, crew and state.
   void AdjustHitChances(const Unit& target, float& first, float& second) const override;
   // The exposure and class values the unit pass takes (state and position restored after).

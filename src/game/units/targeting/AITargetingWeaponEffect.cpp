@@ -86,7 +86,7 @@ float AgainstSoft(EffectCase& c) {
   const bool infantry = c.t.IsInfantry();
   switch (c.type) {
     case 0: {
-      float f = c.s.FirepowerAt(c.d, 0);
+      float f = c.s.FirepowerAt(c.d, nullptr, true, true);
       if (!infantry) {
         value = f * 0.007f;
         break;
@@ -202,7 +202,7 @@ float DirectAgainstArmour(EffectCase& c) {
     h = 0.35f;
   } else if (c.type == 0) {
     pen = SpecialWeaponPenetration(c.mode, c.d, true, 450, 1.25f, nullptr);
-    h = emplacement ? RangeFalloff(c.d) : c.s.FirepowerAt(c.d, 0) * 0.002f;
+    h = emplacement ? RangeFalloff(c.d) : c.s.FirepowerAt(c.d, nullptr, true, true) * 0.002f;
     const InfantryServices* own = c.s.AsInfantry();
     const bool led = own != nullptr && (own->IsSquad() || own->GetClassData().LeaderLevel() >= 1);
     if (c.d < 40.0f && led && v != nullptr) {
@@ -259,7 +259,7 @@ float DirectAgainstArmour(EffectCase& c) {
   }
   const bool open = v != nullptr && !v->IsButtoned();
   if (c.type == 0 && open && c.t.GetIdentificationLevel(false) >= 3 && !emplacement) {
-    value = std::max(value, c.s.FirepowerAt(c.d, 0) * 0.0003f);
+    value = std::max(value, c.s.FirepowerAt(c.d, nullptr, true, true) * 0.0003f);
   } else if (special || (c.type == 1 && c.threat)) {
     value *= 2.5f;
   }

@@ -436,8 +436,7 @@ class Vehicle : public Unit, public VehicleServices {
   bool CanFireAtTarget(int32_t& kindOut) override;
   // The firepower of the machine gun in use at the range; its class (0 rifle, 1 medium, 2
   // heavy) goes to the out when given.
-  float FirepowerAt(float range, int32_t* outClass, bool noRate, bool withRating) const;
-  float FirepowerAt(float range, int32_t /*mode*/) override { return FirepowerAt(range, nullptr, false, false); }
+  float FirepowerAt(float range, int32_t* outClass, bool noRate, bool withRating) const override;
   // The ammunition units a standing heavy gun's burst at the distance uses, at most those left
   // (one draw); the factor on the next burst interval against a unit closer than 150 m.
   static int32_t HeavyBurstUnits(float distance, int32_t left);

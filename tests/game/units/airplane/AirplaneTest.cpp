@@ -354,9 +354,9 @@ TEST(AirplaneAttack, GunsMakeTwoPassesOfOneShotEach) {
 TEST(AirplaneAttackDeathTest, FirepowerNeedsMachineGuns) {
   Airplane airplane;
   airplane.attackKind = Airplane::kMachineGuns;
-  EXPECT_FLOAT_EQ(airplane.FirepowerAt(100.0f, 0), 200.0f);
+  EXPECT_FLOAT_EQ(airplane.FirepowerAt(100.0f, nullptr, false, false), 200.0f);
   airplane.attackKind = Airplane::kBombs;
-  EXPECT_DEATH(airplane.FirepowerAt(100.0f, 0), "");
+  EXPECT_DEATH(airplane.FirepowerAt(100.0f, nullptr, false, false), "");
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ class Gunner : public TestVehicle {
     answersWeapon = true;
     type23 = true;
   }
-  float FirepowerAt(float, int32_t) override { return firepower; }
+  float FirepowerAt(float, int32_t*, bool, bool) const override { return firepower; }
   bool CanToggleButtoned(bool& flag) const override {
     flag = false;
     return hatches;
@@ -59,7 +59,7 @@ class Rifleman : public TestInfantry {
   Rifleman() {
     answersWeapon = true;
   }
-  float FirepowerAt(float, int32_t) override { return firepower; }
+  float FirepowerAt(float, int32_t*, bool, bool) const override { return firepower; }
   float firepower = 50.0f;
 };
 

@@ -46,7 +46,7 @@ TEST(UnitEstimates, RateOfFireAndFirepowerWithoutWeapons) {
   unit.rateOfFireTime = 2.9f;  // plus the base aim time 0.1
   EXPECT_FLOAT_EQ(unit.GetRateOfFire(), 20.0f);
   EXPECT_EQ(unit.lastRateOfFireMode, 0);
-  EXPECT_EQ(unit.Unit::FirepowerAt(100.0f, 0), 0.0f);
+  EXPECT_EQ(unit.Unit::FirepowerAt(100.0f, nullptr, false, false), 0.0f);
 }
 
 // As if the other were the target, ranged in three times; the unit's own state is restored.

@@ -50,7 +50,7 @@ class Gunned : public TestVehicle {
     }
     TestVehicle::QueryWeapon(selector, weapon, type);
   }
-  float FirepowerAt(float, int32_t) override {
+  float FirepowerAt(float, int32_t*, bool, bool) const override {
     ++firepowerCalls;
     entrySeen = smallArmsEntry;
     modeSeen = firingBytes[kMachineGunMode];
@@ -61,10 +61,10 @@ class Gunned : public TestVehicle {
   int32_t coaxialFree = 0;
   int32_t flexibleFree = 0;
   bool hullDown = false;
-  int32_t firepowerCalls = 0;
-  int32_t entrySeen = -1;
-  uint8_t modeSeen = 0;
-  bool coaxialFlagSeen = false;
+  mutable int32_t firepowerCalls = 0;
+  mutable int32_t entrySeen = -1;
+  mutable uint8_t modeSeen = 0;
+  mutable bool coaxialFlagSeen = false;
 };
 
 // A tank of 30 mm all round whose hit locations are the vehicle rule's.

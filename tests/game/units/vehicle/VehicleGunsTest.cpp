@@ -236,7 +236,7 @@ TEST(VehicleGuns, FirepowerClassOfTheGunInUse) {
   }
   // The rate of fire: the burst interval over a minute.
   v->burstValue = 6.0f;
-  EXPECT_FLOAT_EQ(v->FirepowerAt(100.0f, 0), 1.0f);
+  EXPECT_FLOAT_EQ(v->FirepowerAt(100.0f, nullptr, false, false), 1.0f);
 }
 
 TEST(VehicleGuns, BurstSizeAndInterval) {
@@ -465,7 +465,7 @@ TEST(VehicleGuns, ABurstAtAVehicleIsScaledByTheVehicleItHits) {
   firer->identificationLevel = 0;
   firer->target = target.get();
   const float d = firer->DistanceToPoint(target->x, target->y);
-  float first = firer->FirepowerAt(d, 0);
+  float first = firer->FirepowerAt(d, nullptr, false, false);
   float second = static_cast<float>(firer->CloseRangeBonus(d));
   target->AdjustChancesOfBeingHit(*firer, first, second);
   UnitFirePacket record;
@@ -476,7 +476,7 @@ TEST(VehicleGuns, ABurstAtAVehicleIsScaledByTheVehicleItHits) {
   const Shot burst = rig.world.FiledShots()[0];
   EXPECT_FLOAT_EQ(burst.firepower, first);
   EXPECT_EQ(burst.closeRangeBonus, static_cast<int32_t>(second));
-  EXPECT_FLOAT_EQ(burst.firepower, firer->FirepowerAt(d, 0) * 0.4f);  // unseen, from the flank
+  EXPECT_FLOAT_EQ(burst.firepower, firer->FirepowerAt(d, nullptr, false, false) * 0.4f);  // unseen, from the flank
 }
 
 TEST(VehicleGuns, SeenValue) {
