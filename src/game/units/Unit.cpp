@@ -335,9 +335,10 @@ float Unit::GetBaseHeight() const {
 bool Unit::CanSeePoint(float, float) const { return false; }
 bool Unit::CanEngagePoint(float, float, int32_t) const { return false; }
 float Unit::GetAimFactor() const { return 1.0f; }
-void Unit::QueryWeapon(int32_t, int32_t& weapon, int32_t& type) const {
+int32_t Unit::QueryWeapon(int32_t, int32_t& weapon, int32_t& type) const {
   weapon = WeaponData::kNone;
   type = 0;
+  return 0;
 }
 bool Unit::HasMainWeaponOfType5() const { return false; }
 bool Unit::HasWeapon92() const { return false; }

@@ -199,8 +199,10 @@ class Unit : public GBoundingBox, public MapUnitView, public MapPathUnit {
   virtual bool CanTargetPoint(float px, float py);                           // slot 63
   virtual bool CanTargetUnit(Unit* other);                                   // slot 64
   virtual float VisibilityFromPoint(float px, float py, float pz, bool sure);  // slot 65
-  // The selector's weapon: its weapon index (104 = none) and type code.
-  virtual void QueryWeapon(int32_t selector, int32_t& weapon, int32_t& type) const;  // slot 66
+  // The selector's weapon: its weapon index (104 = none) and type code. Answers the grade of
+  // small arms that can hurt armour or keep up sustained fire: 1 a medium, 2 a heavy machine gun
+  // or anti-tank rifle; 0 otherwise.
+  virtual int32_t QueryWeapon(int32_t selector, int32_t& weapon, int32_t& type) const;  // slot 66
   virtual void CancelMoveOrders();                                           // slot 67
   virtual void UpdateMorale();                                               // slot 68
   bool HasMainWeaponOfType5() const override;                                 // slot 69

@@ -24,13 +24,11 @@ class TestUnit : public Unit {
   bool HasSurrendered() const override { return surrendered; }
   int32_t GetBattleLosses() const override { return battleLosses; }
   int32_t GetAmmoMixRow() const override { return ammoRow; }
-  void QueryWeapon(int32_t selector, int32_t& weapon, int32_t& type) const override {
-    if (!answersWeapon) {
-      Unit::QueryWeapon(selector, weapon, type);
-      return;
-    }
+  int32_t QueryWeapon(int32_t selector, int32_t& weapon, int32_t& type) const override {
+    if (!answersWeapon) return Unit::QueryWeapon(selector, weapon, type);
     weapon = weaponId;
     type = weaponType;
+    return weaponGrade;
   }
   float GetRateOfFireTime(int32_t mode, int32_t selector) const override {
     ++rateOfFireCalls;
@@ -78,6 +76,7 @@ class TestUnit : public Unit {
   bool answersWeapon = false;
   int32_t weaponId = 104;
   int32_t weaponType = 0;
+  int32_t weaponGrade = 0;  // what the weapon query answers: 1 a machine gun, 2 an anti-tank rifle
   float rateOfFireTime = 3.0f;
   int32_t bestEnemy = 0;
   int32_t bestEnemyRelaxed = 0;

@@ -257,8 +257,7 @@ void Unit::FireAtTarget(int32_t kindUsed) {
   GetTargetPosition(px, py, &pz);
   int32_t weapon = WeaponData::kNone;
   int32_t type = 0;
-  QueryWeapon(0, weapon, type);
-  const int32_t query = weapon != WeaponData::kNone ? 1 : 0;
+  const int32_t query = QueryWeapon(0, weapon, type);
   if (firingBytes[kMachineGunMode] == 0 && !indirect) SetMovingActivity();
   int32_t delay = 0;
   float distance = 0.0f;

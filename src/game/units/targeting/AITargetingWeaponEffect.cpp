@@ -44,18 +44,9 @@ struct EffectCase {
   int32_t w;
   int32_t type;
   float d;
-  // The small-arms penetration mode: 1 a medium, 2 a heavy machine gun of a vehicle.
+  // The small-arms penetration mode: the grade of the weapon query.
   int32_t mode = 0;
 };
-
-// The penetration mode of the machine gun a vehicle scores or fires.
-int32_t MachineGunMode(const Unit& shooter) {
-  const VehicleServices* v = shooter.AsVehicle();
-  if (v == nullptr || !AITargeting::InMachineGunMode(shooter)) return 0;
-  const int32_t entry = v->GetSmallArmsEntry();
-  if (entry >= 25 && entry < 29) return 2;
-  return entry >= 14 && entry <= 24 ? 1 : 0;
-}
 
 // Blast of an explosive round around the predicted impact; d becomes the expected miss.
 float ExplosiveBlast(EffectCase& c, bool infantryTarget) {
@@ -275,10 +266,10 @@ float AITargeting::WeaponEffect(Unit& shooter, Unit* target, int32_t k, bool thr
   if (shooter.IsAirplane() && target->IsAirplane()) return 0.0f;
   if (shooter.IsAirplane() || target->IsAirplane()) return kMaxEffect;
   int32_t w = kNoEffectWeapon, type = 0;
-  shooter.QueryWeapon(selector, w, type);
+  const int32_t grade = shooter.QueryWeapon(selector, w, type);
   if (type == 5) return threatMode ? 0.2f : 0.0f;
   EffectCase c{shooter, *target, k, threatMode, useExposure, selector, viewMode, w, type, shooter.DistanceTo(*target)};
-  c.mode = MachineGunMode(shooter);
+  c.mode = grade;
   const bool record = w != kNoEffectWeapon && type != 0;
   if (record) {
     const WeaponData data = gWeapons[w];

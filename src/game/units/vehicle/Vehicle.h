@@ -140,7 +140,7 @@ class Vehicle : public Unit, public VehicleServices {
   // The weapon of the shot under way: 0 the main gun or a listed machine gun, 1 and 2 the
   // small-arms groups. An id outside the table is fatal.
   int32_t QueryShotWeapon(int32_t& weapon, int32_t& type, int32_t mode, bool machineGunShot) const;
-  void QueryWeapon(int32_t selector, int32_t& weapon, int32_t& type) const override;
+  int32_t QueryWeapon(int32_t selector, int32_t& weapon, int32_t& type) const override;
   // The ammunition mix row of the vehicle's class.
   int32_t GetAmmoMixRow() const override { return TrueClass().AmmoRow(); }       // slot 22
   // A vehicle's fastest move is the plain fast move, whatever its speed class.

@@ -616,14 +616,22 @@ TEST(UnitFiring, FireAtTargetTimersCounterShockAndHatches) {
   gun.firingBytes[Unit::kMachineGunMode] = 0;
 }
 
-TEST(UnitFiring, SmallArmsStopOneTimeInAHundred) {
+// A machine-gun team stops now and then to see to its gun; riflemen do not.
+TEST(UnitFiring, MachineGunsStopOneTimeInAHundred) {
   FireRig rig;
   Rifleman squad;
   squad.SetPosition(200.0f, 200.0f);
-  squad.weaponId = 3;
-  squad.weaponType = 0;
   Rifleman men;
   men.SetPosition(300.0f, 200.0f);
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    SeedRandom(seed);
+    squad.target = &men;
+    squad.aimTime = 0.0f;
+    squad.ammo = {50, 0, 0, 0, 0};
+    squad.FireAtTarget(0);
+    ASSERT_NE(squad.aimTime, Unit::kAimHold) << seed;
+  }
+  squad.weaponGrade = 1;
   int32_t stops = 0;
   for (uint32_t seed = 1; seed <= 1500; ++seed) {
     SeedRandom(seed);

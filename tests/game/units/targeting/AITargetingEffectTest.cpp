@@ -15,6 +15,7 @@
 #include "game/units/TestUnitWorld.h"
 #include "game/units/TablesWorldRig.h"
 #include "game/units/TestVehicle.h"
+#include "game/units/infantry/Infantry.h"
 #include "game/units/tables/WeaponData.h"
 #include "support/TestFolder.h"
 
@@ -193,6 +194,37 @@ TEST(WeaponEffect, ArmourScoresOnlyPenetratingHitsAndMoraleScales) {
     EXPECT_FLOAT_EQ(AITargeting::WeaponEffect(gun, &tank, 1, false, false, true, 0, 1), plain * factor) << band;
   }
   EXPECT_EQ(bands, 3);
+}
+
+// A team whose first weapon is a machine gun or an anti-tank rifle scores a thinly plated car by
+// what its rounds go through; a rifle squad's bullets go through nothing.
+TEST(WeaponEffect, MachineGunAndAntiTankRifleTeamsScoreThinArmour) {
+  EffectRig rig;
+  auto teamWith = [](int32_t low, int32_t high) {
+    for (int32_t i = 0; i < gInfantryClasses.Count(); ++i) {
+      const InfantryData c = gInfantryClasses[i];
+      const int32_t arms = c.SlotSmallArms(0);
+      if (c.MainWeapon() == Infantry::kNoWeapon && c.Men() > 0 && arms >= low && arms <= high) return i;
+    }
+    return -1;
+  };
+  Plated car;
+  car.armored = true;
+  car.SetSize(2.0f);
+  car.SetPosition(100.0f, 250.0f);
+  rig.Join(car);
+  float effect[3] = {};
+  const int32_t classes[3] = {teamWith(0, 13), teamWith(14, 24), teamWith(25, 26)};
+  for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_GE(classes[i], 0) << i;
+    Infantry team;
+    team.Init(classes[i], 6, 2, 100.0f, 100.0f, 0.0f);
+    team.side = 1;
+    rig.Join(team);
+    effect[i] = AITargeting::WeaponEffect(team, &car, 0, false, false, false, 0, 1);
+  }
+  EXPECT_GT(effect[1], effect[0] * 2.0f);
+  EXPECT_GT(effect[2], effect[0] * 2.0f);
 }
 
 // Random pairs of the test kinds with the real weapon records: never above 3.4, never NaN,

@@ -42,13 +42,13 @@ class Gunned : public TestVehicle {
   void SetSmallArmsEntry(int32_t entry) override { smallArmsEntry = entry; }
   bool IsHullDownFrom(const Unit&) const override { return hullDown; }
   bool IsMainWeaponUsable() const override { return true; }
-  void QueryWeapon(int32_t selector, int32_t& weapon, int32_t& type) const override {
+  int32_t QueryWeapon(int32_t selector, int32_t& weapon, int32_t& type) const override {
     if (firingBytes[kMachineGunMode] != 0) {
       weapon = 104;
       type = 0;
-      return;
+      return smallArmsEntry >= 25 && smallArmsEntry < 29 ? 2 : (smallArmsEntry >= 14 && smallArmsEntry <= 24 ? 1 : 0);
     }
-    TestVehicle::QueryWeapon(selector, weapon, type);
+    return TestVehicle::QueryWeapon(selector, weapon, type);
   }
   float FirepowerAt(float, int32_t*, bool, bool) const override {
     ++firepowerCalls;
