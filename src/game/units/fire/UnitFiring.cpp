@@ -9,6 +9,7 @@
 #include "game/map/Map.h"
 #include "game/map/MapBattleServices.h"
 #include "game/units/Unit.h"
+#include "game/units/infantry/Infantry.h"
 #include "game/units/fire/WeaponFormulas.h"
 #include "game/units/ports/AirplaneServices.h"
 #include "game/units/ports/UnitServices.h"
@@ -271,6 +272,13 @@ void Unit::FireAtTarget(int32_t kindUsed) {
   }
   if (UnitServices* services = GetUnitServices()) services->RecordFirePacket(packet);
   SpreadFireShock(weapon, type);
+  // A launcher fired from inside a building fills the room with its back-blast. The special
+  // weapon sees to this itself once its shot is away.
+  if (type == 1) {
+    if (Infantry* infantry = AsInfantryUnit(); infantry != nullptr && infantry->specialWeaponFiring == 0) {
+      infantry->ApplyConfinedFireEffects();
+    }
+  }
   NewGunfireSoundPacket(type, weapon, distance);
   if (firingBytes[kMachineGunMode] == 0 && !gSecondaryFire) {
     if (shotCounter < 4) {

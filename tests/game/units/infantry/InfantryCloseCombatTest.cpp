@@ -83,6 +83,22 @@ TEST(InfantryCloseCombat, FiringInsideABuildingRaisesSuppression) {
   squad->suppression = 150.0f;
   squad->ApplyConfinedFireEffects();
   EXPECT_EQ(squad->suppression, 150.0f);
+
+  // A launcher team firing from the building pins itself; a quiet launcher does not.
+  constexpr int32_t kLauncher = 73;
+  f.Put32(f.Weapon(kLauncher), 1);
+  f.Put32(f.Class(InfantryRig::kTeam) + 56, kLauncher);
+  auto team = f.At(InfantryRig::kTeam, 200.0f, 200.0f, 0);
+  auto enemy = f.At(InfantryRig::kSquad, 200.0f, 260.0f, 1);
+  f.world.LendOnly({team.get(), enemy.get()});
+  for (const bool quiet : {false, true}) {
+    f.Put16(f.Weapon(kLauncher) + 92, quiet ? 4 : 0);
+    team->suppression = 0.0f;
+    team->target = enemy.get();
+    team->ammo = {0, 0, 0, 5, 0};
+    team->FireAtTarget(3);
+    EXPECT_EQ(team->suppression, quiet ? 0.0f : 120.0f) << quiet;
+  }
 }
 
 TEST(InfantryCloseCombat, SpecialWeaponOnlyOnItsSlices) {
