@@ -222,6 +222,7 @@ VehicleStrike Battle::StrikeOf(const BattleShot& shot) const {
   strike.currentX = shot.impactX;
   strike.currentY = shot.impactY;
   strike.strength = shot.GetStrength(false, nullptr);
+  strike.heStrength = shot.GetStrength(true, nullptr);
   strike.killValue = shot.round.hitQuality;
   strike.fromAbove = shot.specialHit != 0;
   strike.target = shot.round.targetUnit != nullptr ? shot.round.targetUnit : shot.target;

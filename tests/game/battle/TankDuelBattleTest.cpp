@@ -193,6 +193,44 @@ TEST(TankDuelBattle, APlungingRoundStrikesTheTracksOrTheTopPlates) {
   EXPECT_GT(penetrations, 0);  // the thin top plates give way
 }
 
+// A round that strikes the running gear or the gun does its harm by the weapon's explosive
+// weight, whatever round it was: an armour-piercing 75 mm round in the tracks of a 25-ton tank
+// nearly always leaves it immobile.
+TEST(TankDuelBattle, AnArmourPiercingRoundInTheRunningGearUsuallyImmobilises) {
+  DuelRig rig;
+  rig.Duel(300.0f);
+  Battle& b = rig.B();
+  SeedRandom(7);
+  int32_t tracks = 0;
+  int32_t immobile = 0;
+  for (int32_t i = 0; i < 1500; ++i) {
+    BattleShot* shot = b.NewShot(0, 0, 0, 1, false);
+    shot->weapon = rig.attacker->TrueClass().MainWeapon();
+    shot->kind = gWeapons[shot->weapon].Type();
+    shot->ammoKind = 1;
+    shot->shooter = rig.attacker;
+    shot->target = rig.defender;
+    shot->startX = rig.attacker->x;
+    shot->startY = rig.attacker->y;
+    shot->startZ = rig.attacker->GetBaseHeight();
+    shot->impactX = rig.defender->x;
+    shot->impactY = rig.defender->y;
+    b.StepShot(*shot);
+    const auto* p = static_cast<const Packet*>(b.packets.GetItem(b.packets.Count() - 1));
+    if (p->kind == Packet::kHitReport && p->hit.part == 5) {
+      ++tracks;
+      if (p->hit.flags[0] != 0) ++immobile;
+    }
+    rig.defender->alive = 1;
+    rig.defender->knockedOut = 0;
+    rig.defender->losses = 0;
+    rig.defender->immobilized = 0;
+    rig.defender->gunDestroyed = 0;
+  }
+  ASSERT_GT(tracks, 40);
+  EXPECT_GT(immobile, tracks * 8 / 10) << immobile << " of " << tracks;
+}
+
 TEST(TankDuelBattle, TheReplayedHitReportShowsWhereTheRoundStruck) {
   DuelRig rig;
   for (int32_t seed = 1; seed <= 5 && rig.defender == nullptr; ++seed) {

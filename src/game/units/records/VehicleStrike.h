@@ -17,8 +17,11 @@ struct VehicleStrike {
   float startZ = 0.0f;
   float currentX = 0.0f;
   float currentY = 0.0f;
-  // The shot's strength (its GetStrength) and the value its kill chance is worked from.
+  // The shot's strength (its GetStrength) and the value its kill chance is worked from;
+  // heStrength is what the weapon's high-explosive round would strike with, which the tracks
+  // and the gun take whatever round struck them.
   float strength = 0.0f;
+  float heStrength = 0.0f;
   float killValue = 0.0f;
   bool fromAbove = false;  // plunging fire: no hull down, likelier weak points
   bool topHit = false;

@@ -36,7 +36,7 @@ int32_t Vehicle::LocateHit(VehicleStrike& shot, int32_t& outFacing, bool& outRes
   int32_t location = ChooseHitLocation(shot.ammoKind == 0, hullDown, sideShare, gunExposed, shot.killValue);
   if (location == 5 || location == 6) {
     NewExplosionPacket(0, shot.weapon, shot.ammoKind, x, y);
-    RollSystemDamage(shot.strength, location, 1.0f, shot.ammoKind == 0, &shot.flags);
+    RollSystemDamage(shot.heStrength, location, 1.0f, shot.ammoKind == 0, &shot.flags);
   } else {
     if (location == 2) {
       const float e = GetElevationFromHull(shot.startX, shot.startY, shot.startZ);
