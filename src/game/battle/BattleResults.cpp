@@ -129,6 +129,9 @@ void Battle::ShowResults(bool reviewOnly, bool deferOperationStep) {
   app.Battlefield().PlaySound(kResultsSound);
   if (resultsScreen != nullptr) resultsScreen->SetNetworkState(kResultsNetworkState);
   if (map != nullptr) map->DeleteSounds(false);
+  // The battle is over: no ambush marker outlives it (in an operation it would come back on the
+  // next battle's map).
+  RemoveEliminatedUnits();
   DeleteReplayEffects();
 
   BattleResults r;

@@ -124,8 +124,9 @@ TEST(BattleNextTurn, AmbushMarkersNobodyAimsAtAreRemovedAndAllOnceTheBattleIsOve
   EXPECT_EQ(battle.selectedUnit, nullptr);
   EXPECT_TRUE(battle.units.Contains(roadblock));
 
+  // The battle's end: its results screen clears every marker.
   battle.currentTurn = battle.lastTurn + 1;
-  battle.RemoveEliminatedUnits();
+  battle.ShowResults();
   EXPECT_FALSE(battle.units.Contains(aimedAt));
   EXPECT_EQ(watcher->target, nullptr);
   EXPECT_TRUE(battle.units.Contains(roadblock));
