@@ -231,6 +231,31 @@ TEST(TankDuelBattle, AnArmourPiercingRoundInTheRunningGearUsuallyImmobilises) {
   EXPECT_GT(immobile, tracks * 8 / 10) << immobile << " of " << tracks;
 }
 
+// A tank dug in with a squad riding on it lets the squad off where it stands; the squad is no
+// rider any more and can be cut down or move off like any other.
+TEST(TankDuelBattle, DiggingInPutsTheRidersDown) {
+  DuelRig rig;
+  rig.Duel(300.0f);
+  int32_t squadClass = -1;
+  for (int32_t i = 0; i < gInfantryClasses.Count() && squadClass < 0; ++i) {
+    if (gInfantryClasses[i].IsSquad() != 0) squadClass = i;
+  }
+  ASSERT_GE(squadClass, 0);
+  auto* squad = new Infantry();
+  squad->Init(squadClass, 6, 2, rig.attacker->x, rig.attacker->y, 0.0f);
+  squad->side = rig.attacker->side;
+  rig.B().PlaceUnitAt(squad, squad->x, squad->y);
+  squad->carrier = rig.attacker;
+  rig.attacker->AddPassenger(squad);
+  ASSERT_TRUE(squad->IsPassenger());
+  rig.attacker->ToggleDugIn();
+  EXPECT_EQ(rig.attacker->GetPassenger(0), nullptr);
+  EXPECT_FALSE(squad->IsPassenger());
+  squad->LeaveCarrier();
+  squad->Eliminate();
+  EXPECT_EQ(squad->alive, 0);
+}
+
 TEST(TankDuelBattle, TheReplayedHitReportShowsWhereTheRoundStruck) {
   DuelRig rig;
   for (int32_t seed = 1; seed <= 5 && rig.defender == nullptr; ++seed) {

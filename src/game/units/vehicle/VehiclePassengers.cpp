@@ -278,7 +278,12 @@ void Vehicle::ToggleDugIn() {
   if (!IsArmoredIn(0) || !HasHeavyWeapon(false)) FatalError(528, "Vehicle");
   emplaced = emplaced != 0 ? 0 : 1;
   if (emplaced == 0) return;
-  // The riders dismount where they are.
+  // The riders dismount where they are: each lets go of the vehicle, so that nothing later
+  // takes it for a rider still aboard.
+  const auto riders = passengers;
+  for (Unit* rider : riders) {
+    if (rider != nullptr) rider->LeaveCarrier();
+  }
   passengers = {nullptr, nullptr};
 }
 
