@@ -461,7 +461,11 @@ void Battle::ApplyBlast(BattleShot& shot) {
       float e = u->VisibilityFromPoint(px, py, pz, b.lineOfSight);
       if (b.exposureMode == 1 && e != 1.0f) e = std::pow(e, 0.4f);
       if (e < 1.0f && shot.squareRoot != 0) e = std::sqrt(e);
-      if (b.exposure && e > 0.0f) d = e < 1.0f ? d / std::sqrt(e) : d / e;
+      if (b.exposure) {
+        // Wholly hidden from the burst (the ground or a wall between): it passes the unit by.
+        if (e <= 0.0f) continue;
+        d = e < 1.0f ? d / std::sqrt(e) : d / e;
+      }
       if (b.exposureMode > 0) v *= e;
     }
     if (b.falloff) {

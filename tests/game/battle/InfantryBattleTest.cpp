@@ -141,6 +141,30 @@ TEST(InfantryBattle, BlastAndSmallArmsHitsReachTheSquadsOwnDamage) {
     battle.StepShot(burst);
   }
   EXPECT_LT(target->GetMenPresent(), before);
+
+  // A shell bursting where the ground hides it wholly from a squad leaves the squad untouched.
+  Infantry* hidden = rig.AddSquad(1, 600.0f, 400.0f);
+  int32_t gun = -1;
+  for (int32_t w = 0; w < gWeapons.Count() && gun < 0; ++w) {
+    if (gWeapons[w].Type() == 3 && gWeapons[w].Mass(0) > 10.0f) gun = w;
+  }
+  ASSERT_GE(gun, 0);
+  BattleShot shell;
+  shell.kind = 3;
+  shell.weapon = gun;
+  shell.ammoKind = 0;
+  shell.shooter = firer;
+  shell.side = firer->side;
+  shell.startX = shell.impactX = hidden->x + 6.0f;
+  shell.startY = shell.impactY = hidden->y;
+  shell.startZ = shell.impactZ = hidden->GetBaseHeight() - 5.0f;
+  battle.ApplyBlast(shell);
+  EXPECT_EQ(hidden->suppression, 0.0f);
+  EXPECT_EQ(hidden->GetMenPresent(), hidden->GetFullStrength());
+  // The same shell in the open beside it strikes it.
+  shell.startZ = shell.impactZ = hidden->GetBaseHeight();
+  battle.ApplyBlast(shell);
+  EXPECT_GT(hidden->suppression, 0.0f);
 }
 
 // A gun whose weapon a hit knocked out is left by its crew and stays out of the fight: the game
