@@ -141,6 +141,9 @@ class Vehicle : public Unit, public VehicleServices {
   // small-arms groups. An id outside the table is fatal.
   int32_t QueryShotWeapon(int32_t& weapon, int32_t& type, int32_t mode, bool machineGunShot) const;
   int32_t QueryWeapon(int32_t selector, int32_t& weapon, int32_t& type) const override;
+  // A smoke order fires smoke shells, or nothing once they are gone; the main gun keeps the
+  // round it fires at its target while that round lasts; otherwise as any unit.
+  int32_t ChooseAmmo(const Unit* targetUnit) const override;  // slot 74
   // The ammunition mix row of the vehicle's class.
   int32_t GetAmmoMixRow() const override { return TrueClass().AmmoRow(); }       // slot 22
   // A vehicle's fastest move is the plain fast move, whatever its speed class.

@@ -194,6 +194,15 @@ int32_t Vehicle::QueryWeapon(int32_t selector, int32_t& weapon, int32_t& type) c
   return QueryShotWeapon(weapon, type, selector, machineGunFiring != 0 || firingBytes[kMachineGunMode] != 0);
 }
 
+int32_t Vehicle::ChooseAmmo(const Unit* targetUnit) const {
+  if (flagBytes[kSmokeFireFlag] != 0 && targetUnit == nullptr) return ammo[4] != 0 ? 4 : kNoAmmo;
+  if (targetUnit != nullptr && targetUnit == target && ammoKind != kNoAmmo && mainGunClearance != 0) {
+    if (ammoKind < 0 || ammoKind >= kAmmoKinds) FatalError(2007, "Vehicle");
+    if (ammo[static_cast<size_t>(ammoKind)] != 0) return ammoKind;
+  }
+  return Unit::ChooseAmmo(targetUnit);
+}
+
 int32_t Vehicle::ChooseMainGun(const Unit* newTarget, bool flagA, bool flagB) const {
   if (!HasMainWeaponIn(0) || gunDestroyed != 0 || (newTarget == nullptr && areaFire == 0)) return 0;
   if (flagA || flagB) return 1;

@@ -329,6 +329,27 @@ TEST(VehicleWeapons, MainGunMachineGunsThreatAndSpotting) {
   EXPECT_EQ(tank->GetInfantryRoleCode(), 0);
 }
 
+// Told to lay smoke, a vehicle fires its smoke shells and nothing else; at its own target it
+// keeps the round it has been firing while that round lasts.
+TEST(VehicleWeapons, SmokeOrdersFireSmokeAndTheGunKeepsItsRound) {
+  VehicleRig rig(false);
+  auto tank = MakeVehicle(1);
+  tank->ammo = {10, 10, 0, 0, 2};
+  tank->flagBytes[Unit::kSmokeFireFlag] = 1;
+  EXPECT_EQ(tank->ChooseAmmo(nullptr), 4);
+  tank->ammo[4] = 0;
+  EXPECT_EQ(tank->ChooseAmmo(nullptr), Unit::kNoAmmo);
+  tank->flagBytes[Unit::kSmokeFireFlag] = 0;
+  EXPECT_EQ(tank->ChooseAmmo(nullptr), 0);
+  auto other = MakeVehicle(1, kAlliedCode, 300.0f, 100.0f);
+  tank->target = other.get();
+  tank->ammoKind = 1;
+  tank->SetMainGunClearance(1);
+  EXPECT_EQ(tank->ChooseAmmo(other.get()), 1);
+  tank->ammo[1] = 0;
+  EXPECT_EQ(tank->ChooseAmmo(other.get()), 0);
+}
+
 TEST(VehicleWeapons, OpenTopsAndRecordsByLevel) {
   VehicleRig rig(false);
   rig.PutI32(1, 60, 9);  // a truck: always taken for one
