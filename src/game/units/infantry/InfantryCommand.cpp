@@ -168,7 +168,8 @@ void Infantry::ResetBetweenBattles() {
   timer = 0.0f;
   casualtyFlag = 0;
   activityState = 0;
-  if (IsSquad() && GetMenPresent() > 1) immobilized = 0;
+  // A team cut to one man could not move its weapon; with men back it can again.
+  if (GetMenPresent() > 1) immobilized = 0;
   fatigue = fatigue > 125.0f ? (fatigue - 125.0f) * 0.5f : 0.0f;
   // The level follows the carried fatigue; no slice of rest is counted here.
   fatigueLevel = FatigueLevelOf(fatigue);

@@ -500,6 +500,15 @@ TEST(InfantryCommand, FatigueBuildsAndRecovers) {
   squad.ResetBetweenBattles();
   EXPECT_EQ(squad.fatigue, 0.0f);
   EXPECT_EQ(squad.fatigueLevel, 0);
+  // A mortar team cut to its last man is stuck; with men back between battles it moves again.
+  auto mortar = rig.Make(InfantryRig::kMortar, 6);
+  mortar->immobilized = 1;
+  mortar->losses = static_cast<int16_t>(mortar->GetFullStrength() - 1);
+  mortar->ResetBetweenBattles();
+  EXPECT_EQ(mortar->immobilized, 1);
+  mortar->losses = 0;
+  mortar->ResetBetweenBattles();
+  EXPECT_EQ(mortar->immobilized, 0);
 
   EXPECT_TRUE(Infantry::IsGroundConditionTerrain(27));
   EXPECT_FALSE(Infantry::IsGroundConditionTerrain(1));
