@@ -35,6 +35,9 @@
 
 namespace {
 
+// Beyond the range at which a squad lying low can be made out, within that of one standing.
+constexpr float kSpottingDistance = 520.0f;
+
 // The first rifle squad of the tables: a squad class of eight men or more, no crew weapon,
 // small arms reaching 300 m.
 int32_t FindRifleSquad() {
@@ -247,6 +250,23 @@ TEST(InfantryBattle, ASquadScoresItsTargetAsIfStandingAndByItsRating) {
   }
   squad->rating = 4;
   EXPECT_GT(AITargeting::WeaponEffect(*squad, enemy, 0, false, false, false, 0, 1), standing);
+}
+
+// A squad the enemy has made out is not hidden by lying low: the enemy's eyes find it as far
+// off as a squad standing still, farther than one never seen.
+TEST(InfantryBattle, AnIdentifiedSquadLyingLowIsSeenAsOneStanding) {
+  InfantryBattleRig rig;
+  ASSERT_GE(rig.squadClass, 0);
+  Infantry* squad = rig.AddSquad(0, 300.0f, 200.0f);
+  rig.AddSquad(1, 300.0f, 200.0f + kSpottingDistance);
+  squad->identificationLevel = 3;
+  squad->activityState = Infantry::kStationary;
+  const float standing = squad->RunUnitPass(false, nullptr);
+  squad->activityState = Infantry::kHiding;
+  EXPECT_EQ(squad->RunUnitPass(false, nullptr), standing);
+  EXPECT_EQ(squad->activityState, Infantry::kHiding);
+  squad->identificationLevel = 1;
+  EXPECT_LT(squad->RunUnitPass(false, nullptr), standing);
 }
 
 TEST(InfantryBattle, TwentySquadsFightATurnAlikeTwiceFromOneSeed) {

@@ -489,7 +489,9 @@ class Infantry : public Unit, public InfantryServices {
   // The two chances of a shot this squad fires at the target, by bearing, crew and state.
   void AdjustHitChances(const Unit& target, float& first, float& second) const override;
   // The exposure and class values the unit pass takes (state and position restored after).
-  void UnitPassValues(bool asShown, float& exposure, float& classFactor);
+  // passState, when given, takes the activity the squad is judged in (set-up: lying low; not
+  // able to fight: moving; identified and hiding: standing).
+  void UnitPassValues(bool asShown, float& exposure, float& classFactor, int32_t* passState = nullptr);
   int32_t ChooseAmmo(const Unit* targetUnit) const override;                 // slot 74
   // Metres at which the observer sees the squad (0 when it cannot).
   float GetSightingRange(const Unit& observer) const;

@@ -106,7 +106,7 @@ void Infantry::AdjustHitChances(const Unit& other, float& first, float& second) 
   }
 }
 
-void Infantry::UnitPassValues(bool asShown, float& exposure, float& classFactor) {
+void Infantry::UnitPassValues(bool asShown, float& exposure, float& classFactor, int32_t* passState) {
   const int32_t savedState = activityState;
   const float savedX = x;
   const float savedY = y;
@@ -159,6 +159,7 @@ void Infantry::UnitPassValues(bool asShown, float& exposure, float& classFactor)
   const float k = 0.42f + 0.033333f * r + 0.0105f * r * r;
   classFactor = g * k;
   exposure = e * k * k;
+  if (passState != nullptr) *passState = activityState;
   activityState = savedState;
   x = savedX;
   y = savedY;

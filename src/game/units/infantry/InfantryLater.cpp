@@ -15,13 +15,16 @@
 float Infantry::RunUnitPass(bool asShown, const Unit* unit) {
   float e = 0.0f;
   float g = 0.0f;
-  UnitPassValues(asShown, e, g);
+  int32_t passState = activityState;
+  UnitPassValues(asShown, e, g, &passState);
   const int32_t keptState = activityState;
   const float keptX = x;
   const float keptY = y;
+  // The pass sees the squad in the activity it is judged in: what it is seen doing sets how
+  // far off it can be made out.
+  activityState = passState;
   if (asShown) {
     // Judged where the other side last saw it, lying low.
-    activityState = kHiding;
     float sx = x;
     float sy = y;
     GetShownPosition(sx, sy, nullptr);
