@@ -623,29 +623,26 @@ TEST(UnitFiring, MachineGunsStopOneTimeInAHundred) {
   squad.SetPosition(200.0f, 200.0f);
   Rifleman men;
   men.SetPosition(300.0f, 200.0f);
-  for (uint32_t seed = 1; seed <= 300; ++seed) {
-    SeedRandom(seed);
-    squad.target = &men;
-    squad.aimTime = 0.0f;
-    squad.ammo = {50, 0, 0, 0, 0};
-    squad.FireAtTarget(0);
-    ASSERT_NE(squad.aimTime, Unit::kAimHold) << seed;
-  }
-  squad.weaponGrade = 1;
-  int32_t stops = 0;
-  for (uint32_t seed = 1; seed <= 1500; ++seed) {
-    SeedRandom(seed);
-    squad.target = &men;
-    squad.aimTime = 0.0f;
-    squad.ammo = {50, 0, 0, 0, 0};
-    squad.FireAtTarget(0);
-    if (squad.aimTime == Unit::kAimHold) {
+  // Bursts from seeds 1..n; the stops, each checked.
+  auto stopsIn = [&](uint32_t n) {
+    int32_t stops = 0;
+    for (uint32_t seed = 1; seed <= n; ++seed) {
+      SeedRandom(seed);
+      squad.target = &men;
+      squad.aimTime = 0.0f;
+      squad.ammo = {50, 0, 0, 0, 0};
+      squad.FireAtTarget(0);
+      if (squad.aimTime != Unit::kAimHold) continue;
       ++stops;
       EXPECT_EQ(squad.target, nullptr);
       EXPECT_GE(squad.reloadState, 20.0f);
       EXPECT_LT(squad.reloadState, 120.0f);
     }
-  }
+    return stops;
+  };
+  EXPECT_EQ(stopsIn(300), 0);
+  squad.weaponGrade = 1;
+  const int32_t stops = stopsIn(1500);
   EXPECT_GE(stops, 5);
   EXPECT_LE(stops, 35);
 }
