@@ -12,6 +12,7 @@
 #include "game/units/ports/InfantryServices.h"
 #include "game/units/records/Shot.h"
 #include "game/units/Unit.h"
+#include "game/units/infantry/Infantry.h"
 #include "game/units/ports/UnitServices.h"
 #include "game/units/vehicle/Vehicle.h"
 #include "game/units/tables/VehicleData.h"
@@ -294,7 +295,7 @@ bool Battle::CheckTreeBurst(BattleShot& shot) {
     if (!burst && (t == 14 || t == 15 || t == 22 || t == 23)) burst = Random(10) < 6;
   }
   if (burst) {
-    shot.impactZ += 6.0f;
+    // The round bursts where it lands; the trees above only take away its cover.
     shot.treeBurst = 1;
     // The replay shows the burst in the trees.
     if (shot.firePacket != nullptr && shot.firePacket->fire.firstFlag == 0) {
@@ -458,7 +459,12 @@ void Battle::ApplyBlast(BattleShot& shot) {
       }
     }
     if (b.exposure || b.exposureMode > 0) {
-      float e = u->VisibilityFromPoint(px, py, pz, b.lineOfSight);
+      // Infantry is judged against a burst in the trees as from above, and against a shell in its
+      // own crater as out in the open.
+      const Infantry* squad = u->AsInfantryUnit();
+      float e = squad != nullptr
+                    ? squad->VisibilityFromPoint(px, py, pz, b.lineOfSight, shot.treeBurst != 0, false, shot.kind)
+                    : u->VisibilityFromPoint(px, py, pz, b.lineOfSight);
       if (b.exposureMode == 1 && e != 1.0f) e = std::pow(e, 0.4f);
       if (e < 1.0f && shot.squareRoot != 0) e = std::sqrt(e);
       if (b.exposure) {

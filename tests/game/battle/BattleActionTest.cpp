@@ -292,7 +292,7 @@ TEST(BattleShots, TreeBurstsDrawNothingOverOpenGroundOrWhenAlreadySet) {
   SeedRandom(77);
   EXPECT_TRUE(battle.CheckTreeBurst(shot));
   EXPECT_EQ(RandomState(), 77u);
-  EXPECT_EQ(shot.impactZ, 7.0f);
+  EXPECT_EQ(shot.impactZ, 1.0f);  // the blast is where the round lands; the replay shows it higher
   // Other kinds never burst, even with the byte set.
   shot.kind = 3;
   EXPECT_FALSE(battle.CheckTreeBurst(shot));

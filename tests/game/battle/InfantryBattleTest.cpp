@@ -168,6 +168,30 @@ TEST(InfantryBattle, BlastAndSmallArmsHitsReachTheSquadsOwnDamage) {
   shell.startZ = shell.impactZ = hidden->GetBaseHeight();
   battle.ApplyBlast(shell);
   EXPECT_GT(hidden->suppression, 0.0f);
+
+  // In woods a mortar bomb bursting in the branches above strikes a squad harder than one
+  // bursting on the ground beside it.
+  Map& map = *battle.map;
+  for (float px = 680.0f; px < 720.0f; px += 2.0f) {
+    for (float py = 380.0f; py < 420.0f; py += 2.0f) {
+      uint16_t& cell = map.terrain.fineGrid.At(static_cast<int32_t>(px / 2.0f), static_cast<int32_t>(py / 2.0f));
+      cell = static_cast<uint16_t>((14 << 10) | (cell & 0x3FF));
+    }
+  }
+  float struck[2] = {};
+  for (int32_t burst = 0; burst < 2; ++burst) {
+    Infantry* inWoods = rig.AddSquad(1, 700.0f, 400.0f);
+    shell.kind = 4;
+    shell.treeBurst = static_cast<uint8_t>(burst);
+    shell.startX = shell.impactX = inWoods->x + 12.0f;
+    shell.startY = shell.impactY = inWoods->y;
+    shell.startZ = shell.impactZ = inWoods->GetBaseHeight();
+    SeedRandom(11);
+    battle.ApplyBlast(shell);
+    struck[burst] = inWoods->suppression;
+    inWoods->Eliminate();
+  }
+  EXPECT_GT(struck[1], struck[0]);
 }
 
 // A gun whose weapon a hit knocked out is left by its crew and stays out of the fight: the game
