@@ -116,7 +116,7 @@ struct Field {
       }
       v.waypointCount = 3;
       v.target = units[i ^ 1].get();
-      v.SetMainGunClearance(1);
+      v.SetMainGunFlag(true);
       v.countdown = 1 + static_cast<int32_t>(i % 200);
     }
   }

@@ -157,7 +157,6 @@ class Vehicle : public Unit, public VehicleServices {
   void SetTarget(Unit* newTarget, float px, float py, bool smoke, bool noOrdered) override;  // slot 36
   // The spotting countdown from the vehicle's own roll (RollSpotting).
   void RandomizeSliceCounter() override;                                     // slot 130
-  void SetMainGunClearance(uint8_t value) { mainGunClearance = value; }
   bool CanFireAnyMG(bool checkTarget = false) const;
   // The main weapon is a gun (class 2 or 3), or with withIndirect a mortar (4).
   bool HasHeavyWeapon(bool withIndirect) const;

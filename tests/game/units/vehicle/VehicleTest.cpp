@@ -344,7 +344,7 @@ TEST(VehicleWeapons, SmokeOrdersFireSmokeAndTheGunKeepsItsRound) {
   auto other = MakeVehicle(1, kAlliedCode, 300.0f, 100.0f);
   tank->target = other.get();
   tank->ammoKind = 1;
-  tank->SetMainGunClearance(1);
+  tank->SetMainGunFlag(true);
   EXPECT_EQ(tank->ChooseAmmo(other.get()), 1);
   tank->ammo[1] = 0;
   EXPECT_EQ(tank->ChooseAmmo(other.get()), 0);
