@@ -196,6 +196,8 @@ int32_t Vehicle::QueryWeapon(int32_t selector, int32_t& weapon, int32_t& type) c
 
 int32_t Vehicle::ChooseAmmo(const Unit* targetUnit) const {
   if (flagBytes[kSmokeFireFlag] != 0 && targetUnit == nullptr) return ammo[4] != 0 ? 4 : kNoAmmo;
+  // While a machine gun fires, the guns' shells are not the shot's ammunition.
+  if (machineGunFiring != 0) return kNoAmmo;
   if (targetUnit != nullptr && targetUnit == target && ammoKind != kNoAmmo && mainGunClearance != 0) {
     if (ammoKind < 0 || ammoKind >= kAmmoKinds) FatalError(2007, "Vehicle");
     if (ammo[static_cast<size_t>(ammoKind)] != 0) return ammoKind;
