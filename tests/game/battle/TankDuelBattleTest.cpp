@@ -284,3 +284,42 @@ TEST(TankDuelBattle, TheReplayedHitReportShowsWhereTheRoundStruck) {
   EXPECT_TRUE(text.find("Front") == 0 || text.find("top") != std::string::npos) << text;
   EXPECT_TRUE(text.find(" penetration") != std::string::npos || text.find(" hit") != std::string::npos) << text;
 }
+
+// A tank driving at the pace of a move order is harder to hit only by the share of the ground's
+// own speed that pace takes: its order's cap and its acceleration are not the ground's limit.
+TEST(TankDuelBattle, ADrivingTankIsHarderToHitByItsShareOfTheGroundsSpeed) {
+  DuelRig rig;
+  rig.Duel(800.0f);
+  Vehicle& tank = *rig.attacker;
+  tank.ammo = {};
+  tank.target = nullptr;
+  Waypoint& point = tank.WaypointAt(0);
+  point = Waypoint{};
+  point.x = tank.x + 300.0f;
+  point.y = tank.y;
+  point.moveMode = 1;
+  point.pointKind = 1;
+  tank.waypointCount = 1;
+  SeedRandom(5);
+  rig.headless.Go(1);
+  rig.headless.Go(7);
+  ASSERT_GT(tank.speed, 0.0f);
+  const auto firstChance = [&] {
+    float first = 1.0f;
+    float second = 1.0f;
+    tank.AdjustChancesOfBeingHit(*rig.defender, first, second);
+    return first;
+  };
+  const float driving = firstChance();
+  const float speed = tank.speed;
+  tank.speed = 0.0f;
+  const float standing = firstChance();
+  // At the move order's 3.5 mph, some two thirds of what this ground allows, a five-man crew's
+  // tank keeps about three fifths of the chance.
+  EXPECT_GT(driving, 0.55f * standing);
+  EXPECT_LT(driving, standing);
+  // At the full speed of the ground it keeps two fifths.
+  tank.speed = tank.PlainTerrainSpeed();
+  EXPECT_NEAR(firstChance(), 0.4f * standing, 1e-5f);
+  tank.speed = speed;
+}

@@ -200,6 +200,8 @@ class Vehicle : public Unit, public VehicleServices {
   // level, when asked, first receives the unit's level value.
   float TerrainMobility(float* levelOut);
   float GetTerrainMobility() const override;
+  // The speed the ground alone allows, as the turning and being-hit rules weigh it.
+  float PlainTerrainSpeed() const;
   // 0 no obstacle to the mover, 1 it may push past, 2 only crawl, 3 must stop.
   int32_t ObstructionGrade(const Vehicle& mover) const;
   // The highest grade of the units given against the mover (stopping at 3) and its vehicle:

@@ -54,10 +54,7 @@ float Vehicle::TerrainTurnFactor(int32_t type) {
 float Vehicle::ComputeTurnStep() {
   if (!CanMove()) return 0.0f;
   const VehicleData record = TrueClass();
-  // The mobility is asked without the full check of the ground ahead.
-  gFullCheck = 0.0f;
-  const float m = TerrainMobility(nullptr);
-  gFullCheck = 1.0f;
+  const float m = PlainTerrainSpeed();
   const float maxSpeed = static_cast<float>(record.MaxSpeed());
   const float a = std::fabs(40.0f * m / (0.4473f * maxSpeed) * 0.67f) + 0.33f;
   const int32_t kindCode = record.KindCode();

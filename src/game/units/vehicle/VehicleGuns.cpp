@@ -417,7 +417,7 @@ void Vehicle::AdjustChancesOfBeingHit(const Unit& shooter, float& first, float& 
   if (speed != 0.0f) {
     // The faster for the ground, the harder to hit; held so that the factor stays in range
     // when the ground ahead stops the vehicle.
-    const float m = GetTerrainMobility();
+    const float m = PlainTerrainSpeed();
     const float r = m > 0.0f ? std::min(std::fabs(speed) / m, 1.0f) : 1.0f;
     const int32_t extra = std::clamp(GetMenPresent() - 1, 0, 3);
     const float t = 0.9f - 0.1f * static_cast<float>(extra);

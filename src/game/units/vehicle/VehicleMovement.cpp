@@ -210,6 +210,14 @@ float Vehicle::TerrainMobility(float* levelOut) {
   return v;
 }
 
+float Vehicle::PlainTerrainSpeed() const {
+  // The ground's own speed: no traffic, fire, mode cap or acceleration.
+  gFullCheck = 0.0f;
+  const float v = GetTerrainMobility();
+  gFullCheck = 1.0f;
+  return v;
+}
+
 float Vehicle::GetTerrainMobility() const {
   // The slot asks without the way-ahead test, which alone changes the vehicle.
   const bool wayAhead = gWayAheadCheck;
