@@ -262,6 +262,10 @@ void WRBattleScreen::StartSoundEvent(const Packet& packet) {
   if (Map* map = CurrentMap()) map->AddSoundEvent(MapSoundEventOf(packet));
 }
 
+void WRBattleScreen::StopUnitLoopSounds(const Unit& unit) {
+  if (Map* map = CurrentMap()) map->StopUnitLoopSounds(&unit);
+}
+
 void WRBattleScreen::InvalidateInfoPanel() {
   if (Battle* battle = CurrentBattle()) battle->InvalidateInfoPanel();
 }

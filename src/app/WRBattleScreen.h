@@ -117,6 +117,7 @@ class WRBattleScreen : public BattleScreenSeam,
   void SetSoundPhase(int32_t phase) override;
   // A recorded sound of the replay starts where it is heard, through the map.
   void StartSoundEvent(const Packet& packet) override;
+  void StopUnitLoopSounds(const Unit& unit) override;
   void InvalidateInfoPanel() override;
   void PreloadSounds(int32_t count, const uint16_t* numbers, const uint8_t* looped) override;
   // The sound manager's channels (the largest budget, 17, without sound).

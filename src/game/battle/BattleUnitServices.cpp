@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/battle/Battle.h"
+#include "game/battle/ReplayScreen.h"
 #include "game/battle/ShotObserver.h"
 #include "game/map/BattlefieldScreen.h"
 #include "game/map/Map.h"
@@ -33,6 +34,13 @@ void BattleUnitServices::RecordSoundPacket(const UnitSoundPacket& packet) {
 
 void BattleUnitServices::RecordFirePacket(const UnitFirePacket& packet) {
   if (Battle* battle = Recording(BattleForUnits())) battle->RecordUnitFire(packet);
+}
+
+void BattleUnitServices::StopLoopSounds(const Unit& unit) {
+  Battle* battle = BattleForUnits();
+  if (battle == nullptr || battle->replayScreen == nullptr) return;
+  battle->FlushSoundEvents();
+  battle->replayScreen->StopUnitLoopSounds(unit);
 }
 
 void BattleUnitServices::PlaySoundAtOnce(const UnitSoundPacket& packet) {

@@ -23,6 +23,7 @@ class BattleUnitServices : public UnitServices {
   void RecordSoundPacket(const UnitSoundPacket& packet) override;
   void RecordFirePacket(const UnitFirePacket& packet) override;
   void PlaySoundAtOnce(const UnitSoundPacket& packet) override;
+  void StopLoopSounds(const Unit& unit) override;
   // The shot goes to the battle; an observer set is told of it first.
   void FileShot(const Shot& shot) override;
   void AddFireCounter(int32_t sideIndex, int32_t amount) override;

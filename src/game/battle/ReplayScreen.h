@@ -3,6 +3,7 @@
 
 class Battle;
 class Packet;
+class Unit;
 
 // What the turn and its replay tell the battle screen and the sound, and the little they ask:
 // the action computed (the GO strip hidden, its progress) and the next orders (the GO strip
@@ -37,6 +38,8 @@ class ReplayScreen {
   virtual void SetSoundPhase(int32_t phase) = 0;
   // One queued sound event of this frame, to be started where it is heard.
   virtual void StartSoundEvent(const Packet& packet) = 0;
+  // Stops the looping sounds the unit's events started (a vehicle's engine).
+  virtual void StopUnitLoopSounds(const Unit& unit) = 0;
   virtual void InvalidateInfoPanel() = 0;
   // The sounds of the action to load before the replay: count pairs of number and looped byte.
   virtual void PreloadSounds(int32_t count, const uint16_t* numbers, const uint8_t* looped) = 0;

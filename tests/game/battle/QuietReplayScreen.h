@@ -21,6 +21,7 @@ class QuietReplayScreen : public ReplayScreen {
   bool IsShiftDown() const override { return false; }
   void SetSoundPhase(int32_t) override {}
   void StartSoundEvent(const Packet&) override {}
+  void StopUnitLoopSounds(const Unit&) override {}
   void InvalidateInfoPanel() override {}
   void PreloadSounds(int32_t, const uint16_t*, const uint8_t*) override {}
   int32_t GetSoundChannelCount() const override { return channels_; }

@@ -56,6 +56,10 @@ class TestUnitWorld : public BattleUnitServices {
     immediateSounds.push_back(packet);
     BattleUnitServices::PlaySoundAtOnce(packet);
   }
+  void StopLoopSounds(const Unit& unit) override {
+    silenced.push_back(&unit);
+    BattleUnitServices::StopLoopSounds(unit);
+  }
 
   // Firing: packets and fire shock recorded as well. Shots, fire counters and new units are
   // the battle's own.
@@ -104,6 +108,7 @@ class TestUnitWorld : public BattleUnitServices {
   std::vector<UnitStatePacket> statePackets;
   std::vector<UnitSoundPacket> soundPackets;
   std::vector<UnitSoundPacket> immediateSounds;
+  std::vector<const Unit*> silenced;
   std::vector<UnitFirePacket> firePackets;
   bool barrage = false;
   std::vector<int32_t> shocks;

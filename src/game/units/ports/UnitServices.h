@@ -50,6 +50,9 @@ class UnitServices {
   // Plays a sound at once through the map's sound events, outside the action's record (the
   // hatches in the orders phase, an engine heard while orders are given).
   virtual void PlaySoundAtOnce(const UnitSoundPacket& packet) = 0;
+  // Silences the unit's looping sounds (a vehicle's engine) on the battlefield, once the sounds
+  // the replay handed over in this frame have started.
+  virtual void StopLoopSounds(const Unit& unit) = 0;
 
   // ---- Firing ----
 

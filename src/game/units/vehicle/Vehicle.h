@@ -191,6 +191,7 @@ class Vehicle : public Unit, public VehicleServices {
   // infantry is dropped.
   void WriteStateExtras(UnitStatePacket& packet) const override;
   void ReadStateExtras(const UnitStatePacket& packet) override;
+  void ApplyStatePacket(const UnitStatePacket& packet) override;
   // Wraps an angle by 360 into -180..180.
   static float WrapTurretAngle(float angle);
 

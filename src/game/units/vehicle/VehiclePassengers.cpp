@@ -356,6 +356,20 @@ void Vehicle::WriteStateExtras(UnitStatePacket& packet) const {
   packet.machineGunGroups = machineGunAmmo;
 }
 
+void Vehicle::ApplyStatePacket(const UnitStatePacket& packet) {
+  // The engine falls silent with the vehicle's end or its running gear, and, to the other side,
+  // as it drops out of their knowledge.
+  bool silence = packet.lifeCode == UnitStatePacket::kDead;
+  if (!silence && packet.immobilized != 0 && immobilized == 0) silence = true;
+  if (!silence && !IsCurrentSide()) {
+    silence = (packet.identificationLevel == 0 && identificationLevel == 1) || (packet.hidden != 0 && hidden == 0);
+  }
+  if (silence) {
+    if (UnitServices* services = GetUnitServices()) services->StopLoopSounds(*this);
+  }
+  Unit::ApplyStatePacket(packet);
+}
+
 void Vehicle::ReadStateExtras(const UnitStatePacket& packet) {
   for (size_t i = 0; i < passengers.size(); ++i) {
     Unit* rider = packet.extraUnits[i];

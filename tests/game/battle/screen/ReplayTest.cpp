@@ -37,6 +37,7 @@ class FakeScreen : public ReplayScreen {
   bool IsShiftDown() const override { return shift; }
   void SetSoundPhase(int32_t phase) override { calls.push_back("phase " + std::to_string(phase)); }
   void StartSoundEvent(const Packet& packet) override { started.push_back(static_cast<int>(packet.x)); }
+  void StopUnitLoopSounds(const Unit&) override { calls.push_back("stop"); }
   void InvalidateInfoPanel() override {}
   void PreloadSounds(int32_t count, const uint16_t* numbers, const uint8_t*) override {
     preloaded.assign(numbers, numbers + count);

@@ -430,6 +430,40 @@ TEST(VehicleDisplay, StatePacketsCarryTheVehicleAndRefuseBadValues) {
   EXPECT_EQ(copy->GetPassenger(1), &rider);
 }
 
+// The replay silences an engine when the vehicle dies or its running gear goes, and the
+// enemy's when it drops out of the viewer's knowledge; each change only once.
+TEST(VehicleDisplay, TheReplaySilencesAnEngineAsItsStateChanges) {
+  VehicleRig rig;
+  for (const int32_t code : {kAlliedCode, kAxisCode}) {
+    auto tank = MakeVehicle(1, code);
+    const bool enemy = code == kAlliedCode;
+    tank->identificationLevel = 1;
+    const UnitStatePacket running = tank->MakeStatePacket();
+    const auto silenced = [&](const UnitStatePacket& packet) {
+      rig.world.silenced.clear();
+      tank->ApplyStatePacket(packet);
+      return rig.world.silenced.size() == 1 && rig.world.silenced[0] == tank.get();
+    };
+    EXPECT_FALSE(silenced(running));
+    UnitStatePacket lost = running;
+    lost.identificationLevel = 0;
+    EXPECT_EQ(silenced(lost), enemy);
+    EXPECT_FALSE(silenced(lost));
+    UnitStatePacket hidden = running;
+    hidden.identificationLevel = 3;
+    hidden.hidden = 1;
+    EXPECT_EQ(silenced(hidden), enemy);
+    EXPECT_FALSE(silenced(hidden));
+    UnitStatePacket stuck = hidden;
+    stuck.immobilized = 1;
+    EXPECT_TRUE(silenced(stuck));
+    EXPECT_FALSE(silenced(stuck));
+    UnitStatePacket dead = stuck;
+    dead.lifeCode = UnitStatePacket::kDead;
+    EXPECT_TRUE(silenced(dead));
+  }
+}
+
 // ---- Movement ----
 
 TEST(VehicleMovement, TerrainSpeedBoatsAndEmplacements) {
