@@ -213,7 +213,6 @@ class Battle : public BattleBase {
   // slice), their rounds (3000 each) and a close assault's losses (99999).
   int32_t activityCount[2] = {};
   uint8_t sideByteG[2] = {};
-  int32_t viewingSide = 0;
   uint8_t multiSelection = 0;
   uint8_t groupOrder = 0;
   uint8_t overrideByte = 0;

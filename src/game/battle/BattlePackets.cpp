@@ -211,7 +211,7 @@ void Battle::MakeRicochetPackets(const Packet& fire, bool heavy) {
 }
 
 void Battle::QueueSoundEvent(Packet& packet) {
-  if (packet.sound.audible[viewingSide & 1] != 0) replay.soundEvents.push_back(&packet);
+  if (packet.sound.audible[App().GetCurrentSide() & 1] != 0) replay.soundEvents.push_back(&packet);
 }
 
 void Battle::RecordPacket(const MapPacket& m) {

@@ -69,7 +69,7 @@ void Battle::PreloadSounds() {
   GErrorLog::LogError("Preloading sounds");
   uint16_t numbers[kPreloadMax];
   uint8_t looped[kPreloadMax];
-  const int32_t count = PacketList::CollectPreload(packets, viewingSide, kPreloadMax, numbers, looped);
+  const int32_t count = PacketList::CollectPreload(packets, App().GetCurrentSide() & 1, kPreloadMax, numbers, looped);
   if (replayScreen != nullptr) replayScreen->PreloadSounds(count, numbers, looped);
   GErrorLog::LogError("Finished preloading sounds");
 }

@@ -353,6 +353,25 @@ TEST_F(ReplayTest, SoundsOfAFrameKeepTheLastLoopOfEachUnit) {
   EXPECT_EQ(screen.preloaded[6], 100);
 }
 
+TEST_F(ReplayTest, TheSoundsAreThoseOfTheSideWatching) {
+  // An engine only the Allies can hear: the Axis player watching hears nothing of it, the
+  // Allied player does, and it is loaded for him alone.
+  Packet* engine = Sound(5, 9, true, unit);
+  engine->sound.audible[0] = 0;
+  engine->sound.audible[1] = 1;
+  battle->replay.previous = 4;
+  battle->replay.current = 5;
+  for (const int32_t side : {0, 1}) {
+    rig.headless.Host().currentSide = side;
+    screen.started.clear();
+    battle->PlayPacket(*engine);
+    battle->FlushSoundEvents();
+    EXPECT_EQ(screen.started, side == 1 ? std::vector<int>{9} : std::vector<int>{}) << side;
+    battle->PreloadSounds();
+    EXPECT_EQ(screen.preloaded, side == 1 ? std::vector<uint16_t>{9} : std::vector<uint16_t>{}) << side;
+  }
+}
+
 TEST_F(ReplayTest, TheNextTurnForgetsTheSoundsItsSeekQueuedWithTheirPackets) {
   // Leaving the replay early plays the rest at once, which queues the looped sounds for the
   // next frame; the packets go with the turn, and so must the sounds that pointed into them.
