@@ -228,6 +228,15 @@ TEST(UnitClassBattle, VehiclesKeepToTheLevelsOfABridge) {
   ClassBattleRig::DriveTo(*bank, 200.0f, 540.0f);
   bank->speed = 0.2f;
   EXPECT_EQ(bank->TerrainMobility(&level), 0.0f);
+  // Driven through a turn from under the bridge, it comes out onto the road beyond.
+  under->y = 399.0f;
+  under->level = -1.0f;
+  under->speed = 0.0f;
+  ClassBattleRig::DriveTo(*under, 300.0f, 440.0f);
+  SeedRandom(5);
+  rig.headless.Go(5);
+  EXPECT_GT(under->y, 430.0f);
+  EXPECT_EQ(under->level, 0.0f);
 }
 
 TEST(UnitClassBattle, OnlyAnArmedUnitOrAnAmbushClassLaysAnAmbush) {

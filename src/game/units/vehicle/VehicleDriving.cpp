@@ -80,8 +80,12 @@ void Vehicle::MoveAlongWaypoints() {
       const float heading = reverse ? facing + 180.0f : facing;
       if (AngleToPoint(heading, wp.x, wp.y, true) >= 85.0f) limit *= 0.75f;
     }
+    // Onto or off a bridge's level the vehicle takes the place the ground was judged at: left
+    // within the bridge's cells on the new level, it could go neither on nor back.
     if (newLevel != level) {
       level = newLevel;
+      x = gLookAheadX;
+      y = gLookAheadY;
       gUnitStateChanged = 1;
     }
     const float newSpeed = reverse ? -limit : limit;
