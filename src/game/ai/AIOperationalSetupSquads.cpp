@@ -105,7 +105,8 @@ void AIOperational::ReuniteSquadsWithLeaders(const AIPlanContext& context, GGrou
       Infantry* squad = InfantryOfPointer(static_cast<Unit*>(units.GetItem(i)));
       if (squad == nullptr) FatalError(4504, "AIOperational");
       Unit* leader = squad->platoonLeader;
-      if (!squad->IsSquad() || leader == nullptr || squad->IsPassenger()) continue;
+      // A leader riding in a vehicle joins its carrier's group only at the end of the set-up.
+      if (!squad->IsSquad() || leader == nullptr || leader->IsPassenger()) continue;
       AIGroup* squadGroup = GroupHolding(context, squad);
       AIGroup* leaderGroup = GroupHolding(context, leader);
       if (squadGroup == nullptr) FatalError(4515, "AIOperational");
@@ -253,8 +254,9 @@ bool AIOperational::PlaceLeaderWithSquads(const AIPlanContext& context, Unit& le
     AIGroup* own = GroupHolding(context, &leader);
     AIGroup* squadGroup = GroupHolding(context, middle);
     if (own == nullptr) FatalError(5358, "AIOperational");
-    if (squadGroup == nullptr) FatalError(5360, "AIOperational");
-    if (own != squadGroup) {
+    // A squad riding in a vehicle has no group before its carrier's at the end of the set-up.
+    if (squadGroup == nullptr && !middle->IsPassenger()) FatalError(5360, "AIOperational");
+    if (squadGroup != nullptr && own != squadGroup) {
       squadGroup->Append(&leader);
       return true;
     }

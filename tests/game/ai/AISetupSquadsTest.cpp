@@ -19,6 +19,7 @@
 #include "game/units/infantry/Infantry.h"
 #include "game/units/tables/UnitCodes.h"
 #include "game/units/records/UnitIds.h"
+#include "game/units/vehicle/Vehicle.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -37,6 +38,7 @@ struct SquadsRig {
   SquadsRig() {
     Hack::LoadTables();
     Infantry::Register();
+    Vehicle::Register();
     headless.New();
     squadClass = FindClass(true, 0);
     leaderClass = FindClass(false, 1);
@@ -264,4 +266,43 @@ TEST(AISetupSquads, ASquadUnderItsOwnLeaderStaysAndAStrayOneTradesPlaces) {
   EXPECT_FLOAT_EQ(other->x, 700.0f);
   EXPECT_TRUE(leaders->Contains(stray));
   EXPECT_TRUE(squads->Contains(other));
+}
+
+TEST(AISetupSquads, RidersOfADefenderDoNotStopTheSetUp) {
+  // A leader riding in a half-track, and a platoon whose squads all ride: riders join their
+  // carriers' groups only at the end of the set-up, so the reunion of squads with their leaders
+  // and the placement of a leader beside his middle squad pass them by.
+  SquadsRig rig;
+  int32_t carrierClass = -1;
+  for (int32_t i = 0; i < gVehicleClasses.Count() && carrierClass < 0; ++i) {
+    const VehicleData c = gVehicleClasses[i];
+    if (c.KindCode() == 3 && c.PassengerPlaces() >= 1 && c.TransportClass() >= 5) carrierClass = i;
+  }
+  ASSERT_GE(carrierClass, 0);
+  const auto ride = [&rig, carrierClass](Infantry& rider) {
+    auto* carrier = new Vehicle();
+    carrier->SetClass(carrierClass, 6, 2, rider.x, rider.y, 45.0f);
+    carrier->side = rider.side;
+    carrier->setupZone = rider.setupZone;
+    rig.B().PlaceUnitAt(carrier, rider.x, rider.y);
+    ASSERT_TRUE(carrier->CanCarry(&rider, false, true));
+    rider.carrier = carrier;
+    carrier->AddPassenger(&rider);
+  };
+  ride(*rig.Platoon(0, 4, 'A', 200.0f));
+  rig.Platoon(0, 5, 'B', 500.0f);
+  Battle& battle = rig.B();
+  const int32_t units = battle.UnitCount();
+  for (int32_t i = 0; i < units; ++i) {
+    auto* squad = dynamic_cast<Infantry*>(battle.UnitAt(i));
+    if (squad != nullptr && squad->designation / 256 == 'B' && squad->IsSquad()) ride(*squad);
+  }
+  SeedRandom(17);
+  rig.Build(true);
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    const Unit* unit = battle.UnitAt(i);
+    if (unit->GetSideIndex() == 0) {
+      EXPECT_EQ(rig.GroupsHolding(unit), 1) << i;
+    }
+  }
 }
