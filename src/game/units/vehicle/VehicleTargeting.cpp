@@ -18,7 +18,7 @@ void Vehicle::AssessHit(int32_t viewMode, Unit* shooter, bool threatMode, float 
 }
 
 float Vehicle::GetTurretAngle() const {
-  float a = std::fmod(facing + (HasTurret() ? turretOffset : 0.0f), 360.0f);
+  float a = std::fmod(facing + turretOffset, 360.0f);
   if (a < 0.0f) a += 360.0f;
   return a;
 }

@@ -89,6 +89,8 @@ TEST(VehicleSetUp, NationalityButtonsRadiusAndTurret) {
   }
   rig.PutI16(4, 84, -30);
   EXPECT_EQ(MakeVehicle(4)->turretOffset, 180.0f);
+  // The turretless gun's facing is the rear's: what its fire reaches is judged from there.
+  EXPECT_EQ(MakeVehicle(4)->GetWeaponFacing(), 180.0f);
   EXPECT_EQ(MakeVehicle(2)->turretOffset, 0.0f);
   // Models 6 and 46 are deeper.
   rig.PutI32(5, 256, 46);
