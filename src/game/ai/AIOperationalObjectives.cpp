@@ -114,7 +114,9 @@ void BuildStandAlone(const AIPlanContext& context, GObjectGroup& goals, bool may
   if (mayAddFlags && battle.flags.Count() == 0 && !anyExit) {
     battle.flags.Append(MakeFlag(map.size.worldWidth * 0.5f, map.size.worldHeight * 0.5f, kObjectiveFlag));
   }
-  if (battle.autoObjective == 0 && !context.defender) battle.ChooseRandomFlag();
+  // The objectives are built again each turn: the attacker's choice among the flags is made
+  // once for the battle.
+  if (battle.autoObjective == 0 && !context.defender) battle.DrawObjectiveOnce();
 
   bool exitGoal = false;
   for (int32_t i = 0; i < battle.flags.Count(); ++i) {

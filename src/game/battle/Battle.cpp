@@ -337,6 +337,16 @@ void Battle::ChooseRandomFlag() {
   FlagAt(Random(flags.Count()))->chosen = 1;
 }
 
+void Battle::DrawObjectiveOnce() {
+  int32_t chosen = 0;
+  for (int32_t i = 0; i < flags.Count(); ++i) chosen += FlagAt(i)->chosen != 0 ? 1 : 0;
+  if (chosen != 1) {
+    ChooseRandomFlag();
+  } else if (FlagAt(0)->dynamic != 0) {
+    (void)Random(flags.Count());
+  }
+}
+
 void Battle::UpdateFlags(bool onlyIdentified) {
   for (int32_t i = 0; i < flags.Count(); ++i) FlagAt(i)->UpdateHolder(*this, onlyIdentified);
 }
@@ -369,13 +379,7 @@ void Battle::PrepareForPlay() {
     // keeps its objective when opened again, rather than draw a new one under the side that
     // set up for the old, and saving it again gives the same bytes. The draw is made all the
     // same, so that the game's generator runs as before on every machine.
-    int32_t chosen = 0;
-    for (int32_t i = 0; i < flags.Count(); ++i) chosen += FlagAt(i)->chosen != 0 ? 1 : 0;
-    if (chosen != 1) {
-      ChooseRandomFlag();
-    } else if (FlagAt(0)->dynamic != 0) {
-      (void)Random(flags.Count());
-    }
+    DrawObjectiveOnce();
   }
   UpdateFlags(true);
   currentSlice = 0;

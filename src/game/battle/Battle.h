@@ -96,6 +96,10 @@ class Battle : public BattleBase {
   void ComputePurchaseLimits(int32_t side, int32_t* out, bool flag) const;
   // Marks one dynamic flag, drawn at random, as the objective.
   void ChooseRandomFlag();
+  // Draws the objective among dynamic flags while no single flag is chosen (the editor marks
+  // them all until the draw); once drawn it stays, and the draw is still made so that the
+  // game's generator runs alike.
+  void DrawObjectiveOnce();
   // ---- The editor's markers (BattleMarkers.cpp) ----
   // Every reinforcement group of side 0, then of side 1, becomes a reinforcement marker (marker
   // id -(i + 1) for the group at index i) at its arrival point, and every flag a flag marker,

@@ -392,6 +392,14 @@ TEST(AIGoalGroup, EachSideValuesTheFlagsAsItSeesThem) {
     sum += goal.value;
   }
   EXPECT_EQ(sum, 1.0f);  // the chosen flag always has its goal
+  // The objectives are built again each turn; the attacker keeps the flag it chose.
+  int32_t chosen = -1;
+  for (int32_t i = 0; i < 3; ++i) chosen = o.battle.FlagAt(i)->chosen != 0 ? i : chosen;
+  for (uint32_t turn = 2; turn <= 6; ++turn) {
+    SeedRandom(turn * 977);
+    o.Build(0);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(o.battle.FlagAt(i)->chosen != 0, i == chosen) << turn;
+  }
   o.Build(1);
   ASSERT_EQ(o.battle.aiObjectives[1]->Count(), 3);
   for (int32_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(o.Goal(k).value, 1.0f / 3.0f);
