@@ -270,7 +270,7 @@ void Vehicle::ReactToDanger() {
   const bool openTop = GetOpenTopState(0) > 0;
   if (!(GetIdentificationLevelFor(!IsAxis(), false) > 1 || openTop)) return;
   if (Random(4) == 0 || IsBoat()) return;
-  if (buttoned != 0 && !openTop && Random(2) != 0) return;
+  if (buttoned != 0 && Random(2) != 0 && !openTop) return;
   if (waypointCount > 0) {
     const int32_t mode = waypoints[0].moveMode;
     if ((mode == 3 || mode == Waypoint::kReverse) &&
