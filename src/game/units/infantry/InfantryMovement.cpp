@@ -53,11 +53,8 @@ void Infantry::ShedAmmunition() {
 }
 
 void Infantry::MoveAlongWaypoints() {
-  int32_t weapon = kNoWeapon;
-  int32_t weaponKind = 0;
-  QueryWeaponGrade(weapon, weaponKind, 0);
-  const bool packsWeapon = weapon != kNoWeapon && weaponKind != 1 && weaponKind != 5 && weaponKind != 6 && weaponKind != 7;
-  if (firingTimer != 0.0f && packsWeapon && reloadState >= 0.0f) {
+  // A crew weapon (a gun, a mortar, a machine gun on its mount) is packed up to move.
+  if (firingTimer != 0.0f && TestMainWeaponType(false) && reloadState >= 0.0f) {
     const int32_t speedClass = GetSpeedClass();
     reloadState = std::max(reloadState, speedClass == 1 ? 45.0f : (speedClass == 2 ? 25.0f : 15.0f));
   }

@@ -94,6 +94,17 @@ TEST(InfantryMovement, PackingUpHoldsFireAndBurningPointIsGivenUp) {
   crew->reloadState = -5.0f;
   crew->MoveAlongWaypoints();
   EXPECT_EQ(crew->reloadState, -5.0f);
+  // A machine-gun team packs its gun up too: 25 s at speed class 2.
+  constexpr int32_t kGunTeam = 31;
+  f.rig.SetClass(kGunTeam, false, 0, {3});
+  InfantryRig::Put32(f.rig.Class(kGunTeam) + 68, 14);
+  InfantryRig::Put32(f.rig.Class(kGunTeam) + 108, 2);
+  auto team = f.rig.Make(kGunTeam, 0);
+  WalkRig::Place(*team, 200.0f, 200.0f);
+  WalkRig::Point(*team, 210.0f, 200.0f, Infantry::kMove);
+  team->firingTimer = 1.0f;
+  team->MoveAlongWaypoints();
+  EXPECT_EQ(team->reloadState, 25.0f);
 
   // Walking east into a burning tile it cannot enter: the point is given up where it stands.
   f.unit->x = 119.99f;
