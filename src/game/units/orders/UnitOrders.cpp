@@ -131,6 +131,8 @@ void Unit::AddWaypoint(float px, float py, int32_t orderCode, bool noMenu, bool 
     }
     if (previous != nullptr) previous->flags = 0;
     if (capDelay && waypoints[0].pointKind != 0 && waypoints[0].pointKind != 1) CapDelayByRating(false);
+    // A point placed now is dragged from where it was placed, not from what its entry held.
+    if (index < kWaypointEntries) orderedWaypoints[static_cast<size_t>(index)] = {w.x, w.y, w.upperLevel};
     if (!noMenu && !(host != nullptr && host->IsQuiet()) && IsTwoLevelBuildingTerrain(TerrainAt(px, py)) &&
         HasNonGunWeapon()) {
       if (host != nullptr) GetUnitScreen().OpenWaypointMenu(*this);

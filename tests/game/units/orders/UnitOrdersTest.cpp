@@ -248,6 +248,14 @@ TEST(UnitOrders, MovingACarriedOverWaypointStopsAtTheAdjustRadius) {
   unit.MoveWaypoint(1, 120.0f, 120.0f);
   unit.MoveWaypoint(-1, 120.0f, 120.0f);
   EXPECT_EQ(unit.waypointCount, 1);
+  // A point added in this orders phase is dragged from where it was put, and a refused drag
+  // puts it back there.
+  unit.AddWaypoint(300.0f, 120.0f, kOrderMove, true);
+  unit.MoveWaypoint(1, 310.0f, 120.0f);
+  EXPECT_FLOAT_EQ(unit.waypoints[1].x, 310.0f);
+  unit.MoveWaypoint(1, 400.0f, 300.0f);
+  EXPECT_FLOAT_EQ(unit.waypoints[1].x, 300.0f);
+  EXPECT_FLOAT_EQ(unit.waypoints[1].y, 120.0f);
   // Someone else's unit cannot be changed.
   unit.side = 0;
   unit.MoveWaypoint(0, 210.0f, 210.0f);
