@@ -545,7 +545,7 @@ TEST(ShippedScenarioReload, UnitsPlacedOrSplitBeforeGoSaveAsTheyOpen) {
 
 // Every vehicle and gun team of the shipped battles, bailing out unhurt, leaves as a crew of
 // the men it had, at most eight for the Axis and seven for the Allies: a crew class of its
-// number of men, with no weapon of its own to man.
+// number of men and its army, with no weapon of its own to man.
 TEST(ShippedScenarioPlay, ACrewBailsOutWithTheMenWhoLeftTheirVehicleOrGun) {
   PlayWorld world;
   int32_t crews = 0;
@@ -569,6 +569,9 @@ TEST(ShippedScenarioPlay, ACrewBailsOutWithTheMenWhoLeftTheirVehicleOrGun) {
       EXPECT_EQ(crew->GetMenPresent(), std::min(men, most)) << shipped.file << " unit " << i;
       EXPECT_EQ(infantry->Data().IsSquad(), 0) << shipped.file << " unit " << i;
       EXPECT_FALSE(crew->CanFireMainWeapon(false)) << shipped.file << " unit " << i;
+      // The men keep their own army's arms: the Germans their Kar 98k, StG 44 and MP 40.
+      const int32_t arms = infantry->Data().SlotSmallArms(0);
+      EXPECT_EQ(arms == 0 || arms == 5 || arms == 6, unit.IsAxis()) << shipped.file << " unit " << i;
       sizes[unit.IsAxis() ? 0 : 1].insert(std::min(men, most));
       ++crews;
     }

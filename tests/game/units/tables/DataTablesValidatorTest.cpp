@@ -84,7 +84,7 @@ TEST_F(DataTablesValidator, RecordsTheRulesName) {
   }
   // Crews and the figure class: a bail-out's men take the class of their number from the
   // nation's first crew class.
-  for (const auto& [first, most] : {std::pair{40, 8}, std::pair{105, 7}, std::pair{204, 7}}) {
+  for (const auto& [first, most] : {std::pair{204, 8}, std::pair{40, 7}, std::pair{105, 7}}) {
     for (int men = 1; men <= most; ++men) {
       const InfantryData crew = gInfantryClasses[first + men - 1];
       EXPECT_NE(std::string(crew.Name()).find("crew"), std::string::npos) << first + men - 1;
