@@ -439,7 +439,8 @@ void Battle::ApplyBlast(BattleShot& shot) {
   const VehicleStrike strike = StrikeOf(shot);
   for (int32_t i = 0; i < count; ++i) {
     Unit* u = UnitAt(i);
-    if (u == shot.target || !u->IsActive() || u->IsPassenger()) continue;
+    // Riders under a carrier's armour are spared; those on an open truck or a tank's deck are not.
+    if (u == shot.target || !u->IsActive() || u->IsPassenger(true)) continue;
     if (b.vehiclesOnly && !u->IsVehicle()) continue;
     const bool affected =
         (b.friendly && (!b.spareFirer || u != shot.shooter)) || (u->IsAxis() != (shot.side != 0));
@@ -484,7 +485,7 @@ void Battle::ApplyBlast(BattleShot& shot) {
     if (d <= b.radius) {
       StrikeUnit(u, shot, v, static_cast<int32_t>(aux), shot.kind, &strike);
     } else if (d <= 2.0f * b.radius) {
-      u->ApplyShock(static_cast<int32_t>(v));
+      u->AfterHit();
     }
   }
   if (map != nullptr) {

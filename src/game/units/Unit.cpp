@@ -299,7 +299,6 @@ bool Unit::IsActive() const { return alive != 0 && status == 0; }
 bool Unit::CanMove() const { return immobilized == 0; }
 bool Unit::CanMoveNow() { return CanMove(); }
 bool Unit::IsRegularUnit() const { return true; }
-void Unit::ApplyShock(int32_t) {}
 int32_t Unit::GetSpeedClass() const { return CanMove() ? 4 : 0; }
 bool Unit::CanBeSelected() const { return true; }
 int32_t Unit::GetMenPresent() const { return 0; }

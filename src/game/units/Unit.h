@@ -166,7 +166,8 @@ class Unit : public GBoundingBox, public MapUnitView, public MapPathUnit {
   bool AimPointRegistered();
   virtual void BeginTurn();                                                  // slot 37
   virtual bool IsRegularUnit() const;                                        // slot 38
-  virtual void ApplyShock(int32_t intensity);                                // slot 39
+  // The reaction to a burst that fell near without striking (infantry is shaken).
+  virtual void AfterHit() {}                                                 // slot 39
   virtual int32_t GetSpeedClass() const;                                     // slot 40
   virtual bool CanBeSelected() const;                                        // slot 41
   int32_t GetMenPresent() const override;                                     // slot 42

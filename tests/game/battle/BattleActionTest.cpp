@@ -29,7 +29,7 @@ class CountingUnit : public TestInfantry {
     if (slice == actAt && act) act(slice);
   }
   void RefreshTarget(bool inTail) override { ++(inTail ? tailSteps : afterLastSlice); }
-  void ApplyShock(int32_t) override { ++shocks; }
+  void AfterHit() override { ++shocks; }
 
   int32_t steps = 0;
   int32_t afterLastSlice = 0;

@@ -191,6 +191,56 @@ TEST(FireAsPlayed, ABlastStrikesEachUnitOnceAndAVehicleByItsStrengthThere) {
   EXPECT_NE(v->knockedOut, 0);
 }
 
+// A shell's near miss shakes a squad a little; riders on an open lorry take its blast, riders
+// under a half-track's armour do not.
+TEST(FireAsPlayed, ANearMissShakesASquadAndOnlyArmourSparesItsRiders) {
+  FireRig rig;
+  const auto burst = [&rig](float x, float y, float strength) {
+    BattleShot* shell = rig.B().NewShot(0, 0, 0, 1, false);
+    shell->kind = 0;
+    shell->weapon = WeaponData::kNone;
+    shell->storedStrength = strength;
+    shell->side = 1;
+    shell->startX = shell->impactX = x;
+    shell->startY = shell->impactY = y;
+    shell->startZ = shell->impactZ = rig.B().map->ElevationAt(x, y);
+    rig.B().StepShot(*shell);
+  };
+  // 40 m from a burst of radius 25: shaken from 10 to 16, unhurt.
+  Infantry* near = rig.AddSquad(1, 200.0f, 200.0f, 0.0f);
+  near->SetSuppression(10.0f, false);
+  SeedRandom(8);
+  burst(240.0f, 200.0f, 100.0f);
+  EXPECT_FLOAT_EQ(near->suppression, 16.0f);
+  EXPECT_EQ(near->losses, 0);
+
+  int32_t lorry = -1;
+  int32_t halftrack = -1;
+  for (int32_t i = 0; i < gVehicleClasses.Count(); ++i) {
+    const VehicleData c = gVehicleClasses[i];
+    if (c.PassengerPlaces() < 1 || c.TransportClass() < 6) continue;
+    Vehicle probe;
+    probe.SetClass(i, 0, 3, 0.0f, 0.0f, 0.0f);
+    if (!probe.IsArmored(false) && lorry < 0) lorry = i;
+    if (probe.IsArmored(false) && c.RidersProtected() != 0 && halftrack < 0) halftrack = i;
+  }
+  ASSERT_GE(lorry, 0);
+  ASSERT_GE(halftrack, 0);
+  for (const int32_t carrierClass : {lorry, halftrack}) {
+    Vehicle* carrier = rig.AddVehicle(carrierClass, 0, 1, 500.0f, 500.0f, 0.0f);
+    Infantry* riders = rig.AddSquad(1, 500.0f, 500.0f, 0.0f);
+    ASSERT_TRUE(carrier->CanCarry(riders, false, true));
+    riders->carrier = carrier;
+    carrier->AddPassenger(riders);
+    burst(506.0f, 500.0f, 600.0f);
+    const bool struck = riders->losses != 0 || riders->suppression > 0.0f;
+    EXPECT_EQ(struck, carrierClass == lorry);
+    riders->LeaveCarrier();
+    carrier->Eliminate();
+    riders->Eliminate();
+  }
+}
+
 TEST(FireAsPlayed, ASquadsBurstTakesItsBearingAndItsCrewSeeksNoTargetPinned) {
   FireRig rig;
   // A squad with its back to the enemy 150 m away fires half its firepower; standing, it keeps

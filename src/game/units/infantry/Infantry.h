@@ -392,7 +392,7 @@ class Infantry : public Unit, public InfantryServices {
   static float HitShock(int32_t effectiveRating, float u, float damage);
   void CheckWeaponKnockedOut(float damage, const Shot& shot);
   // A near miss: a suppression strictly between 6 and 16 becomes 16.
-  void AfterHit();
+  void AfterHit() override;
   // A mine or a booby trap: exactly one man falls, and the rest are shaken (a third as much
   // when mild).
   void TakeSingleCasualty(bool mild);
