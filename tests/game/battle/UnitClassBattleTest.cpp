@@ -165,6 +165,40 @@ TEST(UnitClassBattle, ARouteSkirtsAKnownMinefieldButASquadStandingInOneSetsItOff
   EXPECT_TRUE(wentOff);
 }
 
+TEST(UnitClassBattle, TheReplaySeesAnAircraftArriveToAttackAndLeave) {
+  // An aircraft due this turn, and an identified tank for it to attack: the record shows it
+  // over the map attacking, and gone again when it leaves.
+  ClassBattleRig rig;
+  rig.B().lastTurn = 10;
+  rig.B().currentTurn = 2;
+  for (int32_t i = 0; i < 6; ++i) {
+    const float x = 300.0f + 40.0f * static_cast<float>(i);
+    rig.AddVehicle(ClassBattleRig::FindVehicleClass(true), 0, x, 400.0f, 0.0f)->identificationLevel = 4;
+  }
+  auto* airplane = new Airplane();
+  airplane->Initialize(1, 2);
+  airplane->side = 0;
+  airplane->state = Airplane::kInbound;
+  rig.B().PlaceUnitAt(airplane, 0.0f, 0.0f);
+  rig.B().setupPhase = 0;
+  bool attacking = false;
+  bool left = false;
+  for (uint32_t seed = 1; seed <= 8 && !(attacking && left); ++seed) {
+    SeedRandom(seed);
+    airplane->state = Airplane::kInbound;
+    rig.headless.Go(static_cast<uint16_t>(seed));
+    for (int32_t i = 0; i < rig.B().packets.Count(); ++i) {
+      const auto* p = static_cast<const Packet*>(rig.B().packets.GetItem(i));
+      if (p->kind != Packet::kUnitState || p->state.unit != airplane) continue;
+      if (p->state.airplaneState == Airplane::kAttacking) attacking = true;
+      if (attacking && p->state.airplaneState == Airplane::kLeaving && p->timeSlice < 2400) left = true;
+    }
+    rig.headless.NextTurn();
+  }
+  EXPECT_TRUE(attacking);
+  EXPECT_TRUE(left);
+}
+
 TEST(UnitClassBattle, AnAircraftsArrivalFollowsTheBattlesLengthAndBadWeatherGroundsItOnTheFirstTurnOnly) {
   // 200 waiting aircraft at the start of turn 2: three in forty arrive in a battle of 40 turns
   // or more, three in ten in one of ten turns; bad weather grounds none after the first turn.

@@ -19,7 +19,6 @@
 #include "game/units/records/UnitIds.h"
 #include "game/units/tables/UnitCodes.h"
 
-uint8_t Airplane::gRedraw = 0;
 
 namespace {
 
@@ -127,7 +126,7 @@ void Airplane::TakeHit(float amount) {
     if (damage >= kCrippled) {
       facing += RandomFloatTimes(90.0f) - 45.0f;
       state = kDamaged;
-      gRedraw = 1;
+      gUnitStateChanged = 1;
     }
   } else if (alive != 0) {
     gExplosionHeight = -200.0f;

@@ -86,10 +86,6 @@ class Airplane : public Unit, public AirplaneServices {
   // The shadow is drawn now (during the replay of an attack).
   bool ShowsShadow() const;
 
-  // Set whenever the aircraft's coming or going changes what the battle screen shows; the
-  // screen reads and clears it.
-  static uint8_t gRedraw;
-
   // ---- Fields, in stored order ----
   int32_t state = kWaiting;
   int32_t attackKind = kNotChosen;

@@ -73,7 +73,7 @@ void Airplane::StartTurn() {
   }
   x = kParkedX;
   identificationLevel = 0;
-  gRedraw = 1;
+  gUnitStateChanged = 1;
   switch (state) {
     case kWaiting: {
       // At least one turn, so that a battle of no turns cannot divide by zero.
@@ -116,7 +116,7 @@ void Airplane::Arrive() {
       for (size_t i = 0; i < 2; ++i) packet.sidePosition[i][2] = -500.0f;
       packet.unit = this;
       packet.sound = AttackSound(attackKind);
-      gRedraw = 1;
+      gUnitStateChanged = 1;
       const MapBattleServices* battle = UnitBattle();
       const int32_t count = battle != nullptr ? battle->GetUnitCount() : 0;
       for (int32_t i = 0; i < count; ++i) {
@@ -134,7 +134,7 @@ void Airplane::Leave() {
   identificationLevel = 0;
   DropAsTargetOfAll(false, true, false);
   target = nullptr;
-  gRedraw = 1;
+  gUnitStateChanged = 1;
 }
 
 void Airplane::ChooseAttackKind() {
