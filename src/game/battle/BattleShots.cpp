@@ -149,7 +149,10 @@ void Battle::StepShot(BattleShot& shot) {
   FollowTarget(shot);
   // Small arms: the burst works on its target unit alone.
   if (shot.fromUnit && shot.round.smallArms != 0) {
-    Unit* target = shot.round.areaFire != 0 ? nullptr : shot.round.targetUnit;
+    // Fire at an aircraft is fire at the sky where it flies: the aircraft takes it as long as it
+    // is still there.
+    Unit* target = shot.round.targetUnit;
+    if (shot.round.areaFire != 0 && !(target != nullptr && target->IsAirplane())) target = nullptr;
     if (target != nullptr && target->IsAlive()) {
       if (target->AsInfantry() != nullptr) {
         StrikeUnit(target, shot, SmallArmsDamage(shot, *target), shot.round.closeRangeBonus, 2);

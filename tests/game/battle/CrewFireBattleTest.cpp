@@ -375,11 +375,26 @@ TEST(CrewFireBattle, ThrownGrenadesAndChargesAreTheWeaponsTheRulesNameAndAircraf
   air.B().setupPhase = 0;
   SeedRandom(17);
   air.AddInfantry(kGrenadiers, 0, 400.0f, 400.0f, 0.0f);
+  // Beside them German half-tracks whose flexible machine gun stands on an anti-aircraft ring.
+  int32_t flak = -1;
+  for (int32_t i = 0; i < 62 && flak < 0; ++i) {
+    const int32_t gun = gVehicleClasses[i].ThirdMachineGun();
+    if (gun >= 0 && gun < 25 && gSmallArms[gun].AntiAircraftMount() != 0) flak = i;
+  }
+  ASSERT_GE(flak, 0);
+  for (int32_t i = 0; i < 3; ++i) {
+    auto* guns = new Vehicle();
+    guns->SetClass(flak, 6, 3, 380.0f + 20.0f * static_cast<float>(i), 420.0f, 0.0f);
+    guns->side = 1;
+    air.B().PlaceUnitAt(guns, guns->x, guns->y);
+  }
+  std::vector<Airplane*> aircraft;
   for (int32_t i = 0; i < 40; ++i) {
     auto* airplane = new Airplane();
     airplane->Initialize(1, 2);
     airplane->side = 0;
     air.B().PlaceUnitAt(airplane, 0.0f, 0.0f);
+    aircraft.push_back(airplane);
   }
   for (uint16_t seed : {21, 22, 23}) {
     air.headless.Go(seed);
@@ -395,6 +410,10 @@ TEST(CrewFireBattle, ThrownGrenadesAndChargesAreTheWeaponsTheRulesNameAndAircraf
   }
   EXPECT_GT(byType[2], 0);
   EXPECT_GT(gWeapons[100].Mass(0), 400.0f);
+  // The half-tracks' machine guns hit some of them.
+  int32_t damaged = 0;
+  for (const Airplane* airplane : aircraft) damaged += airplane->damage > 0 ? 1 : 0;
+  EXPECT_GT(damaged, 0);
 }
 
 TEST(CrewFireBattle, EngineersWhoWalkedUpToAPillboxStandStillAndSetACharge) {
