@@ -1,7 +1,7 @@
 // What the map asks of a unit when a building collapses under it or a crater is spotted, and
 // the waypoints a found route becomes. Kinds that react in their own way (infantry falling
-// back or taking losses, vehicles burning out or losing their crew) override these; the base
-// unit has nothing of that kind to do.
+// back or taking losses, vehicles burning out) override these; the base unit has nothing of
+// that kind to do, but a crew leaves its gun as any unit's crew bails out.
 #include "game/map/Map.h"
 #include "game/map/MapBattleServices.h"
 #include "game/map/PathPoints.h"
@@ -11,7 +11,8 @@
 void Unit::MarkBurntOut() {}
 void Unit::RetreatTowardFriendlyEdge() {}
 void Unit::TakeCasualties(int32_t, float) {}
-void Unit::BailOutCrew() {}
+// A gun crew surviving its building's collapse leaves the gun with what ammunition it has.
+void Unit::BailOutCrew() { BailOutCrew(false); }
 
 bool Unit::IsAreaFiring(float& pointX, float& pointY) const {
   pointX = targetX;

@@ -953,6 +953,14 @@ TEST(UnitBailOut, CrewSizeClassAndHandOver) {
   ASSERT_NE(gunners, nullptr);
   EXPECT_FLOAT_EQ(gunners->suppression, 55.0f);
   EXPECT_EQ(gun.losses, 4);
+  // A building falling on a gun crew that lives through it: the map has the crew leave the gun.
+  Foot buried;
+  buried.Setup(0.0f, 0.0f, 0.0f, 0, 2);
+  buried.men = 3;
+  const size_t before = rig.Added();
+  static_cast<MapUnitView&>(buried).BailOutCrew();
+  EXPECT_EQ(rig.Added(), before + 1);
+  EXPECT_EQ(buried.losses, 3);
 }
 
 TEST(UnitBailOut, PacketsDelaysAndTheHatchSound) {
