@@ -75,10 +75,8 @@ void Infantry::CloseAssault() {
   other.TakeCasualties(GetMenPresent(), ScaleByRating(1.0f, false) * 0.00055f, false);
   UnitServices* services = GetUnitServices();
   if (other.losses != lostBefore) {
-    if (services != nullptr) {
-      services->AddFireCounter(GetSideIndex(), 99999);
-      services->RecordSoundPacket(NewSoundPacket(14));
-    }
+    if (services != nullptr) services->AddFireCounter(GetSideIndex(), 99999);
+    NewSoundPacket(14);
     MaybeVoiceSound(7, 60, 0.5f, 4.0f);
     other.countdown = 0;
     if (other.GetBand() < 3) other.suppression = 65.0f;

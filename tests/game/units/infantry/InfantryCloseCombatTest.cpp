@@ -72,6 +72,26 @@ TEST(InfantryCloseCombat, NoThrowWithAFriendNearTheTarget) {
   EXPECT_EQ(f.world.firePackets.size(), 1u);
 }
 
+TEST(InfantryCloseCombat, AnAssaultThatTellsIsHeardOnce) {
+  CloseRig f;
+  auto squad = f.At(InfantryRig::kSquad, 200.0f, 200.0f, 0);
+  auto enemy = f.At(InfantryRig::kSquad, 205.0f, 200.0f, 1);
+  f.world.LendOnly({squad.get(), enemy.get()});
+  squad->target = enemy.get();
+  SeedRandom(4);
+  for (int32_t i = 0; i < 200 && enemy->losses == 0; ++i) squad->CloseAssault();
+  ASSERT_GT(enemy->losses, 0);
+  // The fight's own sound (a voice may call out beside it).
+  int32_t fights = 0;
+  for (const UnitSoundPacket& sound : f.world.soundPackets) {
+    if (sound.soundKind != 14) continue;
+    ++fights;
+    EXPECT_GE(sound.sound, 900);
+    EXPECT_LE(sound.sound, 904);
+  }
+  EXPECT_EQ(fights, 1);
+}
+
 TEST(InfantryCloseCombat, FiringInsideABuildingRaisesSuppression) {
   CloseRig f;
   auto squad = f.At(InfantryRig::kSquad, 200.0f, 200.0f, 0);
