@@ -50,6 +50,7 @@ std::vector<int32_t> PanelPictureNumbers() {
 
 int32_t PortraitIndexAt(const Unit& unit, int32_t level) {
   if (const auto* infantry = unit.AsInfantryUnit()) return infantry->GetPortraitIndexAt(level);
+  if (const auto* vehicle = unit.AsVehicleUnit()) return vehicle->GetPortraitIndexAt(level);
   return unit.GetPortraitIndex();
 }
 

@@ -80,6 +80,8 @@ class Vehicle : public Unit, public VehicleServices {
   // +2 on snow, +1 on damp ground.
   static int32_t BaseTextureNumber(const VehicleData& record, bool snow, int32_t groundCondition);
   int32_t GetPortraitIndex() const override;
+  // The portrait at an identification level (the panel's picture).
+  int32_t GetPortraitIndexAt(int32_t level) const;
   // Advances the three animation phases by the frame time in milliseconds.
   void AdvanceAnimation(float milliseconds);
 

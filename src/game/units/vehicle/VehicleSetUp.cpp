@@ -240,6 +240,13 @@ void Vehicle::AssignDesignation() {
   SetDesignation('V', number);
 }
 
+int32_t Vehicle::GetPortraitIndexAt(int32_t level) const {
+  // Fully identified, the vehicle's own nationality shows: a half-track or lorry keeps the
+  // force's own, not its army's tank crews'.
+  if (level >= 4) return FigureStyleIndex(nationalityCode, false, false);
+  return GetPortraitIndex();
+}
+
 int32_t Vehicle::GetPortraitIndex() const {
   static constexpr std::array<int32_t, 6> kStyles{2, 10, 15, 25, 15, 22};
   const int32_t group = GetKindGroup();

@@ -9,6 +9,7 @@
 #include "framework/core/Quorl.h"
 #include "game/units/TestInfantry.h"
 #include "game/units/VehicleRig.h"
+#include "game/units/tables/UnitCodes.h"
 
 namespace {
 
@@ -81,6 +82,10 @@ TEST(VehicleSetUp, NationalityButtonsRadiusAndTurret) {
   for (const auto& c : codes) EXPECT_EQ(MakeVehicle(2, c[0])->nationalityCode, c[1]) << c[0];
   rig.PutI16(3, 212, 0x2000);
   EXPECT_EQ(MakeVehicle(3, 7)->nationalityCode, 7);
+  // Its portrait: the army's until identified, then its force's own.
+  EXPECT_EQ(MakeVehicle(3, 7)->GetPortraitIndexAt(3), 2);
+  EXPECT_EQ(MakeVehicle(3, 7)->GetPortraitIndexAt(4), FigureStyleIndex(7, false, false));
+  EXPECT_NE(FigureStyleIndex(7, false, false), 2);
   // Radius in [1.0, 1.5) x (size + 0.8); a gun to the rear turns the turret to 180.
   for (int32_t i = 0; i < 50; ++i) {
     const float radius = MakeVehicle(2)->sizeFactor;
