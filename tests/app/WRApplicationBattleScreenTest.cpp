@@ -88,8 +88,12 @@ TEST(ShellBattleScreenTest, TheApplicationOpensDrawsAndClosesTheBattleScreen) {
   battle.replayScreen->ShowGoStrip();
   EXPECT_TRUE(battle.Screen().views.networkPanel->IsVisible());
   ASSERT_NE(battle.Screen().views.progressBar, nullptr);
+  EXPECT_FALSE(battle.Screen().views.progressBar->IsVisible());
   battle.replayScreen->ShowProgress(1200);
   EXPECT_GT(battle.Screen().views.progressBar->GetFill(), 0);
+  EXPECT_TRUE(battle.Screen().views.progressBar->IsVisible());
+  battle.replayScreen->ShowProgress(-1);
+  EXPECT_FALSE(battle.Screen().views.progressBar->IsVisible());
 
   // Leaving the 3-D view for a briefing hides it; back after the results every crater shows.
   battle.SetViewActive(false);

@@ -541,7 +541,8 @@ class Battle : public BattleBase {
   void ShowScoreShares();
   // The GO strip goes for the action and its replay.
   void HideGoStrip();
-  // The progress bar's fill from the computing's slice; without a bar nothing.
+  // The progress bar shown with its fill from the computing's slice, hidden for a slice below
+  // 0; without a bar nothing.
   void ShowProgress(int32_t slice);
   // The replay strip's light that calls for the next turn, on or off; without a strip nothing.
   void EnableBlinkIndicator(bool on);

@@ -129,6 +129,9 @@ void Battle::ComputeAction(bool compute) {
     Unit* remembered = selectedUnit;
     selectedUnit = nullptr;
     selectedWaypoint = -1;
+    // While the minute is computed the screen shows the bar filling, not the battlefield: the
+    // units stand mid-action until the replay shows them.
+    if (map != nullptr) map->display.drawState = 0;
     if (replayScreen != nullptr) replayScreen->ShowProgress(0);
     currentSlice = -1;
     // Sides may have changed since the last action's slices: no list stands until sorted anew.
@@ -192,6 +195,8 @@ void Battle::ComputeAction(bool compute) {
     // The thinning keeps what the sound manager's channels can play at once.
     if (replayScreen != nullptr) soundChannels = replayScreen->GetSoundChannelCount();
     ThinSoundPackets(soundChannels);
+    if (replayScreen != nullptr) replayScreen->ShowProgress(-1);
+    if (map != nullptr) map->display.drawState = 2;
     selectedUnit = remembered;
     sliceBeforeSort = currentSlice;
     SortPackets();

@@ -24,7 +24,7 @@ class ReplayScreen {
   virtual void HideGoStrip() = 0;
   // The next orders phase: the replay's strip goes and the GO strip shows again.
   virtual void ShowGoStrip() = 0;
-  // The computing of the action has reached this slice (0 at its start).
+  // The computing of the action has reached this slice (0 at its start; below 0 it is over).
   virtual void ShowProgress(int32_t slice) = 0;
   // Hot seat: the first player has watched the action; the replay starts again from the turn's
   // start, paused, for the second.

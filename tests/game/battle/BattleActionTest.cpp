@@ -98,7 +98,8 @@ TEST(BattleAction, TheScreenStartsTheReplayOnceTheRecordStandsAtItsStart) {
   // The screen is told after the action, and starts its replay as the program's screen does:
   // a computed action plays, one received waits paused. Neither draws from the game's
   // generator, so the check value logged after the action is the headless battle's. Before
-  // it the screen hides its GO strip and its light and follows the computing every 40 slices.
+  // it the screen hides its GO strip and its light and follows the computing every 40 slices,
+  // the battlefield undrawn meanwhile.
   struct StartingScreen : QuietReplayScreen {
     void HideGoStrip() override { strip += told == 0 ? "hidden " : "late "; }
     void SetBlinkIndicator(bool on) override { strip += on ? "on " : "off "; }
@@ -135,8 +136,10 @@ TEST(BattleAction, TheScreenStartsTheReplayOnceTheRecordStandsAtItsStart) {
     EXPECT_EQ(a->steps, compute ? 2401 : 0);
     EXPECT_EQ(screen.told, 1);
     EXPECT_EQ(screen.strip, "hidden off ");
-    EXPECT_EQ(screen.progressShown, compute ? 62 : 0);
-    EXPECT_EQ(screen.lastProgress, compute ? 2399 : -1);
+    // Every 40 slices from 0 to 2399, then the end of the computing (-1).
+    EXPECT_EQ(screen.progressShown, compute ? 63 : 0);
+    EXPECT_EQ(screen.lastProgress, -1);
+    EXPECT_EQ(battle.map->display.drawState, 2);
     EXPECT_EQ(screen.played, compute);
     EXPECT_EQ(screen.computingThen, 0);
     EXPECT_EQ(screen.previousThen, compute ? 0 : -1);

@@ -215,9 +215,14 @@ void Battle::BuildScreenOfSize(int32_t width, int32_t height) {
 
 void Battle::ShowProgress(int32_t slice) {
   BattleProgressBar* bar = screenParts_ != nullptr ? screenParts_->views.progressBar : nullptr;
-  if (bar != nullptr && bar->SetSlice(slice) && gKernel != nullptr) {
-    gKernel->UpdateScreen();
+  if (bar == nullptr) return;
+  // A slice below 0: the computing is over and the bar goes.
+  if (slice < 0) {
+    bar->SetVisible(0);
+    return;
   }
+  bar->SetVisible(1);
+  if (bar->SetSlice(slice) && gKernel != nullptr) gKernel->UpdateScreen();
 }
 
 void Battle::EnableBlinkIndicator(bool on) {
