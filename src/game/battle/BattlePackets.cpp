@@ -13,6 +13,7 @@
 #include "game/battle/PacketList.h"
 #include "game/battle/ReplayScreen.h"
 #include "game/map/Map.h"
+#include "game/map/MapAppServices.h"
 #include "game/map/MapPacket.h"
 #include "game/map/SmokeCloud.h"
 #include "game/units/Unit.h"

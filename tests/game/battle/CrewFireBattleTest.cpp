@@ -32,6 +32,8 @@
 #include "game/units/tables/Hack.h"
 #include "game/units/tables/InfantryData.h"
 #include "game/units/tables/WeaponData.h"
+#include "game/units/tables/SmallArmsData.h"
+#include "game/units/tables/VehicleData.h"
 #include "game/units/vehicle/Vehicle.h"
 
 namespace {
