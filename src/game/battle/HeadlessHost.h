@@ -10,12 +10,15 @@
 #include "game/map/WindowlessMapApp.h"
 
 // The application as a battle without a window, sound or link sees it: one machine, one human
-// player, options all 0, and the battle in play that the host is told of. It holds the battle
+// player, options 0 but the vehicles shown, and the battle in play that the host is told of. It holds the battle
 // in play, whose units' services the headless battle installs, as the program holds its own.
 // Tests and tools run battles on it; a test host derives from it to record what the battle asks.
 class HeadlessHost : public WindowlessMapApp, public ComputerPlayerHost {
  public:
-  HeadlessHost() { options.fill(0); }
+  HeadlessHost() {
+    options.fill(0);
+    options[44] = 1;  // vehicles shown, as at every start of the program
+  }
   ~HeadlessHost() override = default;
   HeadlessHost(const HeadlessHost&) = delete;
   HeadlessHost& operator=(const HeadlessHost&) = delete;

@@ -221,7 +221,10 @@ class FakeBattle : public MapBattleServices {
 
 class FakeApp : public WindowlessMapApp {
  public:
-  FakeApp() { options.fill(0); }
+  FakeApp() {
+    options.fill(0);
+    options[44] = 1;  // vehicles shown, as at every start of the program
+  }
   TurnExchange& Exchange() override { return link_; }
   BattlefieldScreen& Battlefield() override { return screen_; }
 

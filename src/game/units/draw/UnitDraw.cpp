@@ -21,7 +21,7 @@ namespace {
 constexpr int32_t kOrderLineOption = 7;
 constexpr int32_t kStatusLabelOption = 13;
 constexpr int32_t kHitReportOption = 14;
-constexpr int32_t kPassengerVehicleOption = 44;
+constexpr int32_t kShowVehiclesOption = 44;
 constexpr float kFiringTimerLimit = 10.0f;
 
 int32_t Option(const MapAppServices* app, int32_t index) { return app != nullptr ? app->GetOption(index) : 0; }
@@ -64,10 +64,9 @@ void Unit::DrawOnMap(float scale, float menFactor, float vehicleFactor) {
       }
     }
     if (host == nullptr || !host->IsInsideInputHandler()) UpdateAnimation();
-    if (IsPassenger()) {
-      if (!IsVehicle() && GetIdentificationLevel(false) < 2) return;
-      if (IsVehicle() && Option(app, kPassengerVehicleOption) == 0) return;
-    }
+    // A rider is drawn once the viewer knows it; the V key hides every vehicle.
+    if (!IsVehicle() && IsPassenger() && GetIdentificationLevel(false) < 2) return;
+    if (IsVehicle() && Option(app, kShowVehiclesOption) == 0) return;
   } else {
     // 5: objects.
     const int32_t objectKind = GetInanimateKind();

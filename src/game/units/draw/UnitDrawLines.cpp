@@ -17,6 +17,7 @@
 #include "game/map/MapBattleServices.h"
 #include "game/map/OrderState.h"
 #include "game/units/Unit.h"
+#include "game/units/infantry/Infantry.h"
 #include "game/units/ports/UnitBattleQueries.h"
 #include "game/units/draw/UnitDrawHost.h"
 #include "game/units/ports/UnitOrderHost.h"
@@ -172,8 +173,7 @@ void Unit::DrawPathSegment(bool pauseNext, uint8_t flagByte, int32_t pointKind, 
   const int32_t viewLevel = map->GetViewLevel();
   // 1: the line.
   if (!pick) {
-    // An embarking line has no move mode of the tables: it is drawn as a Move.
-    SetOrderLineStyle(pointKind == kEmbarkKind ? 1 : std::clamp(moveMode, -1, 9), false, IsVehicle());
+    SetOrderLineStyle(std::clamp(moveMode, -1, 9), false, IsVehicle());
     if (host != nullptr) host->DrawTerrainLine(viewLevel > 5, startX, startY, startZ, endX, endY, endZ);
   }
   // 2: the marker at the end point, for the selected unit only.
@@ -318,7 +318,12 @@ void Unit::DrawTargetLine(bool labelled) {
       name.AppendChar(' ');
     }
     GString63 targetName;
-    shown->GetDisplayName(targetName);
+    // The short form: a squad's name would crowd the line.
+    if (const Infantry* infantry = shown->AsInfantryUnit()) {
+      infantry->GetDisplayName(targetName, false);
+    } else {
+      shown->GetDisplayName(targetName);
+    }
     name.Append(targetName);
   }
   GString31 metres;

@@ -16,7 +16,10 @@
 #include "framework/media/RendererRig.h"
 #include "game/map/Map.h"
 #include "game/units/draw/MuzzleFlashModel.h"
+#include "game/units/DataTablesRig.h"
 #include "game/units/TestInfantry.h"
+#include "game/units/infantry/Infantry.h"
+#include "game/units/tables/Hack.h"
 #include "game/units/TestUnitWorld.h"
 #include "game/units/TestVehicle.h"
 #include "game/units/Unit.h"
@@ -177,7 +180,7 @@ class ShadowTank : public Tank {
 
 }  // namespace
 
-TEST(UnitDraw, VehicleShadowIsDrawnOutsideTheVehiclesMatrix) {
+TEST(UnitDraw, VehicleShadowIsDrawnOutsideTheVehiclesMatrixAndVehiclesHideOnTheVKey) {
   DrawRig rig;
   ShadowTank& tank = rig.Add<ShadowTank>(200.0f, 200.0f, 1);
   tank.probe = rig.rig.r.get();
@@ -192,6 +195,14 @@ TEST(UnitDraw, VehicleShadowIsDrawnOutsideTheVehiclesMatrix) {
   tank.identificationLevel = 1;
   tank.DrawOnMap(1.0f, 0.5f, 0.5f);
   EXPECT_EQ(tank.shadows, 1);
+  // With the vehicles hidden (the V key) it is not drawn at all.
+  tank.identificationLevel = 4;
+  rig.world.app.options[44] = 0;
+  tank.DrawOnMap(1.0f, 0.5f, 0.5f);
+  EXPECT_EQ(tank.shadows, 1);
+  rig.world.app.options[44] = 1;
+  tank.DrawOnMap(1.0f, 0.5f, 0.5f);
+  EXPECT_EQ(tank.shadows, 2);
 }
 
 // ---- The driver's choice of order lines ----
@@ -323,14 +334,17 @@ TEST(UnitDrawLines, PathSegmentsWordsAndPreview) {
   EXPECT_EQ(rig.host.labels[0], "Move (withdraw) / Disembark & Hide");
   EXPECT_EQ(rig.host.labels[1], "Sneak (withdraw)");
 
-  // A carried infantry unit's single waypoint is its embarking line.
+  // A carried infantry unit's single waypoint is its embarking line, in the boarding style.
   rig.host.labels.clear();
+  rig.host.lines.clear();
   Foot& rider = rig.Add<Foot>(300.0f, 150.0f, 1);
   rider.carried = true;
   GiveWaypoint(rider, 320.0f, 150.0f, 3);
   rider.DrawPathLines();
   ASSERT_EQ(rig.host.labels.size(), 1u);
   EXPECT_EQ(rig.host.labels[0], "Embark");
+  ASSERT_EQ(rig.host.lines.size(), 1u);
+  EXPECT_EQ(rig.host.lines[0].style, 6);
 
   // A refused preview point takes style 16; an accepted one its mode's alternative style.
   rig.host.lines.clear();
@@ -380,6 +394,26 @@ TEST(UnitDrawLines, TargetLabelNamesDistanceAndKeepsClearOfTheTop) {
   ASSERT_EQ(rig.host.screenTexts.size(), 2u);
   EXPECT_GE(rig.host.screenTexts[0].y, 24);
   EXPECT_GE(rig.host.screenTexts[1].y, 12);
+}
+
+// A squad of the tables is labelled by its short name, as vehicles are: the crew of three is
+// "Crew", not "Bailed-out crew (3 men)".
+TEST(UnitDrawLines, ATargetSquadIsLabelledByItsShortName) {
+  DataTablesRig tables;
+  Hack::LoadTables();
+  DrawRig rig;
+  Foot& own = rig.Add<Foot>(200.0f, 150.0f, 1);
+  Infantry crew;
+  crew.Init(206, 6, 2, 200.0f, 250.0f, 0.0f);
+  crew.side = 0;
+  crew.identificationLevel = 4;
+  rig.world.Lend(&crew);
+  own.target = &crew;
+  own.DrawTargetLine(true);
+  ASSERT_EQ(rig.host.screenTexts.size(), 2u);
+  EXPECT_EQ(rig.host.screenTexts[0].text, std::string(gInfantryClasses[206].ShortName()));
+  EXPECT_EQ(rig.host.screenTexts[0].text, "Crew");
+  own.target = nullptr;
 }
 
 // ---- Target cycling ----
