@@ -71,9 +71,10 @@ void Battle::CompleteGroupOrder() {
       case kOrderFastMove: case kOrderReverse: case kOrderMove: case kOrderHunt: case kOrderSneak: case kOrderCrawl:
       case kOrderRun: case kOrderWithdraw: case kOrderRotate: {
         int32_t own = code;
-        if (code == kOrderWithdraw && unit->CanTakeOrder(kOrderWithdraw)) {
-          own = unit->IsVehicle() || !(unit->GetSpeedClass() == 4 && unit->fatigueLevel <= 2) ? kOrderFastMove
-                                                                                              : kOrderRun;
+        // A member that can withdraw withdraws too, at its own withdrawal pace.
+        const bool withdrawing = code == kOrderWithdraw && unit->CanTakeOrder(kOrderWithdraw);
+        if (withdrawing) {
+          own = unit->GetFastestMoveCode();
         } else if (!leader->IsVehicle() && code == kOrderFastMove && unit->IsVehicle() &&
                    unit->CanTakeOrder(kOrderMove)) {
           own = kOrderMove;
@@ -84,7 +85,10 @@ void Battle::CompleteGroupOrder() {
         unit->CancelMoveOrders();
         const float px = unit->x + dx;
         const float py = unit->y + dy;
-        if (map->IsOnMap(px, py) || !destinationOnMap) unit->AddWaypoint(px, py, own, true, false, true, true);
+        if (map->IsOnMap(px, py) || !destinationOnMap) {
+          unit->withdraw = withdrawing ? 1 : 0;
+          unit->AddWaypoint(px, py, own, true, false, true, true);
+        }
         break;
       }
       case kOrderTarget: case kOrderAmbush: case kOrderSmoke:

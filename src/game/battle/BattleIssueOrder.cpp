@@ -19,12 +19,6 @@ namespace {
 
 using namespace InputModes;
 
-// The code a withdrawal moves with: a vehicle's fast move; infantry runs while fresh.
-int32_t WithdrawMoveCode(const Unit& unit) {
-  if (unit.IsVehicle()) return kOrderFastMove;
-  return unit.GetSpeedClass() == 4 && unit.fatigueLevel <= 2 ? kOrderRun : kOrderFastMove;
-}
-
 }  // namespace
 
 MapUnitView* Battle::GetSelectedUnit() const { return selectedUnit; }
@@ -77,7 +71,7 @@ void Battle::IssueOrder(int32_t code, bool toSelectedWaypoint) {
       TrackPickWithView();
       break;
     case kOrderWithdraw:
-      state.pendingMoveCode = WithdrawMoveCode(*unit);
+      state.pendingMoveCode = unit->GetFastestMoveCode();
       unit->CancelMoveOrders();
       unit->withdraw = 1;
       app.SetInputMode(kMovePick);

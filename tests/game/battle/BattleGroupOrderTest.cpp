@@ -83,3 +83,28 @@ TEST(BattleGroupOrder, UnknownCodesAndAMissingLeaderAreIgnored) {
   EXPECT_EQ(w.battle->groupOrder, 0);
   EXPECT_EQ(w.battle->App().GetInputMode(), InputModes::kNoPick);
 }
+
+// A group told to withdraw withdraws together: each member that can is marked withdrawing and
+// moves at its own withdrawal pace toward its own edge, as the leader does.
+TEST(BattleGroupOrder, AGroupWithdrawalMarksEveryMemberWithdrawing) {
+  int32_t withdrew = 0;
+  const float away[4][2] = {{0.0f, 150.0f}, {150.0f, 0.0f}, {0.0f, -150.0f}, {-150.0f, 0.0f}};
+  for (const auto& step : away) {
+    GroupWorld w;
+    Unit* leader = w.Add(0, 300.0f, 300.0f);
+    Unit* squad = w.Add(0, 320.0f, 300.0f);
+    w.battle->selectedUnit = leader;
+    w.MoveGroup(kOrderWithdraw, 300.0f + step[0], 300.0f + step[1]);
+    if (leader->waypointCount == 0) continue;  // not toward the group's own edge
+    ++withdrew;
+    EXPECT_EQ(leader->withdraw, 1);
+    ASSERT_EQ(squad->waypointCount, 1);
+    EXPECT_EQ(squad->withdraw, 1);
+    EXPECT_EQ(squad->WaypointAt(0).moveMode, Unit::MoveModeOfOrder(squad->GetFastestMoveCode()));
+    // Any other move order clears the mark.
+    w.battle->selectedUnit = leader;
+    w.MoveGroup(kOrderMove, 300.0f + step[0], 300.0f + step[1]);
+    EXPECT_EQ(squad->withdraw, 0);
+  }
+  EXPECT_EQ(withdrew, 1);
+}
