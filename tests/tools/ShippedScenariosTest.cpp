@@ -606,10 +606,9 @@ TEST(ShippedScenarioPlay, ATankOutOfPlayStruckAgainBailsOutNobody) {
   EXPECT_EQ(battle.UnitCount() + battle.laterUnits.Count(), count);
 }
 
-// A gun team down to its last man bails out a crew that its casualties leave with nobody (the
-// crew takes the team's losses, and its class has no more men than those): the crew stays dead
-// through the action, and no live unit of the battle is without men.
-TEST(ShippedScenarioPlay, AGunCrewLeftWithNobodyNeverTakesTheField) {
+// A gun team down to its last man bails out that man: the crew keeps the team's losses and
+// takes the field with him, and no live unit of the battle is without men.
+TEST(ShippedScenarioPlay, AGunTeamDownToItsLastManBailsOutThatMan) {
   PlayWorld world;
   for (const Shipped& shipped : kShipped) {
     HeadlessBattle headless;
@@ -626,9 +625,10 @@ TEST(ShippedScenarioPlay, AGunCrewLeftWithNobodyNeverTakesTheField) {
     team->losses = team->GetFullStrength() - 1;
     const Unit* crew = team->BailOutCrew(false);
     ASSERT_NE(crew, nullptr) << shipped.file;
-    ASSERT_EQ(crew->GetMenPresent(), 0) << shipped.file;
+    ASSERT_EQ(crew->GetMenPresent(), 1) << shipped.file;
+    EXPECT_EQ(crew->losses, crew->GetFullStrength() - 1) << shipped.file;
     report.PlayTurn(41);
-    EXPECT_EQ(crew->alive, 0) << shipped.file;
+    EXPECT_EQ(crew->alive != 0, crew->GetMenPresent() > 0) << shipped.file;
     for (int32_t i = 0; i < battle.UnitCount(); ++i) {
       const Unit* unit = battle.UnitAt(i);
       EXPECT_FALSE(unit->IsInfantry() && unit->alive != 0 && unit->GetMenPresent() <= 0) << shipped.file << " unit " << i;

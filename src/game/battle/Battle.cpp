@@ -555,7 +555,7 @@ void Battle::ComputeScoreShares(bool onlyIdentified, float* share0, float* share
   for (int32_t i = 0; i < units.Count(); ++i) {
     const Unit* unit = UnitAt(i);
     if (!unit->HasSurrendered()) continue;
-    float v = unit->GetPurchaseCost();
+    float v = unit->GetFreshPurchaseCost();
     const int32_t full = unit->GetFullStrength();
     if (v == 0.0f || full <= 0) continue;
     v = ScoredValue(*unit, v);

@@ -749,7 +749,7 @@ float Campaign::SideStrength(GGroup& group, int32_t side) {
     if (!unit->IsInfantry() && !unit->IsVehicle()) continue;
     const int32_t full = unit->GetFullStrength();
     if (full <= 0) continue;
-    sum += unit->GetPurchaseCost() * static_cast<float>(unit->GetMenPresent()) / static_cast<float>(full);
+    sum += unit->GetFreshPurchaseCost() * static_cast<float>(unit->GetMenPresent()) / static_cast<float>(full);
   }
   return sum;
 }

@@ -415,6 +415,7 @@ bool Unit::WantsToFire() const {
 }
 
 float Unit::GetPurchaseCost() const { return 0.0f; }
+float Unit::GetFreshPurchaseCost() const { return GetPurchaseCost(); }
 bool Unit::CanSplit() const { return false; }
 void Unit::AssessHit(int32_t, Unit*, bool, float, bool, float*, float*, float*, int32_t& count, float) { count = 0; }
 float Unit::VisibilityTo(const Unit*) const { return 0.0f; }

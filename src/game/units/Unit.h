@@ -286,6 +286,9 @@ class Unit : public GBoundingBox, public MapUnitView, public MapPathUnit {
   // threshold.
   virtual float EvaluateCandidateTarget(Unit* candidate, bool forReal = false);  // slot 103
   virtual float GetPurchaseCost() const;                                     // slot 104
+  // The price of the unit as bought, whatever it has lost since: what its casualties and its
+  // surrender cost its side. It leaves the game's generator as it was.
+  virtual float GetFreshPurchaseCost() const;
   virtual bool CanSplit() const;                                             // slot 105
   // The harm 0..3.4 the selector's weapon with the kind does to the other unit (see
   // AITargeting::WeaponEffect); the base forwards.

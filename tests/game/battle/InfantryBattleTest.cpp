@@ -822,3 +822,42 @@ TEST(InfantryBattle, ASquadSavedHidingIsReadBackHiding) {
   }
   EXPECT_EQ(postures, (std::vector<int32_t>{5, 2}));
 }
+
+// Men crushed by a collapsing building fall without the casualty shout or the falling mark: the
+// map's form of the casualties is the quiet one; fire's is not.
+TEST(InfantryBattle, ABuildingsCollapseDownsMenQuietly) {
+  InfantryBattleRig rig;
+  ASSERT_GE(rig.squadClass, 0);
+  Infantry* crushed = rig.AddSquad(0, 300.0f, 300.0f);
+  SeedRandom(11);
+  static_cast<MapUnitView&>(*crushed).TakeCasualties(crushed->GetMenPresent(), 0.5f);
+  EXPECT_GT(crushed->losses, 0);
+  EXPECT_EQ(crushed->casualtyFlag, 0);
+  Infantry* shot = rig.AddSquad(0, 400.0f, 300.0f);
+  SeedRandom(11);
+  shot->TakeCasualties(shot->GetMenPresent(), 0.5f, false);
+  EXPECT_EQ(shot->losses, crushed->losses);
+  EXPECT_EQ(shot->casualtyFlag, 1);
+}
+
+// A squad's casualties are valued at the price of the squad as bought, not of what is left of
+// it: a wiped-out squad costs its side what a whole one is worth, and asking leaves the game's
+// generator alone (the score on the screen asks at any moment).
+TEST(InfantryBattle, CasualtiesAreValuedAtTheFreshSquadsPrice) {
+  InfantryBattleRig rig;
+  ASSERT_GE(rig.squadClass, 0);
+  Infantry* whole = rig.AddSquad(0, 300.0f, 300.0f);
+  Infantry* hit = rig.AddSquad(0, 400.0f, 300.0f);
+  const float price = whole->GetFreshPurchaseCost();
+  EXPECT_EQ(hit->GetFreshPurchaseCost(), price);
+  SeedRandom(3);
+  hit->TakeCasualties(hit->GetMenPresent(), 0.5f, true);
+  ASSERT_EQ(hit->alive, 1);
+  EXPECT_LT(hit->GetPurchaseCost(), price * 0.9f);  // what is left is worth less
+  hit->TakeCasualties(hit->GetMenPresent(), 1.0f, true);
+  ASSERT_EQ(hit->alive, 0);
+  const uint32_t before = RandomState();
+  EXPECT_EQ(hit->GetCasualtyValue(), price);
+  EXPECT_EQ(whole->GetCasualtyValue(), 0.0f);
+  EXPECT_EQ(RandomState(), before);
+}

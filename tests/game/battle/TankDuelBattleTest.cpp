@@ -323,3 +323,32 @@ TEST(TankDuelBattle, ADrivingTankIsHarderToHitByItsShareOfTheGroundsSpeed) {
   EXPECT_NEAR(firstChance(), 0.4f * standing, 1e-5f);
   tank.speed = speed;
 }
+
+// A tank that lost two of its five men bails out the three left: a team of the five-man crew
+// class that keeps the tank's two losses.
+TEST(TankDuelBattle, ABailedOutCrewKeepsItsMenPresentAndItsLosses) {
+  DuelRig rig;
+  rig.Duel(800.0f);
+  rig.headless.Go(1);  // the set-up GO: the battle runs
+  rig.attacker->losses = 2;
+  ASSERT_EQ(rig.attacker->GetMenPresent(), 3);
+  Unit* crew = rig.attacker->BailOutCrew(false);
+  ASSERT_NE(crew, nullptr);
+  EXPECT_EQ(crew->classIndex, 208);  // German crews of one to eight men from 204
+  EXPECT_EQ(crew->GetMenPresent(), 3);
+  EXPECT_EQ(crew->losses, 2);
+  EXPECT_EQ(crew->GetFullStrength(), 5);
+}
+
+// A tank whose gun is wrecked and whose machine guns are empty looks for no shot however long it
+// has waited; with the gun whole it fires once its interval is up.
+TEST(TankDuelBattle, ATankWithAWreckedGunAndNoMachineGunNeverTimesAShot) {
+  DuelRig rig;
+  rig.Duel(300.0f);
+  rig.headless.Go(1);
+  Vehicle& tank = *rig.attacker;
+  tank.sliceCount = 2000;
+  EXPECT_TRUE(tank.CheckShotTiming());
+  tank.gunDestroyed = 1;
+  EXPECT_FALSE(tank.CheckShotTiming());
+}

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/units/tables/VehicleData.h"
+#include "game/units/orders/OrderCode.h"
 #include "game/units/ports/VehicleServices.h"
 #include "game/units/TestUnit.h"
 
@@ -22,6 +23,9 @@ class TestVehicle : public TestUnit, public VehicleServices {
   bool IsEmplacement() const override { return emplacement; }
   bool HasTurret() const override { return turret; }
   bool IsButtoned() const override { return buttoned; }
+  // As a vehicle: its gun whole, and its fastest move a plain fast move.
+  bool IsMainWeaponUsable() const override { return mainWeapon; }
+  int32_t GetFastestMoveCode() const override { return kOrderFastMove; }
   uint16_t* GetSecondAmmo() override { return secondAmmo.data(); }
   int32_t GetSmallArmsEntry() const override { return smallArmsEntry; }
   Unit* GetPassenger(int32_t place) const override { return passengers.at(static_cast<size_t>(place)); }

@@ -376,8 +376,9 @@ class Infantry : public Unit, public InfantryServices {
   // charges and antitank weapons may go with them. A quiet loss shouts no casualty voice and
   // leaves the falling-figure mark alone. True when anyone fell.
   bool TakeCasualties(int32_t rolls, float chance, bool quiet);
-  // The map's form (a collapsing building, a crew leaving its gun): not quiet.
-  void TakeCasualties(int32_t count, float chance) override { TakeCasualties(count, chance, false); }
+  // The quiet form the map and the bail-out use: men crushed by a collapsing building, and a
+  // crew's men who never got out, shout nothing.
+  void TakeCasualties(int32_t count, float chance) override { TakeCasualties(count, chance, true); }
   void TakeQuietCasualties(float chance) override;
   void AddSuppression(float amount, bool noFanaticHold) { SetSuppression(suppression + amount, noFanaticHold); }
   // A hit of the damage: casualties at damage / 725 a die, then the shock, the reaction and,
@@ -599,6 +600,7 @@ class Infantry : public Unit, public InfantryServices {
   // Purchase value; fresh prices the squad at full strength.
   float GetPurchaseCost(bool fresh) const;
   float GetPurchaseCost() const override { return GetPurchaseCost(false); }  // slot 104
+  float GetFreshPurchaseCost() const override;
   // Between battles: ammunition, then perhaps one more antitank weapon and charge.
   void ResupplyAmmo() override;                                              // slot 20
   // The chance of a supply setting (0..5).

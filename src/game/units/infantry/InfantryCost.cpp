@@ -60,6 +60,18 @@ float Infantry::GetPurchaseCost(bool fresh) const {
   return AdjustCostForRating(c);
 }
 
+float Infantry::GetFreshPurchaseCost() const {
+  // A new squad is drawn from a state of its class's own, so that every squad of a class costs
+  // alike and the price does not change with when it is asked (the score on the screen asks at
+  // any moment).
+  const uint32_t saved = RandomState();
+  SeedRandom(0x9E3779B9u ^ (static_cast<uint32_t>(classIndex) << 8) ^ (static_cast<uint32_t>(nationalityCode) << 4) ^
+             static_cast<uint32_t>(rating));
+  const float cost = GetPurchaseCost(true);
+  SeedRandom(saved);
+  return cost;
+}
+
 float Infantry::SupplyChance(int32_t setting, int32_t line) {
   switch (setting) {
     case 0: return 0.95f;

@@ -313,7 +313,8 @@ bool Unit::CheckShotTiming() {
   }
   int32_t c = 0;
   if (const VehicleServices* vehicle = AsVehicle()) {
-    if (!HasMainWeapon() && !CanFireAnyMachineGun()) return false;
+    // A wrecked gun fires no more than a missing one.
+    if (!(HasMainWeapon() && IsMainWeaponUsable()) && !CanFireAnyMachineGun()) return false;
     if (vehicle->IsButtoned()) {
       c = far ? 10 : 8;
     } else {

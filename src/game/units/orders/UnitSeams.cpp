@@ -144,7 +144,7 @@ float Unit::GetPointValue(bool& counted) const {
 }
 
 float Unit::GetCasualtyValue() const {
-  const float cost = GetPurchaseCost();
+  const float cost = GetFreshPurchaseCost();
   if (alive == 0 && status == 0) return cost;
   const int32_t full = GetFullStrength();
   if (full == 0) return 0.0f;

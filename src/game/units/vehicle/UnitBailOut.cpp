@@ -40,7 +40,12 @@ Unit* Unit::BailOutCrew(bool noAmmunition) {
   if (present <= 0 || total <= 0) return nullptr;
   const VehicleServices* vehicle = AsVehicle();
   if (vehicle != nullptr && vehicle->IsBoat()) return nullptr;
-  const int32_t size = std::min(IsAxis() ? 8 : 7, present);
+  // The team is made of the class of the whole crew (as many as a team can hold) and loses
+  // those who did not get out, so that it keeps the men present and the unit's losses; a class
+  // of only the men present would lose its losses a second time.
+  const int32_t largest = IsAxis() ? 8 : 7;
+  const int32_t size = std::min(largest, present);
+  const int32_t whole = std::min(largest, total);
   int32_t base = 0;
   switch (GetKindGroup()) {
     case 0: base = 204; break;
@@ -52,7 +57,7 @@ Unit* Unit::BailOutCrew(bool noAmmunition) {
     default: FatalError(__LINE__, "Unit.cpp");
   }
   const float crewFacing = static_cast<float>(Random(360));
-  Unit* crew = CreateUnit(kInfantry, base + size - 1, nationalityCode, 0);
+  Unit* crew = CreateUnit(kInfantry, base + whole - 1, nationalityCode, 0);
   if (crew == nullptr) FatalError(__LINE__, "Unit.cpp");
   crew->x = x;
   crew->y = y;
@@ -66,7 +71,7 @@ Unit* Unit::BailOutCrew(bool noAmmunition) {
   crew->identificationLevel = IsIdentified() ? identificationLevel : 0;
   crew->countsForPoints = 0;
   if (InfantryServices* team = crew->AsInfantry()) team->SetOriginUnit(this);
-  crew->TakeCasualties(total - size, 1.0f);
+  crew->TakeCasualties(whole - size, 1.0f);
   if (vehicle == nullptr) {
     crew->SetSuppression(suppression, false);
     losses += present;

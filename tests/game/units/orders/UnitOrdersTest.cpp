@@ -926,7 +926,7 @@ TEST(UnitBailOut, CrewSizeClassAndHandOver) {
   ASSERT_NE(team, nullptr);
   EXPECT_EQ(team->classIndex, 46);
   EXPECT_EQ(team->identificationLevel, 0);
-  EXPECT_EQ(rig.CrewAt(1).casualties, 2);
+  EXPECT_EQ(rig.CrewAt(1).casualties, 0);
   EXPECT_FLOAT_EQ(rig.CrewAt(1).casualtyChance, 1.0f);
   Tank second;
   second.Setup(200.0f, 200.0f, 30.0f, 3, 2);  // group 2
