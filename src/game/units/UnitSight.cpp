@@ -11,6 +11,7 @@
 #include "game/map/Map.h"
 #include "game/map/MapBattleServices.h"
 #include "game/units/Unit.h"
+#include "game/units/ports/InanimateServices.h"
 #include "game/units/ports/UnitBattleQueries.h"
 #include "game/units/ports/UnitServices.h"
 
@@ -244,7 +245,9 @@ void Unit::AppendTerrainTextAt(GString& text, float px, float py, bool topFloor)
     const Unit* obstacle = nullptr;
     for (int32_t i = 0; i < battle->GetUnitCount() && obstacle == nullptr; ++i) {
       const Unit* other = UnitOfView(battle->GetUnit(i));
-      if (other == nullptr || !other->IsInanimate()) continue;
+      // Only a roadblock or wire is the obstacle; markers and mines nearby say nothing of it.
+      const int32_t kind = other != nullptr ? other->GetInanimateKind() : -1;
+      if (kind != InanimateServices::kRoadblockKind && kind != InanimateServices::kWireKind) continue;
       const float dx = other->x - px;
       const float dy = other->y - py;
       if (dx * dx + dy * dy <= 50.0f * 50.0f) obstacle = other;

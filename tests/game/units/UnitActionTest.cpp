@@ -361,8 +361,12 @@ TEST(UnitSight, TerrainUnderTheUnitAndItsName) {
 
   // A roadblock of the enemy's that the viewer has not seen is not named.
   map.FillTileCells(20, 20, 4, map.ElevationAt(410.0f, 410.0f));
-  TestUnit* none = nullptr;
-  (void)none;
+  // A friendly reference point beside it, seen and listed first, does not give it away.
+  TestInanimate reference;
+  reference.objectKind = 2;  // a target reference point
+  reference.SetPosition(400.0f, 410.0f);
+  reference.identificationLevel = 4;
+  rig.Join(reference);
   TestInanimate roadblock;
   roadblock.SetPosition(410.0f, 410.0f);
   rig.Join(roadblock);

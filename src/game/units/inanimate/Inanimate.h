@@ -16,8 +16,8 @@ class Map;
 // drawn on the map; minefields are the only ones that act.
 class Inanimate : public Unit, public InanimateServices {
  public:
-  static constexpr int32_t kRoadblock = 0;
-  static constexpr int32_t kWire = 1;
+  static constexpr int32_t kRoadblock = kRoadblockKind;
+  static constexpr int32_t kWire = kWireKind;
   static constexpr int32_t kReferencePoint = 2;
   static constexpr int32_t kAmbushMarker = 3;
   static constexpr int32_t kPersonnelMines = 4;
