@@ -15,6 +15,7 @@ class RendererProbe : public GGraph3D {
  public:
   using GGraph3D::ClipVertex;
   using GGraph3D::CompareTranslucentItems;
+  using GGraph3D::Current;
   using GGraph3D::GGraph3D;
   using GGraph3D::TranslucentItem;
   uint32_t Colour() const { return colour_; }

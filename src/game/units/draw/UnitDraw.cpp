@@ -13,6 +13,7 @@
 #include "game/units/draw/UnitDrawHost.h"
 #include "game/units/ports/VehicleServices.h"
 #include "game/units/ports/UnitServices.h"
+#include "game/units/vehicle/Vehicle.h"
 
 bool Unit::gDrawTimerLogged = false;
 
@@ -123,6 +124,7 @@ void Unit::DrawOnMap(float scale, float menFactor, float vehicleFactor) {
     }
     if (!IsInanimate()) g->RotateZ(facing - 90.0f);
     OrientToGround();
+    if (const Vehicle* vehicle = AsVehicleUnit()) vehicle->TiltModelOnGround();
     ApplyModelScale(scale);
     if (IsVehicle()) {
       const float drop = GetModelDrop();

@@ -62,6 +62,15 @@ void Vehicle::Draw(bool) {
   if (drawer != nullptr) drawer->DrawVehicle(*this, drawClip != 0, drawSize);
 }
 
+void Vehicle::TiltModelOnGround() const {
+  GGraph3D* g = gGraph3D;
+  if (g == nullptr) return;
+  g->RotateX(hullPitch);
+  g->RotateY(hullRoll);
+  constexpr float kWreckList = 3.7f;
+  if (alive == 0 && !HasMainWeapon() && !IsEmplacement()) g->RotateY(kWreckList);
+}
+
 void Vehicle::DrawShadow(float scale, bool clip) {
   VehicleDrawer* drawer = GetVehicleDrawer();
   if (drawer != nullptr) drawer->DrawVehicleShadow(*this, scale, clip);

@@ -609,6 +609,9 @@ class Vehicle : public Unit, public VehicleServices {
 
   void TakeDamage(Unit* firer, int32_t weapon, int32_t ammoKind, float px, float py, float pz) override;
   void Draw(bool pick) override;
+  // Turns the renderer's matrix by the hull's pitch and roll on the ground (OrientToGround
+  // first), and a wreck without a gun by its list.
+  void TiltModelOnGround() const;
   void UpdateSlice(int32_t slice) override;
   void ReactToDanger() override;
   void MoveAlongWaypoints() override;

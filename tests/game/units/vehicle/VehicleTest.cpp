@@ -7,6 +7,8 @@
 
 #include "framework/core/GString63.h"
 #include "framework/core/Quorl.h"
+#include "framework/media/GTransform.h"
+#include "framework/media/RendererRig.h"
 #include "game/units/TestInfantry.h"
 #include "game/units/VehicleRig.h"
 #include "game/units/tables/UnitCodes.h"
@@ -675,6 +677,27 @@ TEST(VehicleMovement, GroundTiltAndGunTilt) {
   tank->turretOffset = -225.0f;
   EXPECT_EQ(tank->GetTiltAlongGun(), tilt);
   tank->turretOffset = 0.0f;
+  // Drawn, the model turns with the hull: its nose rises up the slope, and a wreck without a
+  // gun lists a further 3.7 degrees.
+  {
+    RecordingRig renderer;
+    gGraph3D = renderer.r.get();
+    const auto turned = [&renderer, &tank] {
+      renderer.r->LoadIdentity();
+      tank->TiltModelOnGround();
+      return renderer.r->Current();
+    };
+    constexpr float kRad = 3.14159265f / 180.0f;
+    const GTransform live = turned();
+    EXPECT_NEAR(live.m[1][2], std::sin(tank->hullPitch * kRad), 1e-5f);
+    tank->alive = 0;
+    ASSERT_FALSE(tank->HasMainWeapon());
+    const GTransform wreck = turned();
+    EXPECT_NEAR(live.m[0][0], std::cos(tank->hullRoll * kRad), 1e-5f);
+    EXPECT_NEAR(wreck.m[0][0], std::cos((tank->hullRoll + 3.7f) * kRad), 1e-5f);
+    tank->alive = 1;
+    gGraph3D = nullptr;
+  }
   // The rules' road types are the structures, 31 and above: a bridge or a building lies level,
   // a plain road (8) tilts with the ground.
   rig.SetTerrain(100.0f, 100.0f, 8);
