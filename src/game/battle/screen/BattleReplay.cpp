@@ -64,6 +64,10 @@ void Battle::ReplayStep() {
     }
   }
   if (!r.seeking && replayScreen != nullptr) replayScreen->ShowSeconds(r.current / Replay::kSlicesPerSecond);
+  // A selected unit the replay hides, kills out of sight or takes off the map is let go, and the
+  // panel follows what the replay did to the one still selected.
+  DropUnshowableSelection();
+  if (selectedUnit != nullptr) InvalidateInfoPanel();
 }
 
 void Battle::SeekReplay(int32_t slice) {

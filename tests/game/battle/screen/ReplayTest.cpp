@@ -557,3 +557,17 @@ TEST_F(ReplayTest, ShotEffectsFromPacketsAndTheirBadInput) {
 }
 
 }  // namespace
+
+// A selected unit stays selected while the replay shows it, and is let go in the step that
+// takes it off the map.
+TEST_F(ReplayTest, TheReplayLetsGoOfASelectedUnitItTakesOffTheMap) {
+  Sound(40, 1);
+  battle->StartReplay();
+  battle->selectedUnit = unit;
+  RunFor(500);
+  EXPECT_EQ(battle->selectedUnit, unit);
+  unit->x = 19998.0f;
+  unit->y = 19998.0f;
+  RunFor(25);
+  EXPECT_EQ(battle->selectedUnit, nullptr);
+}
