@@ -10,6 +10,8 @@
 #include "framework/media/NetLink.h"
 #include "framework/ui/GLabel.h"
 #include "framework/ui/GTextEntry.h"
+#include "game/battle/Battle.h"
+#include "game/battle/screen/BattleScreenParts.h"
 #include "platform/PNetHost.h"
 #include "platform/PNetMemoryTransport.h"
 
@@ -245,6 +247,50 @@ TEST_F(HostilePeer, TheGameGoesUpAndAnUnreadableTurnIsRefused) {
   std::string after;
   ASSERT_TRUE(host.rig.app->TcpHost().WriteOrders(false, after));
   EXPECT_EQ(after, before);
+}
+
+// The host's battle past its set-up, with the peer's battle screen up: the orders phase.
+void BringToOrders(HostedRig& host) {
+  host.rig.app->GetBattle()->setupPhase = 0;
+  host.Send(std::string(1, '\x02'));
+  host.Send(std::string(1, '\x0b'));
+  ASSERT_EQ(host.rig.app->Tcp().GetState(), TCPIP_STATE_ORDERS);
+  gPeerGot.clear();
+}
+
+// The peer's orders (the host's own, which fit its battle) in data messages and the end.
+void SendPeerOrders(HostedRig& host) {
+  std::string orders;
+  ASSERT_TRUE(host.rig.app->TcpHost().WriteOrders(false, orders));
+  for (size_t at = 0; at < orders.size(); at += 8191) host.Send("\x06" + orders.substr(at, 8191));
+  host.Send(std::string(1, '\x07'));
+}
+
+TEST_F(HostilePeer, TheComputedActionWaitsForTheOpponentsReceiptBeforeItsReplayPlays) {
+  HostedRig host(mem_);
+  BringToOrders(host);
+  SendPeerOrders(host);
+  WRApplication& app = *host.rig.app;
+  ASSERT_EQ(app.Tcp().GetState(), TCPIP_STATE_ORDERS_RECEIVED);
+  Battle& battle = *app.GetBattle();
+  GView* replayPanel = battle.Screen().views.replayPanel;
+  ASSERT_NE(replayPanel, nullptr);
+  // GO answers; the answer read back, this machine (the host, of equal rating) computes and
+  // sends the action.
+  battle.DoCommand(9);
+  host.Pump();
+  host.Pump();
+  ASSERT_EQ(app.Tcp().GetState(), TCPIP_STATE_WAITING_FOR_RECEIPT);
+  EXPECT_FALSE(gPeerGot.empty());
+  EXPECT_TRUE(app.Tcp().HasProgress());
+  // Sent, not yet received: the replay stands at its start, its panel hidden.
+  EXPECT_EQ(battle.replayState, Replay::kPaused);
+  EXPECT_FALSE(replayPanel->IsVisible());
+  host.Send(std::string(1, '\x0d'));
+  EXPECT_EQ(app.Tcp().GetState(), TCPIP_STATE_REPLAY);
+  EXPECT_EQ(battle.replayState, Replay::kPlaying);
+  EXPECT_TRUE(replayPanel->IsVisible());
+  EXPECT_FALSE(app.Tcp().HasProgress());
 }
 
 TEST_F(HostilePeer, JoiningMachineRefusesADamagedGame) {
