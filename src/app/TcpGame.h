@@ -156,7 +156,6 @@ class TcpGame {
   void SetResultsShown(bool shown) { resultsShown_ = shown ? 1 : 0; }
   // The opponent said the game is over, or this machine shows the results.
   bool BattleOver() const { return gameOver_ != 0 || resultsShown_ != 0; }
-  bool AreOrdersFinished() const { return ordersFinished_ != 0; }
   void SetNextBattleReady(bool ready) { nextBattleReady_ = ready ? 1 : 0; }
   bool IsNextBattleReady() const { return nextBattleReady_ != 0; }
   // The transfer progress: whether shown, its total and the bytes done.
@@ -205,7 +204,6 @@ class TcpGame {
   uint8_t gameOver_ = 0;
   uint8_t resultsShown_ = 0;
   uint8_t left_ = 0;
-  uint8_t ordersFinished_ = 0;
   uint8_t hasProgress_ = 0;
   uint8_t hasWaiting_ = 0;
   uint32_t progressTotal_ = 1;

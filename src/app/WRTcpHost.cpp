@@ -171,6 +171,10 @@ void WRTcpHost::PrepareReceivedReplay() {
 
 void WRTcpHost::Autosave() { app_.Autosave(false); }
 
+bool WRTcpHost::AreOrdersFinished() const { return app_.FileSettings().ordersFinished != 0; }
+
+void WRTcpHost::SetOrdersFinished(bool finished) { app_.FileSettings().ordersFinished = finished ? 1 : 0; }
+
 void WRTcpHost::OpenHostBattleScreen() {
   Battle* battle = app_.GetBattle();
   // The hand-over screen still stands (an operation's next battle): passing it opens the

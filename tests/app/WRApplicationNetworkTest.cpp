@@ -10,8 +10,11 @@
 #include "framework/media/NetLink.h"
 #include "framework/ui/GLabel.h"
 #include "framework/ui/GTextEntry.h"
+#include "framework/core/GFile.h"
 #include "game/battle/Battle.h"
+#include "game/map/TurnExchange.h"
 #include "game/battle/screen/BattleScreenParts.h"
+#include "platform/PFile.h"
 #include "platform/PNetHost.h"
 #include "platform/PNetMemoryTransport.h"
 
@@ -291,6 +294,45 @@ TEST_F(HostilePeer, TheComputedActionWaitsForTheOpponentsReceiptBeforeItsReplayP
   EXPECT_EQ(battle.replayState, Replay::kPlaying);
   EXPECT_TRUE(replayPanel->IsVisible());
   EXPECT_FALSE(app.Tcp().HasProgress());
+}
+
+TEST_F(HostilePeer, TheWaitingMachinesAutosaveReloadsAsATurnWithItsOrdersFinished) {
+  HostedRig host(mem_);
+  BringToOrders(host);
+  SendPeerOrders(host);
+  WRApplication& app = *host.rig.app;
+  // The opponent computes this turn: this machine autosaves and waits for the action.
+  app.TcpHost().SetComputeHere(false);
+  app.GetBattle()->DoCommand(9);
+  host.Pump();
+  ASSERT_EQ(app.Tcp().GetState(), TCPIP_STATE_WAITING_FOR_ACTION);
+  // The game on the screen takes orders again next turn: only the file keeps the flag.
+  EXPECT_FALSE(app.Exchange().IsNoOrdersTurn());
+  const std::string path = host.rig.folder.Native() + "Saved Games/Autosave.wrb";
+  auto* file = new GFile();
+  ASSERT_TRUE(file->IFile(PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting), path.c_str(),
+                          GFile::kModeReadGameFile));
+  ASSERT_TRUE(app.ReadGameFile(file, nullptr));
+  delete file;
+  // What the battle screen works out as it opens on the game.
+  app.GetBattle()->ComputeStrengthRatios();
+  // Reloaded, the turn takes no orders, whatever the connection's state.
+  app.Tcp().SetState(TCPIP_STATE_ORDERS);
+  EXPECT_TRUE(app.Exchange().IsNoOrdersTurn());
+  EXPECT_TRUE(app.IsNetworkOrdersLocked());
+  // GO exchanges the finished orders; then the next orders phase takes orders again.
+  app.TcpHost().SetComputeHere(true);
+  app.Tcp().SetState(TCPIP_STATE_COMPUTING_ACTION);
+  app.Tcp().FinishOrdersExchange();
+  EXPECT_EQ(app.Tcp().GetState(), TCPIP_STATE_UPLOADING_ACTION);
+  EXPECT_FALSE(app.Exchange().IsNoOrdersTurn());
+  app.Tcp().SetState(TCPIP_STATE_ORDERS);
+  EXPECT_FALSE(app.IsNetworkOrdersLocked());
+  // A one-machine game never holds such a turn.
+  app.FileSettings().ordersFinished = 1;
+  app.SetConnectionType(0);
+  EXPECT_FALSE(app.Exchange().IsNoOrdersTurn());
+  EXPECT_FALSE(app.IsNetworkOrdersLocked());
 }
 
 TEST_F(HostilePeer, JoiningMachineRefusesADamagedGame) {
