@@ -129,7 +129,12 @@ class TcpGame {
   void RequestTimerOff(bool on);
   bool IsTimerOffRequested(bool opponent) const { return (opponent ? timerOffOpponent_ : timerOffOwn_) != 0; }
   bool IsClockStopped() const { return clockStopped_ != 0; }
-  void StopClock() { clockStopped_ = 1; }
+  // The results screen: the turn's clock stops and no longer counts, so that no time limit
+  // ends a replay or orders behind it.
+  void StopClock() {
+    clockStart_ = 0;
+    clockStopped_ = 1;
+  }
 
   // ---- Radio ----
   // Sends a chat line (1 to 255 characters; control characters are dropped) and shows it as
