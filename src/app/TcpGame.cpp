@@ -575,7 +575,9 @@ void TcpGame::FinishOrdersExchange() {
   }
   Move(TCPIP_STATE_COMPUTING_ACTION);
   host_app_.IssueGo();
-  if (failed_ != 0) return;
+  // A GO that ended the battle computed nothing: the results stand (state 23), and there is
+  // no action to send.
+  if (failed_ != 0 || state_ != TCPIP_STATE_COMPUTING_ACTION) return;
   Move(TCPIP_STATE_UPLOADING_ACTION);
   if (!PrepareUpload(false)) return;
   SendState(TCPIP_MSG_ACTION_SIZE, transfer_.Size());

@@ -335,6 +335,34 @@ TEST_F(HostilePeer, TheWaitingMachinesAutosaveReloadsAsATurnWithItsOrdersFinishe
   EXPECT_FALSE(app.IsNetworkOrdersLocked());
 }
 
+TEST_F(HostilePeer, AGoThatEndsTheBattleSendsNothingButTheGameOver) {
+  // GO of this side's orders, and the GO with which this machine would compute the action.
+  for (const bool computing : {false, true}) {
+    HostedRig host(mem_);
+    BringToOrders(host);
+    WRApplication& app = *host.rig.app;
+    Battle& battle = *app.GetBattle();
+    // This machine's side (Axis) is beaten: it gives up at its GO.
+    battle.strengthRatio[0] = 0.1f;
+    battle.strengthRatio[1] = 1.0f;
+    if (computing) {
+      app.TcpHost().SetComputeHere(true);
+      app.Tcp().SetState(TCPIP_STATE_COMPUTING_ACTION);
+      app.Tcp().FinishOrdersExchange();
+    } else {
+      battle.DoCommand(9);
+    }
+    host.Pump();
+    EXPECT_EQ(battle.endState[0], 2) << computing;
+    EXPECT_NE(app.GetResultsView(), nullptr) << computing;
+    EXPECT_EQ(app.Tcp().GetState(), TCPIP_STATE_VICTORY_SCREEN) << computing;
+    EXPECT_FALSE(app.Tcp().HasProgress()) << computing;
+    EXPECT_FALSE(app.Tcp().Transfer().HasOutgoing()) << computing;
+    EXPECT_EQ(gPeerGot, std::vector<std::string>{std::string(1, '\x11')}) << computing;
+    TearDown();
+  }
+}
+
 TEST_F(HostilePeer, JoiningMachineRefusesADamagedGame) {
   std::string game;
   {
