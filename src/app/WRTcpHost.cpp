@@ -108,7 +108,10 @@ bool WRTcpHost::OpenReceivedGame(const std::string& bytes) {
   // The reader takes and deletes the file; a refused game leaves a fresh main screen with
   // the game file's alert.
   app_.OpenChosenGame(file);
-  return app_.GetBattle() != nullptr;
+  if (app_.GetBattle() == nullptr) return false;
+  // The game is saved on this machine under the name it was given on the host's.
+  app_.SetSaveName(app_.FileSettings().gameName);
+  return true;
 }
 
 bool WRTcpHost::MergeReceivedTurn(const std::string& bytes, bool allSides, bool answer) {

@@ -11,6 +11,7 @@
 #include "framework/ui/GLabel.h"
 #include "framework/ui/GTextEntry.h"
 #include "framework/core/GFile.h"
+#include "framework/core/GString255.h"
 #include "game/battle/Battle.h"
 #include "game/map/TurnExchange.h"
 #include "game/battle/screen/BattleScreenParts.h"
@@ -363,10 +364,11 @@ TEST_F(HostilePeer, AGoThatEndsTheBattleSendsNothingButTheGameOver) {
   }
 }
 
-TEST_F(HostilePeer, JoiningMachineRefusesADamagedGame) {
+TEST_F(HostilePeer, JoiningMachineRefusesADamagedGameAndNamesAGoodOneAsTheHostDoes) {
   std::string game;
   {
     ShellRig source(true);
+    source.app->FileSettings().gameName.Assign("Hill 112");
     ASSERT_TRUE(source.app->TcpHost().WriteWholeGame(game));
   }
   for (int damaged = 1; damaged >= 0; --damaged) {
@@ -377,6 +379,9 @@ TEST_F(HostilePeer, JoiningMachineRefusesADamagedGame) {
     LinkAllBitmaps(rig.folder);
     rig.app->ShowMainScreen(true);
     rig.app->DoCommand(62);
+    GString255 last;
+    last.Assign("Last Game");
+    rig.app->SetSaveName(last);
     rig.app->DoCommand(WRApplication::kCommandConnect);
     ASSERT_EQ(rig.app->Tcp().GetState(), TCPIP_STATE_CLIENT_DOWNLOADING_GAME);
     std::string sent = game;
@@ -404,8 +409,13 @@ TEST_F(HostilePeer, JoiningMachineRefusesADamagedGame) {
       EXPECT_TRUE(rig.app->Tcp().HasFailed());
       EXPECT_NE(rig.app->GetAlertBox(), nullptr);
     } else {
-      EXPECT_NE(rig.app->GetBattle(), nullptr);
+      ASSERT_NE(rig.app->GetBattle(), nullptr);
       EXPECT_FALSE(rig.app->Tcp().HasFailed());
+      // The game is saved here under the name it has on the host.
+      rig.app->ShowSavePanel(false);
+      GString255 name;
+      rig.app->GetSaveName(name);
+      EXPECT_STREQ(name.CStr(), "Hill 112");
     }
     TearDown();
   }
