@@ -1,5 +1,6 @@
 // The application's TCP/IP screens: joining with a typed address (remembered in the options,
-// checked field by field), the hosting screen's addresses, and the transfer progress bar.
+// checked field by field), the hosting screen's addresses, and the transfer progress bar; and a
+// hosting application's turn against a raw peer on the memory transport.
 #include <gtest/gtest.h>
 
 #include <string>
