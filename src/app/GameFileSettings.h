@@ -19,6 +19,8 @@ class GameFileSettings {
   GString31 gameName;
   uint16_t sharedSeed = 0;
   int32_t timeLimitMs = 0;
+  // This side's orders of the TCP/IP turn are finished: set while the machine that waits for
+  // the action autosaves, so that the autosave reloads as a turn that takes no orders.
   uint8_t ordersFinished = 0;
   // The check value of the e-mail block the last e-mail turn came in.
   uint32_t emailSeed = 0;

@@ -57,7 +57,8 @@ void TcpGame::Reset() {
   Move(TCPIP_STATE_NOT_CONNECTED);
   host_ = 1;
   failed_ = opponentQuit_ = timerOffOwn_ = timerOffOpponent_ = clockStopped_ = 0;
-  nextBattleReady_ = gameOver_ = resultsShown_ = ordersFinished_ = hasWaiting_ = 0;
+  nextBattleReady_ = gameOver_ = resultsShown_ = hasWaiting_ = 0;
+  host_app_.SetOrdersFinished(false);
   HideProgress();
   bytesDone_ = 0;
   clockStart_ = 0;
@@ -553,6 +554,9 @@ bool TcpGame::EndNetworkOrders() {
 
 void TcpGame::FinishOrdersExchange() {
   host_app_.ResetMapInput();
+  // Both sides' orders of the turn are here: a turn reloaded with its orders finished is over,
+  // and the next orders phase takes orders again.
+  host_app_.SetOrdersFinished(false);
   if (host_app_.CeaseFireEndsBattle()) {
     Move(TCPIP_STATE_VICTORY_SCREEN);
     return;
@@ -564,14 +568,16 @@ void TcpGame::FinishOrdersExchange() {
   }
   if (!host_app_.ComputesHere()) {
     Move(TCPIP_STATE_WAITING_FOR_ACTION);
-    ordersFinished_ = 1;
+    host_app_.SetOrdersFinished(true);
     host_app_.Autosave();
-    ordersFinished_ = 0;
+    host_app_.SetOrdersFinished(false);
     return;
   }
   Move(TCPIP_STATE_COMPUTING_ACTION);
   host_app_.IssueGo();
-  if (failed_ != 0) return;
+  // A GO that ended the battle computed nothing: the results stand (state 23), and there is
+  // no action to send.
+  if (failed_ != 0 || state_ != TCPIP_STATE_COMPUTING_ACTION) return;
   Move(TCPIP_STATE_UPLOADING_ACTION);
   if (!PrepareUpload(false)) return;
   SendState(TCPIP_MSG_ACTION_SIZE, transfer_.Size());
@@ -626,7 +632,7 @@ bool TcpGame::ReplayEnded() {
 }
 
 bool TcpGame::IsOrdersLocked() const {
-  if (ordersFinished_ != 0) return true;
+  if (host_app_.AreOrdersFinished()) return true;
   switch (state_) {
     case 7: case 8: case 9: case 11: case 13: case 14: case 15: case 16: case 17: case 18: return true;
     default: return false;

@@ -129,7 +129,12 @@ class TcpGame {
   void RequestTimerOff(bool on);
   bool IsTimerOffRequested(bool opponent) const { return (opponent ? timerOffOpponent_ : timerOffOwn_) != 0; }
   bool IsClockStopped() const { return clockStopped_ != 0; }
-  void StopClock() { clockStopped_ = 1; }
+  // The results screen: the turn's clock stops and no longer counts, so that no time limit
+  // ends a replay or orders behind it.
+  void StopClock() {
+    clockStart_ = 0;
+    clockStopped_ = 1;
+  }
 
   // ---- Radio ----
   // Sends a chat line (1 to 255 characters; control characters are dropped) and shows it as
@@ -156,7 +161,6 @@ class TcpGame {
   void SetResultsShown(bool shown) { resultsShown_ = shown ? 1 : 0; }
   // The opponent said the game is over, or this machine shows the results.
   bool BattleOver() const { return gameOver_ != 0 || resultsShown_ != 0; }
-  bool AreOrdersFinished() const { return ordersFinished_ != 0; }
   void SetNextBattleReady(bool ready) { nextBattleReady_ = ready ? 1 : 0; }
   bool IsNextBattleReady() const { return nextBattleReady_ != 0; }
   // The transfer progress: whether shown, its total and the bytes done.
@@ -205,7 +209,6 @@ class TcpGame {
   uint8_t gameOver_ = 0;
   uint8_t resultsShown_ = 0;
   uint8_t left_ = 0;
-  uint8_t ordersFinished_ = 0;
   uint8_t hasProgress_ = 0;
   uint8_t hasWaiting_ = 0;
   uint32_t progressTotal_ = 1;

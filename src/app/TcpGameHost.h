@@ -55,6 +55,11 @@ class TcpGameHost {
   // The replay prepared from the received packets, nothing computed.
   virtual void PrepareReceivedReplay() = 0;
   virtual void Autosave() = 0;
+  // This side's orders of the turn are finished: the flag the game file keeps. Set while the
+  // machine that waits for the action autosaves, so that the autosave reloads as a turn that
+  // takes no orders; a game read from such a file comes with it set.
+  virtual bool AreOrdersFinished() const = 0;
+  virtual void SetOrdersFinished(bool finished) = 0;
   // The host's battle screen opens once the whole game is sent.
   virtual void OpenHostBattleScreen() = 0;
   virtual void ShowGoPanel() = 0;

@@ -446,7 +446,7 @@ class WRApplication : public ApplicationBase, public MapAppServices, public Squa
  private:
   WRBattleScreen battleScreen_{*this};
   GString31 currentFileName_;
-  WRResultsScreen resultsScreen_{inPlay_};
+  WRResultsScreen resultsScreen_{inPlay_, tcp_};
   // ---- End of the battle screen ----
   // The battle in play's services, installed in the units' context while the application lives.
   std::optional<UnitContextScope> unitContext_;

@@ -1,5 +1,6 @@
 #include "app/WRResultsScreen.h"
 
+#include "app/TcpGame.h"
 #include "framework/core/Quorl.h"
 #include "framework/kernel/GKernel.h"
 #include "framework/ui/GView.h"
@@ -9,6 +10,10 @@
 #include "game/ui/ResultsView.h"
 
 WRResultsScreen::~WRResultsScreen() { DeleteView(); }
+
+void WRResultsScreen::SetNetworkState(int32_t state) { tcp_.SetState(state); }
+
+void WRResultsScreen::HoldNetworkLink() { tcp_.StopClock(); }
 
 void WRResultsScreen::LeaveBattlefield() {
   Battle* battle = inPlay_.GetBattle();

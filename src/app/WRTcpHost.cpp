@@ -108,7 +108,10 @@ bool WRTcpHost::OpenReceivedGame(const std::string& bytes) {
   // The reader takes and deletes the file; a refused game leaves a fresh main screen with
   // the game file's alert.
   app_.OpenChosenGame(file);
-  return app_.GetBattle() != nullptr;
+  if (app_.GetBattle() == nullptr) return false;
+  // The game is saved on this machine under the name it was given on the host's.
+  app_.SetSaveName(app_.FileSettings().gameName);
+  return true;
 }
 
 bool WRTcpHost::MergeReceivedTurn(const std::string& bytes, bool allSides, bool answer) {
@@ -170,6 +173,10 @@ void WRTcpHost::PrepareReceivedReplay() {
 }
 
 void WRTcpHost::Autosave() { app_.Autosave(false); }
+
+bool WRTcpHost::AreOrdersFinished() const { return app_.FileSettings().ordersFinished != 0; }
+
+void WRTcpHost::SetOrdersFinished(bool finished) { app_.FileSettings().ordersFinished = finished ? 1 : 0; }
 
 void WRTcpHost::OpenHostBattleScreen() {
   Battle* battle = app_.GetBattle();

@@ -37,6 +37,8 @@ class WRTcpHost : public TcpGameHost {
   void PlayReplay() override;
   void PrepareReceivedReplay() override;
   void Autosave() override;
+  bool AreOrdersFinished() const override;
+  void SetOrdersFinished(bool finished) override;
   void OpenHostBattleScreen() override;
   void ShowGoPanel() override;
   void ShowReplayPanel() override;

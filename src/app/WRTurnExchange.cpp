@@ -29,8 +29,11 @@ void WRTurnExchange::ToggleSecondOrders() {
 }
 bool WRTurnExchange::ContinueAfterTurn() { return app_.ContinueAfterTurn(); }
 void WRTurnExchange::Autosave(bool reload) { app_.Autosave(reload); }
-// No path of this program reloads an autosave into a turn that takes no orders.
-bool WRTurnExchange::IsNoOrdersTurn() const { return false; }
+// An autosave written while this side waited for the action reloads with its orders finished;
+// only a TCP/IP game holds such a turn.
+bool WRTurnExchange::IsNoOrdersTurn() const {
+  return app_.connectionType_ == 2 && app_.fileSettings_.ordersFinished != 0;
+}
 
 // ---- The turn in TCP/IP play ----
 void WRTurnExchange::NetSend(const uint8_t* bytes, int32_t count) { app_.NetSend(bytes, count); }

@@ -31,6 +31,7 @@
 #include "game/units/records/Shot.h"
 #include "game/units/Unit.h"
 #include "game/units/ports/UnitServices.h"
+#include "platform/PClock.h"
 #include "platform/PFile.h"
 #include "platform/PNetMemoryTransport.h"
 #include "platform/PPath.h"
@@ -712,6 +713,41 @@ TEST_F(NetworkOperation, TheHostSetsUpTheNextBattleAndSendsItWhenTheJoiningMachi
   EXPECT_EQ(app_->GetAlertBox(), nullptr);
   EXPECT_TRUE(NetIsConnected());
   ExpectTheWholeGameWentUp();
+}
+
+TEST_F(NetworkOperation, AnOperationsResultsStopTheTurnClockAndTakeNoMoreMessages) {
+  ASSERT_TRUE(app_->Tcp().StartHosting());
+  OpenPeer(false);
+  Pump(false);
+  uint64_t now = PClock::TickCount64();
+  PClock::SetFake([&now] { return now; });
+  // The last turn's replay, its clock running with a minute's limit.
+  app_->Tcp().SetTimeLimit(60000);
+  app_->Tcp().SetupEnded();
+  app_->Tcp().SetState(TCPIP_STATE_REPLAY);
+  ASSERT_TRUE(app_->Tcp().IsClockRunning());
+  Battle* battle = app_->GetBattle();
+  battle->currentTurn = battle->lastTurn + 1;
+  battle->CheckForEnd(false);
+  ASSERT_EQ(battle->resultsShown, 1);
+  // The operation goes on, so no game-over message went out: the results hold the link.
+  EXPECT_EQ(app_->Tcp().GetState(), TCPIP_STATE_VICTORY_SCREEN);
+  EXPECT_FALSE(app_->Tcp().IsClockRunning());
+  EXPECT_TRUE(app_->Tcp().IsClockStopped());
+  GView* results = app_->GetResultsView();
+  ASSERT_NE(results, nullptr);
+  // A late message of the opponent is only logged.
+  NetSelectLink(1);
+  ASSERT_EQ(NetSend("\x06x", 2, 5), kNetQueued);
+  Pump(true);
+  EXPECT_FALSE(app_->Tcp().HasFailed());
+  EXPECT_EQ(app_->Tcp().GetState(), TCPIP_STATE_VICTORY_SCREEN);
+  // The limit passes while the players read the results: nothing ends the replay again.
+  now += 200000;
+  Pump(true);
+  EXPECT_EQ(battle->resultsShown, 1);
+  EXPECT_EQ(app_->GetResultsView(), results);
+  PClock::SetFake(nullptr);
 }
 
 // The host's player gives the password before the joining machine has left its results: the

@@ -1,5 +1,6 @@
 // The application's TCP/IP screens: joining with a typed address (remembered in the options,
-// checked field by field), the hosting screen's addresses, and the transfer progress bar.
+// checked field by field), the hosting screen's addresses, and the transfer progress bar; and a
+// hosting application's turn against a raw peer on the memory transport.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,12 @@
 #include "framework/media/NetLink.h"
 #include "framework/ui/GLabel.h"
 #include "framework/ui/GTextEntry.h"
+#include "framework/core/GFile.h"
+#include "framework/core/GString255.h"
+#include "game/battle/Battle.h"
+#include "game/map/TurnExchange.h"
+#include "game/battle/screen/BattleScreenParts.h"
+#include "platform/PFile.h"
 #include "platform/PNetHost.h"
 #include "platform/PNetMemoryTransport.h"
 
@@ -247,10 +254,122 @@ TEST_F(HostilePeer, TheGameGoesUpAndAnUnreadableTurnIsRefused) {
   EXPECT_EQ(after, before);
 }
 
-TEST_F(HostilePeer, JoiningMachineRefusesADamagedGame) {
+// The host's battle past its set-up, with the peer's battle screen up: the orders phase.
+void BringToOrders(HostedRig& host) {
+  host.rig.app->GetBattle()->setupPhase = 0;
+  host.Send(std::string(1, '\x02'));
+  host.Send(std::string(1, '\x0b'));
+  ASSERT_EQ(host.rig.app->Tcp().GetState(), TCPIP_STATE_ORDERS);
+  gPeerGot.clear();
+}
+
+// The peer's orders (the host's own, which fit its battle) in data messages and the end.
+void SendPeerOrders(HostedRig& host) {
+  std::string orders;
+  ASSERT_TRUE(host.rig.app->TcpHost().WriteOrders(false, orders));
+  for (size_t at = 0; at < orders.size(); at += 8191) host.Send("\x06" + orders.substr(at, 8191));
+  host.Send(std::string(1, '\x07'));
+}
+
+TEST_F(HostilePeer, TheComputedActionWaitsForTheOpponentsReceiptBeforeItsReplayPlays) {
+  HostedRig host(mem_);
+  BringToOrders(host);
+  SendPeerOrders(host);
+  WRApplication& app = *host.rig.app;
+  ASSERT_EQ(app.Tcp().GetState(), TCPIP_STATE_ORDERS_RECEIVED);
+  Battle& battle = *app.GetBattle();
+  GView* replayPanel = battle.Screen().views.replayPanel;
+  ASSERT_NE(replayPanel, nullptr);
+  // GO answers; the answer read back, this machine (the host, of equal rating) computes and
+  // sends the action.
+  battle.DoCommand(9);
+  host.Pump();
+  host.Pump();
+  ASSERT_EQ(app.Tcp().GetState(), TCPIP_STATE_WAITING_FOR_RECEIPT);
+  EXPECT_FALSE(gPeerGot.empty());
+  EXPECT_TRUE(app.Tcp().HasProgress());
+  // Sent, not yet received: the replay stands at its start, its panel hidden.
+  EXPECT_EQ(battle.replayState, Replay::kPaused);
+  EXPECT_FALSE(replayPanel->IsVisible());
+  host.Send(std::string(1, '\x0d'));
+  EXPECT_EQ(app.Tcp().GetState(), TCPIP_STATE_REPLAY);
+  EXPECT_EQ(battle.replayState, Replay::kPlaying);
+  EXPECT_TRUE(replayPanel->IsVisible());
+  EXPECT_FALSE(app.Tcp().HasProgress());
+}
+
+TEST_F(HostilePeer, TheWaitingMachinesAutosaveReloadsAsATurnWithItsOrdersFinished) {
+  HostedRig host(mem_);
+  BringToOrders(host);
+  SendPeerOrders(host);
+  WRApplication& app = *host.rig.app;
+  // The opponent computes this turn: this machine autosaves and waits for the action.
+  app.TcpHost().SetComputeHere(false);
+  app.GetBattle()->DoCommand(9);
+  host.Pump();
+  ASSERT_EQ(app.Tcp().GetState(), TCPIP_STATE_WAITING_FOR_ACTION);
+  // The game on the screen takes orders again next turn: only the file keeps the flag.
+  EXPECT_FALSE(app.Exchange().IsNoOrdersTurn());
+  const std::string path = host.rig.folder.Native() + "Saved Games/Autosave.wrb";
+  auto* file = new GFile();
+  ASSERT_TRUE(file->IFile(PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting), path.c_str(),
+                          GFile::kModeReadGameFile));
+  ASSERT_TRUE(app.ReadGameFile(file, nullptr));
+  delete file;
+  // What the battle screen works out as it opens on the game.
+  app.GetBattle()->ComputeStrengthRatios();
+  // Reloaded, the turn takes no orders, whatever the connection's state.
+  app.Tcp().SetState(TCPIP_STATE_ORDERS);
+  EXPECT_TRUE(app.Exchange().IsNoOrdersTurn());
+  EXPECT_TRUE(app.IsNetworkOrdersLocked());
+  // GO exchanges the finished orders; then the next orders phase takes orders again.
+  app.TcpHost().SetComputeHere(true);
+  app.Tcp().SetState(TCPIP_STATE_COMPUTING_ACTION);
+  app.Tcp().FinishOrdersExchange();
+  EXPECT_EQ(app.Tcp().GetState(), TCPIP_STATE_UPLOADING_ACTION);
+  EXPECT_FALSE(app.Exchange().IsNoOrdersTurn());
+  app.Tcp().SetState(TCPIP_STATE_ORDERS);
+  EXPECT_FALSE(app.IsNetworkOrdersLocked());
+  // A one-machine game never holds such a turn.
+  app.FileSettings().ordersFinished = 1;
+  app.SetConnectionType(0);
+  EXPECT_FALSE(app.Exchange().IsNoOrdersTurn());
+  EXPECT_FALSE(app.IsNetworkOrdersLocked());
+}
+
+TEST_F(HostilePeer, AGoThatEndsTheBattleSendsNothingButTheGameOver) {
+  // GO of this side's orders, and the GO with which this machine would compute the action.
+  for (const bool computing : {false, true}) {
+    HostedRig host(mem_);
+    BringToOrders(host);
+    WRApplication& app = *host.rig.app;
+    Battle& battle = *app.GetBattle();
+    // This machine's side (Axis) is beaten: it gives up at its GO.
+    battle.strengthRatio[0] = 0.1f;
+    battle.strengthRatio[1] = 1.0f;
+    if (computing) {
+      app.TcpHost().SetComputeHere(true);
+      app.Tcp().SetState(TCPIP_STATE_COMPUTING_ACTION);
+      app.Tcp().FinishOrdersExchange();
+    } else {
+      battle.DoCommand(9);
+    }
+    host.Pump();
+    EXPECT_EQ(battle.endState[0], 2) << computing;
+    EXPECT_NE(app.GetResultsView(), nullptr) << computing;
+    EXPECT_EQ(app.Tcp().GetState(), TCPIP_STATE_VICTORY_SCREEN) << computing;
+    EXPECT_FALSE(app.Tcp().HasProgress()) << computing;
+    EXPECT_FALSE(app.Tcp().Transfer().HasOutgoing()) << computing;
+    EXPECT_EQ(gPeerGot, std::vector<std::string>{std::string(1, '\x11')}) << computing;
+    TearDown();
+  }
+}
+
+TEST_F(HostilePeer, JoiningMachineRefusesADamagedGameAndNamesAGoodOneAsTheHostDoes) {
   std::string game;
   {
     ShellRig source(true);
+    source.app->FileSettings().gameName.Assign("Hill 112");
     ASSERT_TRUE(source.app->TcpHost().WriteWholeGame(game));
   }
   for (int damaged = 1; damaged >= 0; --damaged) {
@@ -261,6 +380,9 @@ TEST_F(HostilePeer, JoiningMachineRefusesADamagedGame) {
     LinkAllBitmaps(rig.folder);
     rig.app->ShowMainScreen(true);
     rig.app->DoCommand(62);
+    GString255 last;
+    last.Assign("Last Game");
+    rig.app->SetSaveName(last);
     rig.app->DoCommand(WRApplication::kCommandConnect);
     ASSERT_EQ(rig.app->Tcp().GetState(), TCPIP_STATE_CLIENT_DOWNLOADING_GAME);
     std::string sent = game;
@@ -288,8 +410,13 @@ TEST_F(HostilePeer, JoiningMachineRefusesADamagedGame) {
       EXPECT_TRUE(rig.app->Tcp().HasFailed());
       EXPECT_NE(rig.app->GetAlertBox(), nullptr);
     } else {
-      EXPECT_NE(rig.app->GetBattle(), nullptr);
+      ASSERT_NE(rig.app->GetBattle(), nullptr);
       EXPECT_FALSE(rig.app->Tcp().HasFailed());
+      // The game is saved here under the name it has on the host.
+      rig.app->ShowSavePanel(false);
+      GString255 name;
+      rig.app->GetSaveName(name);
+      EXPECT_STREQ(name.CStr(), "Hill 112");
     }
     TearDown();
   }

@@ -18,6 +18,8 @@ class ScreenlessTcpHost : public TcpGameHost {
   void PlayReplay() override {}
   void PrepareReceivedReplay() override {}
   void Autosave() override {}
+  bool AreOrdersFinished() const override { return ordersFinished; }
+  void SetOrdersFinished(bool finished) override { ordersFinished = finished; }
   void OpenHostBattleScreen() override {}
   void ShowGoPanel() override {}
   void ShowReplayPanel() override {}
@@ -29,4 +31,6 @@ class ScreenlessTcpHost : public TcpGameHost {
   std::string RadioHint() const override { return {}; }
   void ProgressShown(bool) override {}
   void ProgressChanged() override {}
+
+  bool ordersFinished = false;
 };

@@ -283,7 +283,8 @@ class Battle : public BattleBase {
   // play the record ----
   // The screen's start of the action's replay, once the record stands at its start: the
   // replay's input mode and strip, the sounds preloaded, the clock at 0; a computed action
-  // (play) plays its first frame, a received one waits paused.
+  // (play) plays its first frame, a received one waits paused; so does one computed for a
+  // TCP/IP opponent, until the opponent's receipt plays it.
   void BeginReplay(bool play);
   // The record and the clock back to the start.
   void StartReplay();

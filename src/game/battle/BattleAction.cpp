@@ -264,9 +264,8 @@ void Battle::Go() {
   // sides' orders are here.
   MapAppServices& app = App();
   const bool network = app.GetConnectionType() == NetworkConnectionTcpIp;
-  if (network && setupPhase == 0) NetworkAutosave(app);
-  if (network && !app.Exchange().EndNetworkOrders()) return;
   if (setupPhase != 0) {
+    if (network && !app.Exchange().EndNetworkOrders()) return;
     SetupGo();
     if (network) app.Exchange().NetworkSetupEnded();
   } else {
@@ -278,8 +277,15 @@ void Battle::OrdersGo() {
   const int32_t side = App().GetCurrentSide() & 1;
   if (DecideSurrender(side)) return;
   MapAppServices& app = App();
+  const bool network = app.GetConnectionType() == NetworkConnectionTcpIp;
   // Over TCP/IP the other player's side is asked too: a beaten side gives up at either GO.
-  if (app.GetHumanPlayers() >= 2 && app.GetConnectionType() == NetworkConnectionTcpIp && DecideSurrender(1 - side)) return;
+  // Both machines decide alike from the same strengths, so a battle that ends here sends
+  // nothing: no orders, no action, only the results.
+  if (app.GetHumanPlayers() >= 2 && network && DecideSurrender(1 - side)) return;
+  if (network) {
+    NetworkAutosave(app);
+    if (!app.Exchange().EndNetworkOrders()) return;
+  }
   // The first side of a hotseat or e-mail turn is done: the other gives its orders next.
   if (!app.Exchange().GetSecondOrders() && app.GetConnectionType() != 2 && app.Exchange().ContinueAfterTurn()) return;
   BattleCanonicalPass::Run(*this);

@@ -18,7 +18,8 @@ class ReplayScreen {
 
   // The action's record stands at its start (Battle::ComputeAction): the screen brings its
   // figures up to date and starts the replay (Battle::BeginReplay), playing when the action
-  // was computed here (play), paused at the start of an action received.
+  // was computed here (play), paused at the start of an action received or of one computed
+  // for a TCP/IP opponent who has yet to receive it.
   virtual void ActionStarted(Battle& battle, bool play) = 0;
   // The action is about to be computed or received: the GO strip goes until the next orders.
   virtual void HideGoStrip() = 0;

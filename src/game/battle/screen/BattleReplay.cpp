@@ -7,7 +7,15 @@
 #include "game/map/Map.h"
 #include "game/map/MapAppServices.h"
 #include "game/map/OrderState.h"
+#include "game/map/TurnExchange.h"
 #include "game/units/Unit.h"
+
+namespace {
+
+// The TCP/IP connection state while this machine computes the action.
+constexpr int32_t kNetworkComputingState = 14;
+
+}  // namespace
 
 void Battle::DeleteReplayEffects() {
   replay.effects.clear();
@@ -21,7 +29,11 @@ void Battle::BeginReplay(bool play) {
   PreloadSounds();
   // The record stands at its start already (ComputeAction): only the clock starts.
   replay.SetClockTo(0);
-  if (play) {
+  // In TCP/IP play the machine that computed the action holds its replay at the start until
+  // the opponent has received the action: both machines then watch the minute together.
+  const bool network = App().GetConnectionType() == 2;
+  const bool holdForReceipt = network && App().Exchange().GetNetworkStateForView() == kNetworkComputingState;
+  if (play && !holdForReceipt) {
     ReplayStep();
   } else {
     ReplayControl(Replay::kPaused);
