@@ -8,6 +8,7 @@
 #include "game/map/MapAppServices.h"
 #include "game/map/OrderState.h"
 #include "game/map/TurnExchange.h"
+#include "game/battle/NetworkAutosave.h"
 #include "game/units/Unit.h"
 
 namespace {
@@ -31,7 +32,7 @@ void Battle::BeginReplay(bool play) {
   replay.SetClockTo(0);
   // In TCP/IP play the machine that computed the action holds its replay at the start until
   // the opponent has received the action: both machines then watch the minute together.
-  const bool network = App().GetConnectionType() == 2;
+  const bool network = App().GetConnectionType() == NetworkConnectionTcpIp;
   const bool holdForReceipt = network && App().Exchange().GetNetworkStateForView() == kNetworkComputingState;
   if (play && !holdForReceipt) {
     ReplayStep();
