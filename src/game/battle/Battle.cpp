@@ -537,7 +537,7 @@ void Battle::ComputeScoreShares(bool onlyIdentified, float* share0, float* share
     float b = 0.0f;
     for (int32_t i = 0; i < units.Count(); ++i) {
       const Unit* unit = UnitAt(i);
-      if (unit->GetSideIndex() != side || (onlyIdentified && unit->identificationLevel == 0)) continue;
+      if (unit->GetSideIndex() != side || (onlyIdentified && unit->GetIdentificationLevel(false) == 0)) continue;
       bool exited = false;
       const float v = Measures().PointValue(*unit, exited, true);
       if (v == 0.0f) continue;

@@ -590,6 +590,12 @@ TEST(BattleAsPlayed, AUnitLeavingByItsExitEdgeScores) {
   float share[2] = {};
   battle.ComputeScoreShares(false, &share[0], &share[1]);
   EXPECT_EQ(share[0], 0.0f);  // the exit points are the other side's until earned
+  // The score the Axis player sees counts his own squads, which the enemy has not made out.
+  float seen[2] = {1.0f, 1.0f};
+  rig.headless.Host().currentSide = 0;
+  battle.ComputeScoreShares(true, &seen[0], &seen[1]);
+  EXPECT_EQ(seen[0], 0.0f);
+  EXPECT_EQ(seen[1], 1.0f);
 
   out->SetPosition(width + 1.0f, 300.0f);
   out->LeaveBattlefield(false);
