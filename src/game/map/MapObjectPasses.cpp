@@ -168,7 +168,7 @@ void Map::DrawVictoryFlag(const MapFlagView& flag) const {
   }
 
   int32_t cloth;
-  if (battle->CanSeeHiddenObjectives(side) && flag.hidden && (!flag.chosen || flag.contested)) {
+  if (battle->CanSeeHiddenObjectives(side) && flag.hidden && (!flag.chosen || !flag.contested)) {
     cloth = flag.chosen ? flag.owner : 7;
   } else {
     cloth = flag.contested ? 6 : flag.owner;

@@ -1,10 +1,13 @@
 // The flame and smoke passes on the recording renderer: the animation clock, what each view
 // level draws for a burning tile, the flame box, the smoke columns and clouds, the puff
 // drift, and that nothing shown moves the game's generator.
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "MapTestRig.h"
+#include "OverGroundRig.h"
+#include "game/battle/screen/BattleEffectView.h"
 #include "framework/core/GGroup.h"
 #include "framework/core/Quorl.h"
 #include "framework/media/RendererRig.h"
@@ -219,3 +222,15 @@ TEST(MapFireDraw, ThePuffsDriftAndMoveUpOnceASecond) {
 }
 
 }  // namespace
+
+// A flame's burning bed shows the fire animation's frame of the moment, as the burning tiles
+// do, not always the first frame.
+TEST(MapFireDraw, AFlameBedShowsTheAnimationsFrameOfTheMoment) {
+  OverGroundWorld w;
+  std::array<GGraph3DTexture*, 18> frames{};
+  for (int32_t n = 0; n < 18; ++n) frames[static_cast<size_t>(n)] = w.SlotTexture(Map::Slot::kAnimated + n);
+  BattleEffectView view(*w.map);
+  w.map->display.animatedFrame = 5;
+  view.BindAnimatedFireTexture();
+  EXPECT_EQ(w.r->BoundTexture(), frames[5]);
+}

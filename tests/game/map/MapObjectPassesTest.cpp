@@ -149,7 +149,7 @@ TEST(MapVictoryFlags, ClothByOwnerContestAndHiddenObjectives) {
   w.battle.flags[0].chosen = true;
   EXPECT_EQ(shown(), cloth[3]);  // the chosen one, held: its holder's cloth
   w.battle.flags[0].contested = true;
-  EXPECT_EQ(shown(), cloth[3]);
+  EXPECT_EQ(shown(), cloth[6]);  // fought over: the contested cloth, as any flag
 
   // A damaged owner shows the contested cloth, logged once.
   w.battle.flags[0] = MapFlagView{};

@@ -30,8 +30,8 @@ float BattleEffectView::DetailFactorAt(float x, float y) const { return map_.Det
 
 void BattleEffectView::BindRandomEffectTexture() { map_.BindSlot(Map::Slot::kEffects + Random().Random(3)); }
 
-// The first frame of the animated fire until the map animates its fire textures.
-void BattleEffectView::BindAnimatedFireTexture() { map_.BindSlot(Map::Slot::kAnimated); }
+// The fire animation's frame of the moment, as the burning tiles show it.
+void BattleEffectView::BindAnimatedFireTexture() { map_.SetAnimatedTexture(); }
 
 bool BattleEffectView::IsViewersSide(const Unit& shooter) const { return shooter.IsCurrentSide(); }
 
