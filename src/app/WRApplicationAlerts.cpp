@@ -106,11 +106,18 @@ void WRApplication::BuildAlertBox(const GString& line1, const GString& line2, in
 
 bool WRApplication::AnswerAlertByKey(uint8_t key) {
   if (alertBox_ == nullptr || gKernel == nullptr || gKernel->GetTopModalView() != alertBox_) return false;
-  // Escape answers the box with its last button: OK, or NO of a question.
-  if (key != kKeyEscape || alertBox_->GetChildCount() == 0) return false;
-  auto* last = dynamic_cast<AlertButton*>(alertBox_->GetChild(alertBox_->GetChildCount() - 1));
-  if (last == nullptr) return false;
-  last->Activate();
+  // Escape closes a notice with its OK. A question is answered only by its buttons: an
+  // Escape taken for NO would, among others, leave the editor without saving the scenario.
+  if (key != kKeyEscape) return false;
+  AlertButton* only = nullptr;
+  for (int32_t i = 0; i < alertBox_->GetChildCount(); ++i) {
+    auto* button = dynamic_cast<AlertButton*>(alertBox_->GetChild(i));
+    if (button == nullptr) continue;
+    if (only != nullptr) return false;
+    only = button;
+  }
+  if (only == nullptr) return false;
+  only->Activate();
   return true;
 }
 

@@ -38,6 +38,7 @@ bool WRApplication::DoOwnCommand(int32_t command) {
     case kCommandMultiplayer: ShowMultiplayerScreen(); return true;
     case 56: Beep(); return true;
     case kCommandEditor:
+      EndTitleSound();  // the editor's button is a click, not a key
       OpenEditor(false);
       return true;
     case kCommandQuitRequest: ShowAlert(AlertTable::kQuitQuestion); return true;

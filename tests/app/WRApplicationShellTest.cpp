@@ -91,7 +91,7 @@ TEST(ShellKeysTest, WithAMenuOpenLettersGoToTheBattleEvenThroughADialog) {
   delete dialog;
 }
 
-TEST(ShellKeysTest, WithAnAlertOpenEveryKeyBeepsButEscapeWhichAnswersIt) {
+TEST(ShellKeysTest, WithAnAlertOpenEveryKeyBeepsButEscapeWhichClosesANotice) {
   ShellRig rig(true);
   rig.app->ShowAlert(7);
   for (uint8_t key : {uint8_t('S'), uint8_t('b')}) rig.app->HandleKey(key, false, false);
@@ -104,6 +104,14 @@ TEST(ShellKeysTest, WithAnAlertOpenEveryKeyBeepsButEscapeWhichAnswersIt) {
   EXPECT_EQ(rig.fake->MinimizeCount(), 0);
   EXPECT_TRUE(rig.screen.keys.empty());
   EXPECT_EQ(rig.app->GetOption(0), 2);
+  // A question is answered only by its buttons: Escape on "Save current scenario?" beeps and
+  // leaves the editor where it was.
+  rig.app->SetEditor(&rig.editor);
+  rig.app->ShowAlert(20);
+  rig.app->HandleKey(27, false, false);
+  EXPECT_EQ(rig.fake->BeepCount(), 4);
+  EXPECT_NE(rig.app->GetAlertBox(), nullptr);
+  EXPECT_TRUE(rig.editor.commands.empty());
 }
 
 TEST(ShellKeysTest, TheEditorTakesKeysUnlessItShowsTheBattleScreen) {
@@ -142,6 +150,10 @@ TEST(ShellStartTest, WithoutShiftTheMovieIsTriedAndItsAbsenceStartsTheTitleSound
   EXPECT_NE(rig.app->GetMainPicture(), nullptr);
   for (const char* folder : {"Scenarios", "Saved Games", "PBEM"})
     EXPECT_TRUE(std::filesystem::is_directory(rig.folder.Native() + folder)) << folder;
+  // The editor's button ends it as a key would.
+  rig.app->SetEditor(&rig.editor);
+  rig.app->DoCommand(57);
+  EXPECT_FALSE(rig.app->HasTitleSound());
 }
 
 // ---- Alerts ----
