@@ -437,6 +437,8 @@ void WRApplication::SwitchSides() {
   if (inPlay_.GetBattle() != nullptr) inPlay_.GetBattle()->DeselectAll();
   if (editor_ == nullptr && humanPlayers_ == 2) {
     ShowHandOverScreen();
+    // The engines of the side that just played fall silent for the one taking over.
+    if (inPlay_.GetBattle() != nullptr && connectionType_ == 0) inPlay_.GetBattle()->StopAllUnitLoopSounds();
   }
 }
 

@@ -288,6 +288,9 @@ class Battle : public BattleBase {
   void BeginReplay(bool play);
   // The record and the clock back to the start.
   void StartReplay();
+  // Every unit's looping sounds (engines) silenced: the battlefield is handed to the other
+  // player at one machine.
+  void StopAllUnitLoopSounds();
   void ReplayStep();
   void SeekReplay(int32_t slice);
   // 11 restart, 12 back, 13 pause, 14 play, 15 forward. False for another command (logged).

@@ -46,6 +46,11 @@ void Battle::StartReplay() {
   replay.SetClockTo(0);
 }
 
+void Battle::StopAllUnitLoopSounds() {
+  if (replayScreen == nullptr) return;
+  for (int32_t i = 0; i < UnitCount(); ++i) replayScreen->StopUnitLoopSounds(*UnitAt(i));
+}
+
 void Battle::ReplayStep() {
   if (replayState == Replay::kPaused) return;
   Replay& r = replay;

@@ -2,6 +2,7 @@
 // effects, the sounds of each frame and the ricochets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -570,4 +571,12 @@ TEST_F(ReplayTest, TheReplayLetsGoOfASelectedUnitItTakesOffTheMap) {
   unit->y = 19998.0f;
   RunFor(25);
   EXPECT_EQ(battle->selectedUnit, nullptr);
+}
+
+// Handing the battlefield to the other player at one machine silences every unit's loops.
+TEST_F(ReplayTest, HandingOverSilencesEveryUnitsLoops) {
+  Unit* second = BattleTestRig::MakeUnit(1, 0, 300.0f, 300.0f);
+  battle->PlaceUnitAt(second, second->x, second->y);
+  battle->StopAllUnitLoopSounds();
+  EXPECT_EQ(std::count(screen.calls.begin(), screen.calls.end(), "stop"), 2);
 }
