@@ -975,6 +975,8 @@ class Map : public GObject {
   // The first lasting crater whose square holds the point and that the side to play may see;
   // null when none.
   Crater* FindCraterAt(float x, float y);
+  // Whether the side to play may see the crater: always while the switch is off.
+  bool IsCraterShown(const Crater& crater) const;
   // The name of the first landmark on the tile, or an empty text.
   void GetLandmarkNameAt(int32_t tileX, int32_t tileY, GString& name) const;
   // Names the tile (at most 63 characters), making its landmark when there is none; an empty

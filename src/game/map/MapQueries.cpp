@@ -6,6 +6,7 @@
 
 #include "framework/core/Quorl.h"
 #include "game/map/Heading.h"
+#include "game/map/Crater.h"
 #include "game/map/Map.h"
 #include "game/map/MapPointMemo.h"
 #include "game/map/MapObjectList.h"
@@ -199,7 +200,15 @@ void Map::EdgeBearings(float x, float y, int32_t edge, float& from, float& to, f
   }
 }
 
-bool Map::HasCraterAt(float x, float y) const { return objects.craterIndex.Contains(objects.craters, x, y); }
+bool Map::HasCraterAt(float x, float y) const {
+  if (hiddenCraterSwitch == 0 || objects.craters == nullptr) return objects.craterIndex.Contains(objects.craters, x, y);
+  // A terrain text asked for a picked point does not name a crater the player has not found.
+  for (int32_t i = 0; i < objects.craters->Count(); ++i) {
+    const auto* crater = static_cast<const Crater*>(objects.craters->GetItem(i));
+    if (crater->lasting != 0 && crater->SquareContains(x, y) && IsCraterShown(*crater)) return true;
+  }
+  return false;
+}
 
 void Map::IndexCraters() { objects.craterIndex.Rebuild(objects.craters, size.tilesX, size.tilesY); }
 

@@ -36,17 +36,19 @@ constexpr int16_t kFireSoundKind = 5;
 
 // ---- Craters ----
 
+// A crater hidden from the side to play is passed over while the switch is on; the side that
+// made it sees it.
+bool Map::IsCraterShown(const Crater& crater) const {
+  const uint8_t hiddenSide = app_->GetCurrentSide() == 0 ? 1 : 0;
+  return hiddenCraterSwitch == 0 || crater.hidden == 0 || crater.revealed != 0 || crater.ownerAxis == hiddenSide;
+}
+
 Crater* Map::FindCraterAt(float x, float y) {
   if (objects.craters == nullptr) return nullptr;
-  const uint8_t hiddenSide = app_->GetCurrentSide() == 0 ? 1 : 0;
   for (int32_t i = 0; i < objects.craters->Count(); ++i) {
     auto* crater = static_cast<Crater*>(objects.craters->GetItem(i));
     if (std::fabs(crater->x - x) > crater->radius || std::fabs(crater->y - y) > crater->radius) continue;
-    // A crater hidden from the side to play is passed over while the switch is on; the side
-    // that made it sees it.
-    const bool seen = hiddenCraterSwitch == 0 || crater->hidden == 0 || crater->revealed != 0 ||
-                      crater->ownerAxis == hiddenSide;
-    if (!seen) continue;
+    if (!IsCraterShown(*crater)) continue;
     lastCraterHidden = crater->hidden;
     return crater;
   }

@@ -72,6 +72,21 @@ TEST_F(MapScreenServices, CraterLookupHonoursTheHiddenSwitchAndCopiesTheHiddenBy
   EXPECT_EQ(map->FindCraterAt(100.0f, 100.0f), &hidden);
 }
 
+// The terrain of a picked point does not give away a crater the side to play has not found.
+TEST_F(MapScreenServices, TheTerrainOfAPickedPointPassesOverAHiddenCrater) {
+  AddCrater(200.0f, 200.0f, 3.0f, 1, 0);  // the Allies', hidden
+  map->IndexCraters();
+  const int32_t ground = map->CellTypeAt(200.0f, 200.0f);
+  ASSERT_TRUE(Map::IsTypeInClass(ground, true));
+  const int32_t cratered = map->TerrainTypeAt(200.0f, 200.0f);
+  ASSERT_NE(cratered, ground);
+  Map::hiddenCraterSwitch = 1;
+  rig.app.currentSide = 0;
+  EXPECT_EQ(map->TerrainTypeAt(200.0f, 200.0f), ground);
+  rig.app.currentSide = 1;
+  EXPECT_EQ(map->TerrainTypeAt(200.0f, 200.0f), cratered);
+}
+
 TEST_F(MapScreenServices, CraterRevealAllRecordsNothingAndUnitsRevealWhereTheyStand) {
   rig.app.options[10] = 1;  // fog of war: the crater's own test fails without a spotter
   Crater& a = AddCrater(100.0f, 100.0f, 3.0f, 1, 0);
