@@ -43,10 +43,6 @@ void BriefingText::AppendLines(const std::string& text, std::vector<std::string>
 std::vector<std::string> BriefingText::Compose(const std::string* overall, const std::string* sideText,
                                                int32_t battle, int32_t battles) {
   std::vector<std::string> lines;
-  if (overall == nullptr) {
-    if (sideText != nullptr) AppendLines(*sideText, lines);
-    return lines;
-  }
   if (battle > 0) {
     GString255 heading;
     heading.LoadResource(kStrBattleNumber);
@@ -55,6 +51,11 @@ std::vector<std::string> BriefingText::Compose(const std::string* overall, const
     heading.AppendNumber(battles);
     lines.emplace_back(heading.CStr());
     lines.emplace_back();
+  }
+  // Without an overall briefing the side's text stands in its place, under the battle number.
+  if (overall == nullptr) {
+    if (sideText != nullptr) AppendLines(*sideText, lines);
+    return lines;
   }
   AppendLines(*overall, lines);
   if (sideText != nullptr) {

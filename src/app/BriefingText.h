@@ -15,8 +15,9 @@ class BriefingText {
 
   // Appends the text's lines to the list (an empty text adds none).
   static void AppendLines(const std::string& text, std::vector<std::string>& lines);
-  // The screen's lines: with the overall text first, a heading "Battle #n of m" and an empty
-  // line when an operation runs (battle > 0), and the side's text starting on a fresh page.
+  // The screen's lines: a heading "Battle #n of m" and an empty line when an operation runs
+  // (battle > 0), then the overall text with the side's text starting on a fresh page, or the
+  // side's text alone when there is no overall one.
   static std::vector<std::string> Compose(const std::string* overall, const std::string* sideText, int32_t battle,
                                           int32_t battles);
 };

@@ -31,12 +31,13 @@ void WRApplication::ShowBriefing(int32_t side, bool withOverall, bool overBattle
   const std::string* overall = withOverall ? BriefingOf(2) : nullptr;
   const std::string* sideText = side == 0 || side == 1 ? BriefingOf(side) : nullptr;
   std::vector<std::string> lines;
-  if (withOverall && overall != nullptr) {
+  if (withOverall) {
+    if (overall == nullptr && sideText == nullptr) FatalError(__LINE__, "WRApplication");
     const bool operation = inPlay_.GetCampaign() != nullptr;
     lines = BriefingText::Compose(overall, sideText, operation ? inPlay_.GetCampaign()->currentTurn : 0,
                                   operation ? inPlay_.GetCampaign()->lastTurn : 0);
   } else {
-    const std::string* text = withOverall ? sideText : BriefingOf(side);
+    const std::string* text = BriefingOf(side);
     if (text == nullptr) FatalError(__LINE__, "WRApplication");
     BriefingText::AppendLines(*text, lines);
   }

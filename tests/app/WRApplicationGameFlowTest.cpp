@@ -442,6 +442,10 @@ TEST(BriefingTextTest, TheSidesTextStartsOnAFreshPage) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Battle #2 of 5");
   EXPECT_EQ(lines[1], "");
+  // Without an overall briefing the side's text stands under the battle number.
+  lines = BriefingText::Compose(nullptr, &side, 2, 5);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Battle #2 of 5", "", "side"}));
+  EXPECT_EQ(BriefingText::Compose(nullptr, &side, 0, 0), std::vector<std::string>{"side"});
 }
 
 TEST(BriefingTextTest, TheBriefingScreenTurnsPagesAndContinues) {
