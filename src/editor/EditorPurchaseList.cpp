@@ -14,6 +14,7 @@
 #include "game/battle/BattleBase.h"
 #include "game/battle/ReinforcementGroup.h"
 #include "game/units/infantry/Infantry.h"
+#include "game/units/draw/UnitNames.h"
 
 void EditorPurchaseList::Setup(GView* parent, int32_t x, int32_t y, int32_t width) {
   EditorUnitList::Setup(parent, x, y, width);
@@ -157,7 +158,7 @@ void EditorPurchaseList::Draw() {
       DrawText(&text, 30, y, -1, 1, colour.r, colour.g, colour.b);
     }
     text.Clear();
-    unit->GetDisplayName(text);
+    UnitNames::Append(*unit, text, true);
     const int32_t depth = std::clamp<int32_t>(unit->purchaseDepth, 0, 3);
     DrawText(&text, depth * 17 + 57, y, -1, 1, colour.r, colour.g, colour.b);
     text.AssignNumber(static_cast<int32_t>(unit->GetPurchaseCost()));

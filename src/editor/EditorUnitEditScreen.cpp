@@ -25,6 +25,7 @@
 #include "game/units/tables/UnitCodes.h"
 #include "game/units/vehicle/Vehicle.h"
 #include "game/units/tables/WeaponData.h"
+#include "game/units/draw/UnitNames.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void EditorState::UnitEditScreen() {
   cancel->IStripButton(view, 390, 0, 174, 11103, 0);
   cancel->SetClickSound(151);
   GString255 text;
-  unit->GetDisplayName(text);
+  UnitNames::Append(*unit, text, true);
   auto* title = new GLabel();
   title->InitWithText(view, 0, 0, 200, text.CStr());
   title->SetFill(0);

@@ -8,6 +8,7 @@
 #include "game/units/infantry/Infantry.h"
 #include "game/units/ports/UnitServices.h"
 #include "game/units/vehicle/Vehicle.h"
+#include "game/units/draw/UnitNames.h"
 
 namespace BalloonText {
 
@@ -57,13 +58,7 @@ PanelItem Picture(int32_t number, int32_t x, int32_t y) {
 
 std::string DisplayName(const Unit& unit, bool longForm) {
   GString255 text;
-  if (const auto* vehicle = unit.AsVehicleUnit()) {
-    vehicle->GetDisplayName(text, longForm);
-  } else if (const auto* infantry = unit.AsInfantryUnit()) {
-    infantry->GetDisplayName(text, longForm);
-  } else {
-    unit.GetDisplayName(text);
-  }
+  UnitNames::Append(unit, text, longForm);
   return text.CStr();
 }
 

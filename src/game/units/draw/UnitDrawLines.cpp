@@ -17,9 +17,9 @@
 #include "game/map/MapBattleServices.h"
 #include "game/map/OrderState.h"
 #include "game/units/Unit.h"
-#include "game/units/infantry/Infantry.h"
 #include "game/units/ports/UnitBattleQueries.h"
 #include "game/units/draw/UnitDrawHost.h"
+#include "game/units/draw/UnitNames.h"
 #include "game/units/ports/UnitOrderHost.h"
 #include "game/units/ports/UnitServices.h"
 
@@ -318,12 +318,7 @@ void Unit::DrawTargetLine(bool labelled) {
       name.AppendChar(' ');
     }
     GString63 targetName;
-    // The short form: a squad's name would crowd the line.
-    if (const Infantry* infantry = shown->AsInfantryUnit()) {
-      infantry->GetDisplayName(targetName, false);
-    } else {
-      shown->GetDisplayName(targetName);
-    }
+    UnitNames::Append(*shown, targetName, false);  // the long form would crowd the line
     name.Append(targetName);
   }
   GString31 metres;

@@ -26,6 +26,8 @@
 #include "game/units/ScreenlessDrawHost.h"
 #include "game/units/ports/UnitContextScope.h"
 #include "game/units/draw/UnitDrawHost.h"
+#include "game/units/draw/UnitNames.h"
+#include "game/units/vehicle/Vehicle.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -642,4 +644,30 @@ TEST(UnitDrawPicture, ThreeHundredUnitsWithOrderLinesShowMarkersLinesAndLabels) 
     }
   }
   EXPECT_GT(lit, 640 * 480 / 100);
+}
+
+// The long form names a vehicle by its class's full name and a crew by its long name; the short
+// form by their short names (the purchase lists and unit screens show the long one).
+TEST(UnitNames, LongAndShortFormsOfVehiclesAndSquads) {
+  DataTablesRig tables;
+  Hack::LoadTables();
+  DrawRig rig;
+  Vehicle tank;
+  tank.SetClass(10, 6, 2, 200.0f, 200.0f, 0.0f);
+  tank.side = 1;
+  rig.world.Lend(&tank);
+  Infantry crew;
+  crew.Init(206, 6, 2, 210.0f, 200.0f, 0.0f);
+  crew.side = 1;
+  rig.world.Lend(&crew);
+  const auto name = [](const Unit& unit, bool longForm) {
+    GString63 text;
+    UnitNames::Append(unit, text, longForm);
+    return std::string(text.CStr());
+  };
+  ASSERT_NE(std::string(gVehicleClasses[10].Name()), std::string(gVehicleClasses[10].ShortName()));
+  EXPECT_EQ(name(tank, true), gVehicleClasses[10].Name());
+  EXPECT_EQ(name(tank, false), gVehicleClasses[10].ShortName());
+  EXPECT_EQ(name(crew, true), "Bailed-out crew (3 men)");
+  EXPECT_EQ(name(crew, false), "Crew");
 }
