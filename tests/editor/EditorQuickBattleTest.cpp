@@ -620,14 +620,14 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
     if (unit->IsVehicle()) ++bought[unit->classIndex];
   }
   for (const int32_t c : late) EXPECT_EQ(bought.count(c), 0u) << c;
-  // Both sides' vehicles by class: the StuG III G (weight 45) leads the Germans, the Cromwell IV
-  // (20) the British, the Shermans, the Panther A (25) and the Universal Carrier follow; a class
-  // of weight 1 to 3 is chosen once, with up to four of it when it is armour.
+  // Both sides' vehicles by class: the StuG III G (weight 45) and the Panther A (25) lead the
+  // Germans, the M4A1 Sherman the Americans, with the M5A1 Stuart and the M4 after it; a class of
+  // weight 1 to 3 is chosen once, with up to four of it when it is armour.
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "1:1 7:3 12:2 16:5 19:1 21:12 40:2 43:3 45:1 57:1 132:5 134:1 139:1 141:1 145:10 151:1 152:1 155:1 156:6 "
-            "159:2 160:5 165:4 170:4 172:5 181:1 204:2 212:3 ");
+            "0:6 1:2 5:2 16:9 21:9 41:4 43:1 50:1 58:1 59:1 63:1 67:1 69:1 73:6 75:3 78:5 79:4 80:14 90:5 91:4 95:2 "
+            "115:1 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);

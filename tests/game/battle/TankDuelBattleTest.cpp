@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "game/battle/Packet.h"
 #include "framework/core/GString63.h"
 #include "game/units/DataTablesRig.h"
+#include "game/units/fire/ArmourFormulas.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/tables/UnitCodes.h"
@@ -351,4 +353,40 @@ TEST(TankDuelBattle, ATankWithAWreckedGunAndNoMachineGunNeverTimesAShot) {
   EXPECT_TRUE(tank.CheckShotTiming());
   tank.gunDestroyed = 1;
   EXPECT_FALSE(tank.CheckShotTiming());
+}
+
+// The tables' skirted PzKpfw IV H stands off a hollow charge at its side that the plain H
+// takes on its 30 mm plate; a Sherman's rounded turret front, in a run of rounds, now and
+// then meets one at a worse slope than its table gives.
+TEST(TankDuelBattle, SkirtsAndRoundedFrontsOfTheTablesAct) {
+  DuelRig rig;
+  rig.Duel(300.0f);
+  const auto side = [&rig](int32_t cls) {
+    Vehicle v;
+    v.SetClass(cls, 6, 3, 500.0f, 500.0f, 0.0f);
+    ArmourRequest r;
+    r.x = 500.0f;
+    r.y = 400.0f;  // square to the right side
+    r.part = 2;
+    r.facing = 1;
+    r.calibre = 60.0f;
+    r.ammoKind = 3;
+    r.expectedValues = true;
+    return v.ComputePenetration(r);
+  };
+  EXPECT_EQ(side(10), 30.0f);
+  EXPECT_GT(side(15), 45.0f);
+
+  Vehicle sherman;
+  sherman.SetClass(78, 0, 3, 500.0f, 500.0f, 0.0f);
+  ArmourRequest front;
+  front.x = 600.0f;
+  front.y = 500.0f;
+  front.part = 0;
+  front.facing = 0;
+  front.calibre = 75.0f;
+  std::set<float> seen;
+  SeedRandom(9);
+  for (int32_t i = 0; i < 200; ++i) seen.insert(sherman.ComputePenetration(front));
+  EXPECT_GT(seen.size(), 3u);
 }
