@@ -88,7 +88,7 @@ void VehicleDraw::Draw(Vehicle& vehicle, bool clip, float detail) {
   const bool alive = vehicle.alive != 0;
   context.turretAngle = k ? vehicle.turretOffset : 0.0f;
   context.gunElevation = k ? (alive ? vehicle.gunElevation : vehicle.KnockedOutGunElevation()) : 0.0f;
-  context.turretTilt = !alive && vehicle.abandoned == 0 && k ? vehicle.KnockedOutTurretTilt() : 0.0f;
+  context.turretTilt = !alive && vehicle.knockedOut != 0 && k ? vehicle.KnockedOutTurretTilt() : 0.0f;
   context.vehicle = &vehicle;
   context.textures = vehicle.textures[static_cast<size_t>(set)].data();
   // The vehicle keeps the -x track's phase first; the models take the +x side's first.

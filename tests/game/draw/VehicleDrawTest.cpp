@@ -98,11 +98,11 @@ TEST(VehicleDraw, WhatEachIdentificationLevelShows) {
   // Knocked out at level 2: the knocked-out gun; the turret tilts only when eliminated.
   w.Enemy(2);
   w.tank->alive = 0;
-  w.tank->abandoned = 1;
+  w.tank->knockedOut = 0;  // its crew left it whole
   w.Draw(10.0f);
   EXPECT_FLOAT_EQ(context.gunElevation, w.tank->KnockedOutGunElevation());
   EXPECT_FLOAT_EQ(context.turretTilt, 0.0f);
-  w.tank->abandoned = 0;
+  w.tank->knockedOut = 1;
   w.Draw(10.0f);
   EXPECT_FLOAT_EQ(context.turretTilt, w.tank->KnockedOutTurretTilt());
   w.Enemy(1);

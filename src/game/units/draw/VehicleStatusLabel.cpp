@@ -18,7 +18,8 @@ void Vehicle::DrawStatusLabel() {
   int32_t firstCode = 0;
   int32_t secondCode = 0;
   if (alive == 0) {
-    first.LoadResource(abandoned != 0 ? 1131 : 1130);
+    // Knocked out, it was destroyed; a crew that left an intact vehicle abandoned it.
+    first.LoadResource(knockedOut != 0 ? 1130 : 1131);
   } else {
     if (!IsCurrentSide()) return;
     firstCode = 1;

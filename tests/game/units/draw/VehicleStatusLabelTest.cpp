@@ -60,10 +60,14 @@ TEST(VehicleStatusLabel, LinesByStateAndSide) {
   rig.world.app.currentSide = 1 - v.GetSideIndex();
   v.DrawStatusLabel();
   EXPECT_EQ(host.Take(), "none");
+  // Knocked out it was destroyed; left whole by its crew (even after a blast that spared it
+  // the fire) it was abandoned.
   v.alive = 0;
+  v.knockedOut = 1;
+  v.abandoned = 1;
   v.DrawStatusLabel();
   EXPECT_EQ(host.Take(), "Eliminated/0|/0");
-  v.abandoned = 1;
+  v.knockedOut = 0;
   v.DrawStatusLabel();
   EXPECT_EQ(host.Take(), "Abandoned/0|/0");
 }
