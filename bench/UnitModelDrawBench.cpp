@@ -67,7 +67,7 @@ struct Column {
       v->SetClass(1 + i % 5, 0, 0, 10.0f + 19.0f * static_cast<float>(i % 10), 10.0f + 19.0f * static_cast<float>(i / 10),
                   static_cast<float>(i * 37 % 360));
       v->turretOffset = static_cast<float>(i * 13 % 90) - 45.0f;
-      v->crewLookTimers = {i * 500 % 10000, 4500, 9500};
+      v->animationPhases = {i * 500 % 10000, 4500, 9500};
       vehicles.push_back(std::move(v));
     }
   }

@@ -182,3 +182,17 @@ TEST(VehicleCrewPicture, AKnockedOutTankDoesNotLookLikeALiveOne) {
 }
 
 }  // namespace
+
+// A vehicle made ready to draw gives its crew the unit's appearance variants as faces (2..11
+// for a nationality other than the mixed one), as a squad's men get theirs.
+TEST(VehicleCrewPicture, APreparedVehiclesCrewWearTheUnitsFaces) {
+  CloseUp shot(145, 3);
+  const Vehicle& v = *shot.vehicle;
+  EXPECT_EQ(v.appearanceVariants,
+            Unit::AppearanceVariants(static_cast<uint32_t>(static_cast<int32_t>(v.leaderName) + v.designation),
+                                     v.nationalityCode));
+  for (int16_t face : v.appearanceVariants) {
+    EXPECT_GE(face, 2);
+    EXPECT_LE(face, 11);
+  }
+}

@@ -178,8 +178,10 @@ void VehicleDraw::DrawCrew(Vehicle& vehicle, int32_t level, int32_t shownClass, 
       pushed = true;
       g->TranslateZ(-kCrewDrop);
     }
-    const float look = LookAngle(vehicle.crewLookTimers[static_cast<size_t>(i)]);
-    int32_t face = vehicle.crewFaces[static_cast<size_t>(i)];
+    // Each man looks about with his place's running animation phase and wears the vehicle's
+    // appearance variant of his place.
+    const float look = LookAngle(vehicle.animationPhases[static_cast<size_t>(i)]);
+    int32_t face = vehicle.appearanceVariants[static_cast<size_t>(i)];
     if (face < 0 || face > kMaxFace) {
       if (!gFaceLogged) {
         GErrorLog::LogValue("VehicleDraw: crew face outside 0..11 drawn as face 0", face);

@@ -229,7 +229,7 @@ TEST(VehicleDraw, CrewPlacesDrawnAsMenAllowAndFacesChecked) {
   const DataTable<VehicleModelData> kept = gVehicleModels;
   gVehicleModels = DataTable<VehicleModelData>(model.data(), static_cast<uint32_t>(model.size()));
   w.rig.PutI32(1, 256, 0);
-  w.tank->crewFaces = {3, 5, 0};
+  w.tank->appearanceVariants = {3, 5, 0};
   InfantryDrawState& state = InfantryDraw::State();
   auto crew = [&w](int32_t level) {
     InfantryDraw::State().CurrentFaceVariant = -1;
@@ -246,14 +246,14 @@ TEST(VehicleDraw, CrewPlacesDrawnAsMenAllowAndFacesChecked) {
   w.tank->losses = 0;
   // Buttoned, or seen at level 2: the hatch place is skipped, the hull place still drawn.
   w.tank->buttoned = 1;
-  w.tank->crewFaces = {3, 7, 0};
+  w.tank->appearanceVariants = {3, 7, 0};
   EXPECT_EQ(crew(4), 7);
   w.tank->buttoned = 0;
-  w.tank->crewFaces = {3, -1, 0};
-  w.tank->crewLookTimers = {0, 0, 0};
+  w.tank->appearanceVariants = {3, -1, 0};
+  w.tank->animationPhases = {0, 0, 0};
   // A face outside 0..11 (bad data) is drawn as face 0 instead of stopping the program.
   EXPECT_EQ(crew(2), 0);
-  w.tank->crewFaces = {3, 12, 0};
+  w.tank->appearanceVariants = {3, 12, 0};
   EXPECT_EQ(crew(4), 0);
   EXPECT_EQ(state.UseOwnFaceVariants, 1);
   gVehicleModels = kept;

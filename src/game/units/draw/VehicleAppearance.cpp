@@ -30,6 +30,8 @@ int32_t Vehicle::BaseTextureNumber(const VehicleData& record, bool snow, int32_t
 
 void Vehicle::PrepareAppearance() {
   const MapBattleServices* battle = UnitBattle();
+  // The unit's own look first: its kind group's graphics and the crew's faces.
+  if (battle != nullptr && battle->GetMap() != nullptr) Unit::PrepareAppearance();
   const bool snow = battle != nullptr && battle->IsSnowGround();
   const int32_t ground = battle != nullptr ? battle->GetGroundCondition() : 0;
   if (gGraph3D != nullptr) gGraph3D->SetMipmapsWanted(true);
