@@ -109,14 +109,26 @@ TEST(VehicleDraw, WhatEachIdentificationLevelShows) {
   w.Draw(10.0f);
   EXPECT_FLOAT_EQ(context.turretTilt, 0.0f);
   EXPECT_FLOAT_EQ(context.gunElevation, 0.0f);
-  // The knocked-out values lie in their ranges for every designation.
+  // The knocked-out values lie in their ranges for every designation, and a battle's wrecks
+  // lean both ways.
+  int32_t leftward = 0;
   for (uint16_t d = 0; d < 200; ++d) {
     w.tank->designation = d;
     const float e = w.tank->KnockedOutGunElevation();
     const float t = std::fabs(w.tank->KnockedOutTurretTilt());
     EXPECT_TRUE(e <= -6.0f && e >= -11.0f) << d;
     EXPECT_TRUE(t >= 5.0f && t <= 8.0f) << d;
+    leftward += w.tank->KnockedOutTurretTilt() < 0.0f ? 1 : 0;
   }
+  EXPECT_GT(leftward, 60);
+  EXPECT_LT(leftward, 140);
+  int32_t firstLeftward = 0;
+  for (uint16_t n = 1; n <= 12; ++n) {
+    w.tank->designation = n;
+    firstLeftward += w.tank->KnockedOutTurretTilt() < 0.0f ? 1 : 0;
+  }
+  EXPECT_GT(firstLeftward, 0);
+  EXPECT_LT(firstLeftward, 12);
 }
 
 TEST(VehicleDraw, LowDetailBodiesStandInForTheModelBelowDetail2_5) {

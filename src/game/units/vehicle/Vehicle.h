@@ -681,12 +681,14 @@ class Vehicle : public Unit, public VehicleServices {
 
   // ---- The vehicle's picture (src/game/draw VehicleDraw.cpp) ----
   // The gun elevation and turret tilt (degrees) a knocked-out vehicle shows: -6 to -11 and 5
-  // to 8 to a side, fixed by the vehicle's designation so that no generator is drawn from.
-  float KnockedOutGunElevation() const { return -6.0f - static_cast<float>(designation % 6); }
+  // to 8 to a side, scattered by the vehicle's designation so that no generator is drawn from
+  // and a reloaded game shows its wrecks as before.
+  float KnockedOutGunElevation() const { return -6.0f - static_cast<float>((WreckScatter() >> 8) % 6u); }
   float KnockedOutTurretTilt() const {
-    const float tilt = 5.0f + static_cast<float>((designation / 6) % 4);
-    return (designation / 24) % 2 == 0 ? -tilt : tilt;
+    const float tilt = 5.0f + static_cast<float>((WreckScatter() >> 16) % 4u);
+    return ((WreckScatter() >> 24) & 1u) == 0 ? -tilt : tilt;
   }
+  uint32_t WreckScatter() const { return (static_cast<uint32_t>(designation) + 1u) * 2654435761u; }
   // The warning label over the vehicle: knocked out, immobilized or bogged, gun destroyed,
   // out of or low on ammunition (VehicleStatusLabel.cpp).
   void DrawStatusLabel() override;
