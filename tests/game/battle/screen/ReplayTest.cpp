@@ -10,12 +10,14 @@
 
 #include "framework/core/Quorl.h"
 #include "game/battle/BattleTestRig.h"
+#include "game/battle/HeadlessHost.h"
 #include "game/battle/screen/EphemeralBurst.h"
 #include "game/battle/screen/EphemeralShot.h"
 #include "game/battle/Packet.h"
 #include "game/battle/ReplayScreen.h"
 #include "game/map/Map.h"
 #include "game/map/MapPacket.h"
+#include "game/map/NullBattlefieldScreen.h"
 #include "game/map/SmokeCloud.h"
 #include "platform/PClock.h"
 
@@ -579,4 +581,44 @@ TEST_F(ReplayTest, HandingOverSilencesEveryUnitsLoops) {
   battle->PlaceUnitAt(second, second->x, second->y);
   battle->StopAllUnitLoopSounds();
   EXPECT_EQ(std::count(screen.calls.begin(), screen.calls.end(), "stop"), 2);
+}
+
+namespace {
+
+// The battlefield screen of a headless battle that counts the map's sounds started directly.
+class MapSoundHost : public HeadlessHost {
+ public:
+  BattlefieldScreen& Battlefield() override { return screen_; }
+  int32_t mapSounds = 0;
+
+ private:
+  struct Screen : NullBattlefieldScreen {
+    explicit Screen(MapSoundHost& host) : host(host) {}
+    void StartMapSound(Map&, const MapPacket&) override { ++host.mapSounds; }
+    MapSoundHost& host;
+  } screen_{*this};
+};
+
+}  // namespace
+
+// The fires burning at the turn's start are in the turn's record, heard from its first slice:
+// restarting the replay plays them again from there and starts none beside them.
+TEST(ReplayRestart, TheTurnsFiresAreHeardFromTheRecordAlone) {
+  uint64_t now = 100000;
+  PClock::SetFake([&now] { return now; });
+  BattleTestRig rig;
+  auto owned = std::make_unique<MapSoundHost>();
+  MapSoundHost* host = owned.get();
+  rig.headless.SetHost(std::move(owned));
+  Battle& battle = rig.Fresh();
+  FakeScreen screen;
+  battle.replayScreen = &screen;
+  battle.replayState = Replay::kPlaying;
+  battle.map->burningTiles.push_back(3 * battle.map->size.tilesY + 4);
+  battle.StartReplay();
+  battle.ReplayStep();
+  battle.SeekReplay(300);
+  battle.ReplayControl(Replay::kRestart);
+  EXPECT_EQ(host->mapSounds, 0);
+  PClock::SetFake(nullptr);
 }
