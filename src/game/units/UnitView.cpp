@@ -7,6 +7,7 @@
 #include "game/map/MapAppServices.h"
 #include "game/map/MapBattleServices.h"
 #include "game/units/Unit.h"
+#include "game/units/ports/InfantryServices.h"
 #include "game/units/ports/UnitServices.h"
 
 namespace {
@@ -138,7 +139,9 @@ void Unit::DropAsTargetOfAll(bool voice, bool includeAirplanes, bool retarget) {
     if (!retarget) {
       other->ClearOrderState(false);
     } else {
+      // The hold is lifted: a squad lying hidden (an ambush sprung) stands to choose its target.
       other->flagBytes[Unit::kHoldFlag] = 0;
+      if (InfantryServices* infantry = other->AsInfantry()) infantry->LeaveHiding();
       other->target = nullptr;
       other->sliceCount = 9999;
       const bool found = other->ChooseTarget(true);

@@ -867,3 +867,26 @@ TEST(InfantryBattle, CasualtiesAreValuedAtTheFreshSquadsPrice) {
   EXPECT_EQ(whole->GetCasualtyValue(), 0.0f);
   EXPECT_EQ(RandomState(), before);
 }
+
+// An enemy walking into an ambush brings the squad lying hidden for it to its feet: its hold is
+// lifted and it stands to choose its target at once.
+TEST(InfantryBattle, ASprungAmbushBringsTheHiddenSquadToItsFeet) {
+  InfantryBattleRig rig;
+  ASSERT_GE(rig.squadClass, 0);
+  Inanimate::Register();
+  Battle& battle = rig.B();
+  auto* marker = new Inanimate();
+  marker->Init(Inanimate::kAmbushMarker, 0, 300.0f, 300.0f, 0.0f);
+  battle.PlaceUnitAt(marker, 300.0f, 300.0f);
+  Infantry* ambush = rig.AddSquad(0, 300.0f, 250.0f);
+  Infantry* enemy = rig.AddSquad(1, 310.0f, 305.0f);
+  enemy->identificationLevel = 4;
+  ambush->target = marker;
+  ambush->flagBytes[Unit::kHoldFlag] = 1;
+  ambush->activityState = Infantry::kHiding;
+  marker->sliceCounter = 40;
+  marker->UpdateSlice(40);
+  EXPECT_NE(ambush->target, marker);
+  EXPECT_EQ(ambush->flagBytes[Unit::kHoldFlag], 0);
+  EXPECT_EQ(ambush->activityState, Infantry::kStationary);
+}

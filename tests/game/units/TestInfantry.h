@@ -39,6 +39,7 @@ class TestInfantry : public TestUnit, public InfantryServices {
     py = aimY;
   }
   float GetActivityHoldValue() const override { return activityHold; }
+  void LeaveHiding() override {}
   // ---- Leader and carrier references (the battle's loading and enlargement) ----
   Unit* GetLeaderReference() const override { return leader; }
   void SetLeaderReference(Unit* unit) override { leader = unit; }

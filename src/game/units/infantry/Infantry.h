@@ -111,6 +111,9 @@ class Infantry : public Unit, public InfantryServices {
   void ReleaseFromCaptivity() override;
   // The throw shows while its timer runs.
   float GetActivityHoldValue() const override { return timer; }
+  void LeaveHiding() override {
+    if (activityState == kHiding) activityState = kStationary;
+  }
   // ---- The battle's reinforcement loading and force enlargement ----
   Unit* GetLeaderReference() const override { return commandingLeader; }
   void SetLeaderReference(Unit* leader) override { commandingLeader = leader; }

@@ -35,6 +35,8 @@ class InfantryServices {
   virtual void GetAimPoint(float& x, float& y) const = 0;
   // The class float that keeps the activity codes 8 and 9 in the first entry.
   virtual float GetActivityHoldValue() const = 0;
+  // A hiding unit whose hold is lifted stands again (to fire).
+  virtual void LeaveHiding() = 0;
 
   // ---- What the battle's reinforcement loading and force enlargement use ----
   // The leader the unit answers to (its commanding leader), or null.
