@@ -357,7 +357,7 @@ TEST(TankDuelBattle, ATankWithAWreckedGunAndNoMachineGunNeverTimesAShot) {
 
 // The tables' skirted PzKpfw IV H stands off a hollow charge at its side that the plain H
 // takes on its 30 mm plate; a Sherman's rounded turret front, in a run of rounds, now and
-// then meets one at a worse slope than its table gives.
+// then meets one at a worse slope than its table gives; the PzKpfw IV G's front is face-hardened.
 TEST(TankDuelBattle, SkirtsAndRoundedFrontsOfTheTablesAct) {
   DuelRig rig;
   rig.Duel(300.0f);
@@ -389,4 +389,19 @@ TEST(TankDuelBattle, SkirtsAndRoundedFrontsOfTheTablesAct) {
   SeedRandom(9);
   for (int32_t i = 0; i < 200; ++i) seen.insert(sherman.ComputePenetration(front));
   EXPECT_GT(seen.size(), 3u);
+
+  // The PzKpfw IV G's bolted front is face-hardened plate; its sides are not.
+  Vehicle early;
+  early.SetClass(12, 6, 3, 500.0f, 500.0f, 180.0f);
+  ArmourRequest hull = front;
+  hull.x = 400.0f;
+  hull.part = 1;
+  hull.expectedValues = true;
+  ArmourOutcome outcome;
+  early.ComputePenetration(hull, &outcome);
+  EXPECT_TRUE(outcome.faceHardened);
+  EXPECT_EQ(outcome.hardness, 500);
+  hull.facing = 1;
+  early.ComputePenetration(hull, &outcome);
+  EXPECT_FALSE(outcome.faceHardened);
 }
