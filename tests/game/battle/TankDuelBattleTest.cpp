@@ -357,7 +357,8 @@ TEST(TankDuelBattle, ATankWithAWreckedGunAndNoMachineGunNeverTimesAShot) {
 
 // The tables' skirted PzKpfw IV H stands off a hollow charge at its side that the plain H
 // takes on its 30 mm plate; a Sherman's rounded turret front, in a run of rounds, now and
-// then meets one at a worse slope than its table gives; the PzKpfw IV G's front is face-hardened.
+// then meets one at a worse slope than its table gives; the PzKpfw IV G's front is
+// face-hardened.
 TEST(TankDuelBattle, SkirtsAndRoundedFrontsOfTheTablesAct) {
   DuelRig rig;
   rig.Duel(300.0f);
