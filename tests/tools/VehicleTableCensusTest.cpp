@@ -96,6 +96,26 @@ TEST(VehicleTableCensus, EveryRuleOnAVehicleValueHasAShippedClass) {
                           return r.ForceCount() > 0 && r.ChoiceWeight(side) == 0;
                         }});
   }
+  // The armour's own variations: skirts of each shape a class carries, the lesser plate
+  // qualities, a rounded front whose slope varies, and plates of given hardness, face-hardened.
+  using T = TableField::Type;
+  for (int32_t code : {1, 3, 6})
+    branches.push_back({"skirts " + std::to_string(code), [code](const VehicleData& r) { return r.DrawVariant() == code; }});
+  for (int32_t quality : {1, 2}) {
+    branches.push_back({"armour quality " + std::to_string(quality), [quality](const VehicleData& r) {
+                          return r.I32(VehicleData::At("armour_quality", T::kI32)) == quality;
+                        }});
+  }
+  branches.push_back({"varying front slope", [](const VehicleData& r) {
+                        return r.U8(VehicleData::At("variable_front", T::kU8)) != 0;
+                      }});
+  branches.push_back({"face-hardened plate", [](const VehicleData& r) {
+                        if (r.U8(VehicleData::At("hardness_given", T::kU8)) == 0) return false;
+                        for (int32_t i = 0; i < 9; ++i) {
+                          if (r.I16(VehicleData::At("hardness", T::kI16) + 2 * i) < 0) return true;
+                        }
+                        return false;
+                      }});
   for (const Branch& b : branches) EXPECT_GT(census.Takers(b.takes), 0) << b.rule;
 
   // Every class on sale may be bought by one side at least, on dates it can hold.
