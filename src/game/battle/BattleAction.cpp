@@ -260,17 +260,8 @@ void Battle::Go() {
   }
   // After the end, a look at the map goes back to the results.
   if (setupPhase == 0 && ShowResultsAgain()) return;
-  // In TCP/IP play the GO first sends this side's orders; the battle goes on once both
-  // sides' orders are here.
-  MapAppServices& app = App();
-  const bool network = app.GetConnectionType() == NetworkConnectionTcpIp;
-  if (setupPhase != 0) {
-    if (network && !app.Exchange().EndNetworkOrders()) return;
-    SetupGo();
-    if (network) app.Exchange().NetworkSetupEnded();
-  } else {
-    OrdersGo();
-  }
+  if (setupPhase != 0) SetupGo();
+  else OrdersGo();
 }
 
 void Battle::OrdersGo() {

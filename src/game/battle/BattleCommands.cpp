@@ -40,6 +40,11 @@ void Battle::SetupGo() {
       }
     }
   }
+  // In TCP/IP play the GO first sends this side's set-up; the battle goes on once both
+  // sides' set-ups are here. The night question above comes first, so that the answer goes
+  // with the set-up.
+  const bool network = app.GetConnectionType() == NetworkConnectionTcpIp;
+  if (network && !app.Exchange().EndNetworkOrders()) return;
   // The set-up is over for this side: the GO is heard.
   if (replayScreen != nullptr) replayScreen->PlaySound(128, 25);
   const bool twoPlayers = app.GetHumanPlayers() >= 2;
@@ -77,6 +82,9 @@ void Battle::SetupGo() {
     app.Exchange().ToggleSecondOrders();
     app.Exchange().ContinueAfterTurn();
   }
+  // Only a battle that begins starts its first orders phase on the connection: a skipped
+  // night battle stays on its results.
+  if (network) app.Exchange().NetworkSetupEnded();
   GErrorLog::LogValue("RndCheckSetup =", RandomPreservingSeed());
 }
 

@@ -691,8 +691,15 @@ TEST(CampaignNight, TheSideToPlayIsAskedAndANightNobodySeeksIsSkipped) {
   // Night every second battle from opening slot 1: the first battle is fought at night. The
   // Axis player (side 0, on this machine) may open it; the computer's Allies may not.
   const std::string bytes = ThreeBattleOperation(rig, 2, 1);
-  for (const int32_t answer : {17, 18}) {
+  // Over TCP/IP the question comes before this side's set-up goes to the other machine, and
+  // only a battle that begins starts its first orders phase on the connection.
+  for (const int32_t answer : {17, 18, 117, 118}) {
     SCOPED_TRACE(answer);
+    const bool network = answer > 100;
+    HeadlessHost& host = rig.headless.Host();
+    host.connectionType = network ? 2 : 0;
+    host.exchange.networkGoes = 0;
+    host.exchange.networkSetupEnds = 0;
     ASSERT_TRUE(rig.headless.LoadOperationBytes(bytes));
     Campaign& operation = *rig.headless.GetCampaign();
     Battle& battle = *rig.headless.GetBattle();
@@ -706,12 +713,15 @@ TEST(CampaignNight, TheSideToPlayIsAskedAndANightNobodySeeksIsSkipped) {
     EXPECT_EQ(screen.alerts, std::vector<int32_t>{18});
     EXPECT_EQ(operation.nightIntent[0], 1);
     EXPECT_NE(battle.setupPhase, 0);
+    EXPECT_EQ(host.exchange.networkGoes, 0);
     // Yes (command 17) seeks the night action and the battle begins; no (GO again) leaves
     // nobody seeking it, and the night battle is over before it began.
-    battle.DoCommand(answer);
+    battle.DoCommand(answer % 100);
     EXPECT_EQ(screen.alerts.size(), 1u);
     EXPECT_EQ(battle.setupPhase, 0);
-    if (answer == 17) {
+    EXPECT_EQ(host.exchange.networkGoes, network ? 1 : 0);
+    EXPECT_EQ(host.exchange.networkSetupEnds, network && answer == 117 ? 1 : 0);
+    if (answer % 100 == 17) {
       EXPECT_EQ(operation.nightIntent[0], 2);
       EXPECT_EQ(battle.currentTurn, 1);
       EXPECT_FALSE(battle.IsOver());
@@ -723,4 +733,5 @@ TEST(CampaignNight, TheSideToPlayIsAskedAndANightNobodySeeksIsSkipped) {
     }
     battle.keyHost = nullptr;
   }
+  rig.headless.Host().connectionType = 0;
 }

@@ -21,6 +21,7 @@
 #include "game/battle/ReinforcementGroup.h"
 #include "game/battle/ShotObserver.h"
 #include "game/battle/VictoryFlag.h"
+#include "game/map/Building.h"
 #include "game/map/Map.h"
 #include "game/map/TraceLineCounter.h"
 #include "game/units/targeting/AITargeting.h"
@@ -197,14 +198,19 @@ TEST(InfantryBattle, BlastAndSmallArmsHitsReachTheSquadsOwnDamage) {
 // A gun whose weapon a hit knocked out is left by its crew and stays out of the fight: the game
 // saved and opened again (as at every turn's start) keeps it so, in one bit of its record
 // that is clear for every other unit, so those records keep their bytes.
-TEST(InfantryBattle, AKnockedOutGunStaysOutOfTheFightInTheOpenedGame) {
-  InfantryBattleRig rig;
-  int32_t gunClass = -1;
-  for (int32_t i = 0; i < gInfantryClasses.Count() && gunClass < 0; ++i) {
+// The first towed gun of the tables served by a crew of two or more.
+int32_t FindGunTeam() {
+  for (int32_t i = 0; i < gInfantryClasses.Count(); ++i) {
     Infantry probe;
     probe.Init(i, 6, 2, 0.0f, 0.0f, 0.0f);
-    if (probe.IsTowedGun() && probe.HasHeavyWeapon(false) && probe.Data().Men() > 1) gunClass = i;
+    if (probe.IsTowedGun() && probe.HasHeavyWeapon(false) && probe.Data().Men() > 1) return i;
   }
+  return -1;
+}
+
+TEST(InfantryBattle, AKnockedOutGunStaysOutOfTheFightInTheOpenedGame) {
+  InfantryBattleRig rig;
+  const int32_t gunClass = FindGunTeam();
   ASSERT_GE(gunClass, 0);
   auto* gun = new Infantry();
   gun->Init(gunClass, 6, 2, 400.0f, 300.0f, 90.0f);
@@ -844,6 +850,31 @@ TEST(InfantryBattle, ABuildingsCollapseDownsMenQuietly) {
   shot->TakeCasualties(shot->GetMenPresent(), 0.5f, false);
   EXPECT_EQ(shot->losses, crushed->losses);
   EXPECT_EQ(shot->casualtyFlag, 1);
+}
+
+// A gun whose building collapses on it is lost with the building: its crew gets out, and the
+// gun carries the bailed-out mark, so that it counts as eliminated, not abandoned, and its crew
+// never mans it again.
+TEST(InfantryBattle, AGunInACollapsingBuildingIsLostWithIt) {
+  InfantryBattleRig rig;
+  const int32_t gunClass = FindGunTeam();
+  ASSERT_GE(gunClass, 0);
+  Map& map = *rig.B().map;
+  auto* house = new Building(map);
+  const MapCorner corners[4] = {{100.0f, 100.0f}, {100.0f, 120.0f}, {120.0f, 120.0f}, {120.0f, 100.0f}};
+  house->Setup(31, map.ElevationAt(110.0f, 110.0f), false, corners);
+  map.objects.buildings->Append(house);
+  auto* gun = new Infantry();
+  gun->Init(gunClass, 6, 2, 110.0f, 110.0f, 90.0f);
+  gun->side = 1;
+  rig.B().PlaceUnitAt(gun, 110.0f, 110.0f);
+  gun->x = 110.0f;
+  gun->y = 110.0f;
+  SeedRandom(3);
+  house->Collapse(true, false, 0);
+  EXPECT_EQ(gun->knockedOut, 1);
+  EXPECT_EQ(gun->alive, 0);
+  EXPECT_FALSE(gun->IsDestroyedInPlace());
 }
 
 // A squad's casualties are valued at the price of the squad as bought, not of what is left of

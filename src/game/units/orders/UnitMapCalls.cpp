@@ -1,14 +1,16 @@
 // What the map asks of a unit when a building collapses under it or a crater is spotted, and
-// the waypoints a found route becomes. Kinds that react in their own way (infantry falling
-// back or taking losses, vehicles burning out) override these; the base unit has nothing of
-// that kind to do, but a crew leaves its gun as any unit's crew bails out.
+// the waypoints a found route becomes. Infantry overrides falling back and taking losses; any
+// unit can be lost with its bridge or building, and a crew leaves its gun as any unit's crew
+// bails out.
 #include "game/map/Map.h"
 #include "game/map/MapBattleServices.h"
 #include "game/map/PathPoints.h"
 #include "game/units/Unit.h"
 #include "game/units/ports/UnitServices.h"
 
-void Unit::MarkBurntOut() {}
+// A vehicle lost with its bridge, a gun lost with its building: the crew is gone from it for
+// good (the bailed-out mark), so it counts as eliminated and no crew mans it again.
+void Unit::MarkBurntOut() { knockedOut = 1; }
 void Unit::RetreatTowardFriendlyEdge() {}
 void Unit::TakeCasualties(int32_t, float) {}
 // A gun crew surviving its building's collapse leaves the gun with what ammunition it has.
