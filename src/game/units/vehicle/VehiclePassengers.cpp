@@ -328,8 +328,9 @@ void Vehicle::AdvanceTracks(float scale) {
   if (turnRate != 0.0f && TrueClass().KindCode() == VehicleData::kKindTracked) {
     left = speed - 0.22f * turnRate;
     right = speed + 0.22f * turnRate;
-    // A track may not run against the hull's direction of travel; at rest both run free.
-    if (speed > 0.0f) {
+    // A track may not run against the hull's direction of travel: turning at rest, the inner
+    // track stands and the outer one drives the hull round.
+    if (speed >= 0.0f) {
       if (left < 0.0f) left = 0.0f;
       if (right < 0.0f) right = 0.0f;
     } else if (speed < 0.0f) {

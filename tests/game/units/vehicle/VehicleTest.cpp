@@ -381,18 +381,23 @@ TEST(VehicleWeapons, OpenTopsAndRecordsByLevel) {
   EXPECT_EQ(closed->GetOpenTopState(1), 2);
 }
 
-TEST(VehicleDisplay, TracksCounterRotateAndTurretWraps) {
+TEST(VehicleDisplay, TheInnerTrackStandsInATurnAndTurretWraps) {
   VehicleRig rig(false);
   auto tank = MakeVehicle(1);
   tank->turnRate = 1.0f;
-  tank->speed = 0.0f;
-  tank->AdvanceTracks(1.0f);
-  EXPECT_LT(tank->trackSpeeds[0], 0.0f);
-  EXPECT_GT(tank->trackSpeeds[1], 0.0f);
-  tank->speed = 0.1f;
+  for (const float speed : {0.0f, 0.1f}) {
+    tank->speed = speed;
+    tank->AdvanceTracks(1.0f);
+    EXPECT_EQ(tank->trackSpeeds[0], 0.0f) << speed;
+    EXPECT_GT(tank->trackSpeeds[1], 0.0f) << speed;
+  }
+  tank->speed = -0.1f;
+  tank->turnRate = -1.0f;
   tank->AdvanceTracks(1.0f);
   EXPECT_EQ(tank->trackSpeeds[0], 0.0f);
-  EXPECT_GT(tank->trackSpeeds[1], 0.0f);
+  EXPECT_LT(tank->trackSpeeds[1], 0.0f);
+  tank->speed = 0.1f;
+  tank->turnRate = 1.0f;
   rig.PutI32(2, 112, 1);
   auto truck = MakeVehicle(2);
   truck->turnRate = 1.0f;
