@@ -43,7 +43,7 @@ struct SenderHost : ScreenlessTcpHost {
   bool CeaseFireEndsBattle() override { return false; }
   bool ComputesHere() const override { return false; }
   int32_t OwnSide() const override { return 0; }
-  void IssueGo() override {}
+  void IssueGo(bool) override {}
   bool HasRadioEntry() const override { return false; }
 };
 

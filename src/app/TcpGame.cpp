@@ -292,7 +292,7 @@ void TcpGame::HandleByState(const uint8_t* message, uint32_t length) {
           if (state_ == TCPIP_STATE_UPLOADING_ANSWER) {
             PrepareUpload(false);
           } else if (host_app_.OpponentSurrenderState() == 2) {
-            host_app_.IssueGo();
+            host_app_.IssueGo(false);
           }
           return;
         }
@@ -525,7 +525,7 @@ void TcpGame::ClockStep() {
   if (!host_app_.HasBattle() || clockStart_ == 0 || timeLimit_ == 0 || host_app_.IsAlertOpen()) return;
   if (TimeRemaining() != 0) return;
   if (state_ == TCPIP_STATE_ORDERS || state_ == TCPIP_STATE_ORDERS_RECEIVED) {
-    host_app_.IssueGo();
+    host_app_.IssueGo(true);
   } else if (state_ == TCPIP_STATE_REPLAY || state_ == TCPIP_STATE_REPLAY_ORDERS_RECEIVED) {
     host_app_.EndReplay();
   }
@@ -563,7 +563,7 @@ void TcpGame::FinishOrdersExchange() {
   }
   if (host_app_.InSetupPhase()) {
     Move(TCPIP_STATE_COMPUTING_ACTION);
-    host_app_.IssueGo();
+    host_app_.IssueGo(false);
     return;
   }
   if (!host_app_.ComputesHere()) {
@@ -574,7 +574,7 @@ void TcpGame::FinishOrdersExchange() {
     return;
   }
   Move(TCPIP_STATE_COMPUTING_ACTION);
-  host_app_.IssueGo();
+  host_app_.IssueGo(false);
   // A GO that ended the battle computed nothing: the results stand (state 23), and there is
   // no action to send.
   if (failed_ != 0 || state_ != TCPIP_STATE_COMPUTING_ACTION) return;

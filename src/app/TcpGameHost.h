@@ -47,9 +47,9 @@ class TcpGameHost {
   virtual int32_t OwnSide() const = 0;
   // The opponent's surrender state in the battle (2 surrendered).
   virtual int32_t OpponentSurrenderState() const = 0;
-  // The battle's GO command (9) with the selection cleared; its replay commands 10 (end) and
-  // 14 (play).
-  virtual void IssueGo() = 0;
+  // The battle's GO command (9), clearing the selection first when the turn clock ran out
+  // (deselect); its replay commands 10 (end) and 14 (play).
+  virtual void IssueGo(bool deselect) = 0;
   virtual void EndReplay() = 0;
   virtual void PlayReplay() = 0;
   // The replay prepared from the received packets, nothing computed.

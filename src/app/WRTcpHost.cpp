@@ -150,10 +150,10 @@ int32_t WRTcpHost::OpponentSurrenderState() const {
   return battle != nullptr ? battle->endState[1 - OwnSide()] : 0;
 }
 
-void WRTcpHost::IssueGo() {
+void WRTcpHost::IssueGo(bool deselect) {
   Battle* battle = app_.GetBattle();
   if (battle == nullptr) return;
-  battle->SelectUnit(nullptr);
+  if (deselect) battle->SelectUnit(nullptr);
   battle->DoCommand(9);
 }
 

@@ -32,7 +32,7 @@ class WRTcpHost : public TcpGameHost {
   bool ComputesHere() const override { return computeHere_; }
   int32_t OwnSide() const override;
   int32_t OpponentSurrenderState() const override;
-  void IssueGo() override;
+  void IssueGo(bool deselect) override;
   void EndReplay() override;
   void PlayReplay() override;
   void PrepareReceivedReplay() override;

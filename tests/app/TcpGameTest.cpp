@@ -35,6 +35,7 @@ struct FakeHost : ScreenlessTcpHost {
   std::vector<std::string> merged;  // each merged file, in order
   std::vector<int32_t> sounds;
   int32_t goes = 0;
+  int32_t deselects = 0;
   int32_t computed = 0;
   int32_t replays = 0;
   int32_t replayEnds = 0;
@@ -88,8 +89,9 @@ struct FakeHost : ScreenlessTcpHost {
   bool CeaseFireEndsBattle() override { return false; }
   bool ComputesHere() const override { return computes; }
   int32_t OwnSide() const override { return side; }
-  void IssueGo() override {
+  void IssueGo(bool deselect) override {
     ++goes;
+    deselects += deselect ? 1 : 0;
     if (game->EndNetworkOrders()) {
       ++computed;
       packets = "P" + orders[0] + orders[1];
@@ -251,8 +253,8 @@ TEST_F(TcpGameTest, OrdersTogetherThenActionAndReplay) {
   hostSide_.orders[0] = "a1";
   clientSide_.orders[1] = "b1";
   // Both press GO in the same pass.
-  hostSide_.IssueGo();
-  clientSide_.IssueGo();
+  hostSide_.IssueGo(false);
+  clientSide_.IssueGo(false);
   EXPECT_EQ(host_.GetState(), TCPIP_STATE_UPLOADING_ORDERS);
   EXPECT_EQ(client_.GetState(), TCPIP_STATE_UPLOADING_ORDERS);
   EXPECT_TRUE(host_.IsOrdersLocked());
@@ -270,6 +272,7 @@ TEST_F(TcpGameTest, OrdersTogetherThenActionAndReplay) {
   EXPECT_EQ(clientSide_.merged[1], hostSide_.merged[0]);
   EXPECT_EQ(hostSide_.computed, 1);
   EXPECT_EQ(clientSide_.computed, 0);
+  EXPECT_EQ(hostSide_.deselects, 0);  // the player's selection survives the computed turn
   EXPECT_EQ(host_.GetState(), TCPIP_STATE_REPLAY);
   EXPECT_EQ(client_.GetState(), TCPIP_STATE_REPLAY);
   EXPECT_EQ(clientSide_.packets, "Pa1b1");
@@ -291,9 +294,9 @@ TEST_F(TcpGameTest, NoMessageOfAWholeTurnPassesTheDataLimit) {
   hostSide_.orders[1] = std::string(9000, 'b');
   StartGame();
   clientSide_.orders[1] = std::string(17000, 'c');
-  hostSide_.IssueGo();
+  hostSide_.IssueGo(false);
   Pump(60);
-  clientSide_.IssueGo();
+  clientSide_.IssueGo(false);
   Pump(120);
   ASSERT_EQ(host_.GetState(), TCPIP_STATE_REPLAY);
   ASSERT_EQ(client_.GetState(), TCPIP_STATE_REPLAY);
@@ -315,19 +318,19 @@ TEST_F(TcpGameTest, NoMessageOfAWholeTurnPassesTheDataLimit) {
 
 TEST_F(TcpGameTest, OrdersArriveDuringOrdersAndReplay) {
   StartGame();
-  clientSide_.IssueGo();  // the client ends first
+  clientSide_.IssueGo(false);  // the client ends first
   Pump();
   EXPECT_EQ(client_.GetState(), TCPIP_STATE_WAITING_FOR_ORDERS);
   EXPECT_EQ(host_.GetState(), TCPIP_STATE_ORDERS_RECEIVED);
   // In state 12 the host ends its own: the answer goes, both merge it, the host computes.
-  hostSide_.IssueGo();
+  hostSide_.IssueGo(false);
   Pump(40);
   EXPECT_EQ(host_.GetState(), TCPIP_STATE_REPLAY);
   EXPECT_EQ(client_.GetState(), TCPIP_STATE_REPLAY);
   // The host's replay ends first and its next orders reach the client during its replay.
   ASSERT_TRUE(host_.ReplayEnded());
   hostSide_.orders[0] = "a2";
-  hostSide_.IssueGo();
+  hostSide_.IssueGo(false);
   Pump();
   EXPECT_EQ(client_.GetState(), TCPIP_STATE_REPLAY_ORDERS_RECEIVED);
   EXPECT_TRUE(client_.HasWaitingTurn());
@@ -361,7 +364,8 @@ TEST_F(TcpGameTest, TurnClock) {
   gMs += 500;
   EXPECT_EQ(host_.TimeRemaining(), 0);
   host_.Idle();
-  EXPECT_EQ(hostSide_.goes, 1);  // GO in state 6
+  EXPECT_EQ(hostSide_.goes, 1);  // GO in state 6, the selection cleared
+  EXPECT_EQ(hostSide_.deselects, 1);
   EXPECT_EQ(host_.GetState(), TCPIP_STATE_UPLOADING_ORDERS);
   // A clock whose start lies just below the wrap of the tick count.
   gMs = (uint64_t{1} << 32) + 10;
@@ -545,7 +549,7 @@ TEST_F(TcpGameTest, RefusedReceivedGameStopsThere) {
 
 TEST_F(TcpGameTest, UnmergeableTurnEndsTheConnection) {
   StartGame();
-  hostSide_.IssueGo();
+  hostSide_.IssueGo(false);
   host_.Transfer().SetOutgoing("O|broken");
   Pump();
   EXPECT_EQ(clientSide_.alerts, std::vector<int32_t>{6});
