@@ -80,10 +80,10 @@ TEST(WeaponModelCompiler, RefusesModelsThatDifferFromTheirCounts) {
   EXPECT_EQ(with(0, "\nmodel 0\n", "\nmodel 0\nwobble\n"), "model0:4: unknown step 'wobble'");
   EXPECT_NE(with(0, "bind 0", "bind 17").find("outside 0..16"), std::string::npos);
   EXPECT_NE(with(1, "\nmodel 1\n", "\nmodel 0\n").find("given twice"), std::string::npos);
-  EXPECT_NE(with(2, "fan trail", "fan spoon").find("unknown part"), std::string::npos);
+  EXPECT_NE(with(3, "fan trail", "fan spoon").find("unknown part"), std::string::npos);
   // Measurements out of reason.
-  EXPECT_NE(with(2, "\nwheels ", "\nwheels 0.5 ").find("needs two lengths"), std::string::npos);
-  EXPECT_NE(with(2, "style split-trail", "style sideways").find("unknown style"), std::string::npos);
+  EXPECT_NE(with(3, "\nwheels ", "\nwheels 0.5 ").find("needs two lengths"), std::string::npos);
+  EXPECT_NE(with(3, "style split-trail", "style sideways").find("unknown style"), std::string::npos);
   std::vector<std::string> fewer = texts;
   fewer.pop_back();
   EXPECT_NE(Compile(fewer).find("expected 23 models"), std::string::npos);

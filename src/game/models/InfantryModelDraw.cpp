@@ -17,9 +17,11 @@ void Bind(const InfantryModelDraw::State& state, int32_t slot) {
   if (graphic != nullptr && graphic->GetStub() != nullptr) gGraph3D->SetTexture(graphic);
 }
 
-// Routine by weapon draw kind.
-constexpr int8_t kRoutineOfKind[InfantryModelDraw::kModels] = {17, 22, 18, 19, 21, 20, 0, 1,  2,  3,  16, 15,
-                                                                14, 7,  6,  5,  13, 12, 10, 11, 8, 9, 4};
+// Routine by weapon draw kind. The four routines without a muzzle flash or recoil (7, 8, 9
+// and 22) serve mortar kinds, whose crews draw a mortar of their own, so that every gun drawn
+// by its model flashes and recoils when it fires.
+constexpr int8_t kRoutineOfKind[InfantryModelDraw::kModels] = {17, 2, 18, 19, 21, 20, 0, 1, 22, 7, 16, 15,
+                                                                14, 3, 6,  5,  13, 12, 10, 11, 8, 9, 4};
 // The weapon's textures follow the unit's own in its third texture set.
 constexpr int32_t kWeaponTextureSet = 2;
 

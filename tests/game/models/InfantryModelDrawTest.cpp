@@ -177,6 +177,28 @@ TEST(InfantryModelDraw, EveryDrawKindHasItsOwnRoutine) {
   EXPECT_EQ(InfantryModelDraw::RoutineForKind(-1), -1);
 }
 
+// Every shipped gun drawn by its model flashes and recoils when it fires: only the mortars,
+// whose crews draw a mortar of their own, sit on the routines that do neither.
+TEST(InfantryModelDraw, EveryGunDrawnByItsModelFlashesAndRecoils) {
+  DataTablesRig tables;
+  Hack::LoadTables();
+  int32_t guns = 0;
+  for (int32_t i = 0; i < gWeapons.Count(); ++i) {
+    const WeaponData w = gWeapons[i];
+    if (w.Type() == 4 || w.DrawKind() < 0 || w.DrawKind() >= InfantryModelDraw::kModels) continue;
+    const WeaponModelData& model = WeaponModelData::kModels[InfantryModelDraw::RoutineForKind(w.DrawKind())];
+    bool flash = false;
+    bool recoil = false;
+    for (int32_t s = 0; s < model.stepCount; ++s) {
+      flash = flash || model.steps[2 * s] == WeaponModelData::kFlash;
+      recoil = recoil || model.steps[2 * s] == WeaponModelData::kRecoil;
+    }
+    EXPECT_TRUE(flash && recoil) << "weapon " << i << ", draw kind " << w.DrawKind();
+    ++guns;
+  }
+  EXPECT_GE(guns, 20);
+}
+
 }  // namespace
 
 namespace {
