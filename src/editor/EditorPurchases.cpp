@@ -19,16 +19,8 @@ constexpr int32_t kMaxDepth = 3;
 
 Unit* EditorState::MakeUnit(int32_t kind, int32_t classIndex, bool keepAlways) const {
   const int32_t force = GetForceCode();
-  Unit* unit = nullptr;
-  // The factory makes fortifications for a nationality group, and aircraft for a group at a
-  // rating; infantry and vehicles for a force code at an experience.
-  if (kind == Unit::kInanimate) {
-    unit = CreateUnit(kind, classIndex, KindGroup(force), GetExperience());
-  } else if (kind == Unit::kAirplane) {
-    unit = CreateUnit(kind, KindGroup(force), GetExperience(), 0);
-  } else {
-    unit = CreateUnit(kind, classIndex, force, GetExperience());
-  }
+  // Every kind for the force's code at the chosen experience; an aircraft has no class.
+  Unit* unit = CreateUnit(kind, kind == Unit::kAirplane ? 0 : classIndex, force, GetExperience());
   if (!keepAlways && GetArrivalSlot() != 0 && (unit->IsInanimate() || (unit->IsVehicle() && static_cast<Vehicle*>(unit)->IsEmplacement()))) {
     delete unit;
     return nullptr;

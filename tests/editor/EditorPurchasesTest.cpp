@@ -330,11 +330,11 @@ TEST(EditorPurchases, OpenedSidesMoveInWhole) {
   Battle& battle = *b.rig.App().GetBattle();
   // A stored side past the buying limit, and seven reinforcement groups.
   const int32_t before = battle.UnitCount();
-  for (int32_t i = 0; i < 260; ++i) battle.units.Append(CreateUnit(2, 0, 0, 2));
+  for (int32_t i = 0; i < 260; ++i) battle.units.Append(CreateUnit(2, 0, 6, 2));
   for (int32_t g = 0; g < 7; ++g) {
     auto* group = new ReinforcementGroup();
     group->arrivalTurn = 20 + g;
-    group->units.Append(CreateUnit(2, 0, 0, 2));
+    group->units.Append(CreateUnit(2, 0, 6, 2));
     battle.reinforcements[0].Append(group);
   }
   EditorPurchaseList chosen(s, true);

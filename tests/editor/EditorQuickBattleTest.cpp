@@ -626,8 +626,8 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:6 1:2 5:2 16:9 21:9 41:4 43:1 50:1 58:1 59:1 63:1 67:1 69:1 73:6 75:3 78:5 79:4 80:14 90:5 91:4 95:2 "
-            "115:1 ");
+            "0:6 1:2 5:2 16:9 21:9 41:4 43:1 50:1 58:1 59:1 63:1 64:1 69:3 73:3 78:9 79:6 80:13 89:1 90:4 91:2 98:1 "
+            "114:2 115:1 129:1 131:3 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);

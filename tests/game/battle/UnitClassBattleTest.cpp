@@ -297,3 +297,40 @@ TEST(UnitClassBattle, OnlyAnArmedUnitOrAnAmbushClassLaysAnAmbush) {
   EXPECT_FALSE(riflemen->CanPlaceAmbush(300.0f, 340.0f));
   EXPECT_TRUE(engineers->CanPlaceAmbush(340.0f, 340.0f));
 }
+
+// A play balance grows a side by copies of its own units: copies of an Axis minefield and
+// aircraft stay Axis, and a copied vehicle keeps its crew's experience.
+TEST(UnitClassBattle, AnEnlargedForceCopiesItsObjectsAircraftAndVehiclesAsTheyAre) {
+  ClassBattleRig rig;
+  auto* field = new Inanimate();
+  field->Init(Inanimate::kTankMines, 0, 200.0f, 200.0f, 0.0f);
+  field->side = 1;
+  rig.B().PlaceUnitAt(field, 200.0f, 200.0f);
+  auto* airplane = new Airplane();
+  airplane->Initialize(0, 4);
+  airplane->side = 1;
+  rig.B().PlaceUnitAt(airplane, 0.0f, 0.0f);
+  Vehicle* tank = rig.AddVehicle(ClassBattleRig::FindVehicleClass(true), 0, 300.0f, 300.0f, 0.0f);
+  tank->rating = 4;
+  ASSERT_GT(field->GetPurchaseCost(), 0.0f);
+  const int32_t before = rig.B().UnitCount();
+  SeedRandom(9);
+  rig.B().EnlargeForce(-200);
+  ASSERT_GT(rig.B().UnitCount(), before);
+  bool copies[3] = {};
+  for (int32_t i = before; i < rig.B().UnitCount(); ++i) {
+    const Unit& copy = *rig.B().UnitAt(i);
+    EXPECT_EQ(copy.GetSideIndex(), 0);
+    EXPECT_EQ(copy.GetKindGroup(), 0);
+    if (copy.kind == Unit::kInanimate) copies[0] = true;
+    if (copy.kind == Unit::kAirplane) {
+      copies[1] = true;
+      EXPECT_EQ(copy.rating, 4);
+    }
+    if (copy.kind == Unit::kVehicle) {
+      copies[2] = true;
+      EXPECT_EQ(copy.rating, 4);
+    }
+  }
+  EXPECT_TRUE(copies[0] && copies[1] && copies[2]);
+}

@@ -27,10 +27,11 @@ constexpr int32_t kReservedBytes = 8;
 constexpr int32_t kShotDown = 1200;
 constexpr int32_t kCrippled = 400;
 
-Unit* MakeAirplane(int32_t nationalityGroup, int32_t rating, int32_t flag) {
-  (void)flag;
+// An aircraft has no class: the nationality code gives its group and the flag its rating.
+Unit* MakeAirplane(int32_t classIndex, int32_t nationalityCode, int32_t rating) {
+  (void)classIndex;
   auto* airplane = new Airplane();
-  airplane->Initialize(nationalityGroup, rating);
+  airplane->Initialize(KindGroup(nationalityCode), rating);
   return airplane;
 }
 

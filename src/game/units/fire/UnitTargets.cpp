@@ -39,7 +39,7 @@ void Unit::SetTarget(Unit* newTarget, float px, float py, bool smoke, bool noOrd
   if (flagBytes[kAmbushFlag] != 0) {
     flagBytes[kAmbushFlag] = 0;
     if (!CanPlaceAmbush(px, py)) return;
-    Unit* marker = CreateUnit(kInanimate, kAmbushMarker, GetKindGroup(), 0);
+    Unit* marker = CreateUnit(kInanimate, kAmbushMarker, nationalityCode, 0);
     marker->side = side;
     marker->SetPosition(px, py);
     UnitServices* services = GetUnitServices();

@@ -44,10 +44,10 @@ constexpr std::array<Inanimate::KindData, 11> kKinds{{
 }};
 
 // Refuses the record: one log line naming the check, the file's error flag raised.
-Unit* MakeInanimate(int32_t objectKind, int32_t nationalityGroup, int32_t flag) {
+Unit* MakeInanimate(int32_t objectKind, int32_t nationalityCode, int32_t flag) {
   (void)flag;
   auto* object = new Inanimate();
-  object->Init(objectKind, nationalityGroup, 0.0f, 0.0f, 0.0f);
+  object->Init(objectKind, KindGroup(nationalityCode), 0.0f, 0.0f, 0.0f);
   return object;
 }
 

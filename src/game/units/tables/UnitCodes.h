@@ -22,6 +22,8 @@ int32_t RotationPhase(int32_t a, int32_t n, int32_t b);
 using UnitMaker = Unit* (*)(int32_t classIndex, int32_t code, int32_t flag);
 // Registers (or with null removes) the maker of kind 0..3; another kind is fatal.
 void RegisterUnitMaker(int32_t kind, UnitMaker maker);
-// A new unit of kind 0..3 (owned by the caller). A kind outside 0..3, or one without a
-// maker, is fatal.
+// A new unit of kind 0..3 (owned by the caller) of a class for a nationality code: objects
+// and aircraft take the code's kind group; infantry, vehicles and aircraft take the flag as
+// their rating (an aircraft has no class). A kind outside 0..3, or one without a maker, is
+// fatal.
 Unit* CreateUnit(int32_t kind, int32_t classIndex, int32_t code, int32_t flag);

@@ -256,10 +256,9 @@ int32_t Vehicle::GetPortraitIndex() const {
 
 namespace {
 
-Unit* MakeVehicle(int32_t classIndex, int32_t code, int32_t flag) {
-  (void)flag;
+Unit* MakeVehicle(int32_t classIndex, int32_t code, int32_t rating) {
   auto* vehicle = new Vehicle();
-  vehicle->SetClass(classIndex, code, 2, 0.0f, 0.0f, 0.0f);
+  vehicle->SetClass(classIndex, code, rating, 0.0f, 0.0f, 0.0f);
   return vehicle;
 }
 
