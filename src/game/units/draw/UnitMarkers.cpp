@@ -89,7 +89,7 @@ void Unit::DrawBaseAt(int32_t shownLevel, float px, float py) {
   Colour colour{};
   if (!markerColour || (IsEditorOpen() && colourCode != 7)) {
     const int32_t n = shownLevel < 2 ? (host != nullptr ? host->GetSideNationality(GetSideIndex()) : -1)
-                                     : nationalityCode;
+                                     : GetKindGroup();
     colour = NationalityColour(n);
   } else {
     colour = CodeColour(colourCode);

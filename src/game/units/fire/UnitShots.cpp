@@ -76,7 +76,10 @@ UnitFirePacket Unit::NewFirePacket(int32_t fireType, int32_t weapon, int32_t rou
   const uint16_t flags = gWeapons.IsValid(weapon) ? gWeapons[weapon].Flags() : 0;
   switch (fireType) {
     case 0: {
-      const float power = FirepowerAt(distance, nullptr, false, false);
+      // Rifles alone (grade 0) show half their firepower in tracers.
+      int32_t grade = 0;
+      float power = FirepowerAt(distance, &grade, false, false);
+      if (grade == 0) power *= 0.5f;
       int32_t s = 2;
       if (power > 105.0f) {
         s = 6;

@@ -59,8 +59,12 @@ class Rifleman : public TestInfantry {
   Rifleman() {
     answersWeapon = true;
   }
-  float FirepowerAt(float, int32_t*, bool, bool) const override { return firepower; }
+  float FirepowerAt(float, int32_t* heavyGrade, bool, bool) const override {
+    if (heavyGrade != nullptr) *heavyGrade = grade;
+    return firepower;
+  }
   float firepower = 50.0f;
+  int32_t grade = 1;
 };
 
 // A knocked-out vehicle that still counts as active (a wreck that can be fired at).
@@ -668,6 +672,11 @@ TEST(UnitShots, FirePacketCountsSpeedAndEffectCodes) {
     squad.firepower = powers[i];
     EXPECT_EQ(squad.NewFirePacket(0, 3, 1, 0, 100.0f).effectCode, codes[i]);
   }
+  // Rifles alone (no machine gun or heavier in the first slot) show half their firepower's tracers.
+  squad.grade = 0;
+  squad.firepower = 106.0f;
+  EXPECT_EQ(squad.NewFirePacket(0, 3, 1, 0, 100.0f).effectCode, 17);
+  squad.grade = 1;
   EXPECT_EQ(squad.NewFirePacket(3, 3, 7, 0, 100.0f).count, 14);
   EXPECT_EQ(squad.NewFirePacket(6, 3, 1, 0, 100.0f).typeSixFlag, 1);
   const int16_t fixed[] = {5, 6, 7, 11, 14};
