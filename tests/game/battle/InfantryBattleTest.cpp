@@ -877,6 +877,25 @@ TEST(InfantryBattle, AGunInACollapsingBuildingIsLostWithIt) {
   EXPECT_FALSE(gun->IsDestroyedInPlace());
 }
 
+// A resting squad that recovers to a lower fatigue level shows it in the replay when it does,
+// not at the turn's end: the change alone records the squad's state.
+TEST(InfantryBattle, ASquadRestedToALowerFatigueLevelIsRecorded) {
+  InfantryBattleRig rig;
+  Infantry* squad = rig.AddSquad(0, 300.0f, 300.0f);
+  squad->fatigue = 10.2f;  // some twenty slices of rest from the next level down
+  squad->fatigueLevel = 1;
+  rig.B().setupPhase = 0;
+  rig.headless.Go(5);
+  EXPECT_EQ(squad->fatigueLevel, 0);
+  bool recorded = false;
+  for (int32_t i = 0; i < rig.B().packets.Count(); ++i) {
+    const auto* p = static_cast<const Packet*>(rig.B().packets.GetItem(i));
+    if (p->kind != Packet::kUnitState || p->state.unit != squad) continue;
+    if (p->timeSlice > 0 && p->timeSlice < 2400 && p->extras.fatigue == 0) recorded = true;
+  }
+  EXPECT_TRUE(recorded);
+}
+
 // A squad's casualties are valued at the price of the squad as bought, not of what is left of
 // it: a wiped-out squad costs its side what a whole one is worth, and asking leaves the game's
 // generator alone (the score on the screen asks at any moment).

@@ -154,7 +154,10 @@ void Infantry::UpdateFatigue() {
   }
   fatigue += rate;
   if (fatigue < 0.0f) fatigue = 0.0f;
+  const int32_t before = fatigueLevel;
   fatigueLevel = FatigueLevelOf(fatigue);
+  // The replay shows the squad tiring or rested when it happens.
+  if (fatigueLevel != before) gUnitStateChanged = 1;
 }
 
 int32_t Infantry::FatigueLevelOf(float value) {
