@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "framework/core/Quorl.h"
+#include "framework/media/GTransform.h"
+#include "framework/media/RendererRig.h"
 #include "game/battle/Battle.h"
 #include "game/battle/HeadlessBattle.h"
 #include "game/battle/TablesBattleRig.h"
@@ -94,4 +96,42 @@ TEST(RidingBattle, ASquadPlacedAboardRidesAndGetsOffBesideTheWreck) {
   EXPECT_EQ(track->GetPassenger(0), nullptr);
   EXPECT_LE(std::hypot(squad->x - track->x, squad->y - track->y), 25.0f);
   EXPECT_GT(std::hypot(squad->x - track->x, squad->y - track->y), 0.0f);
+}
+
+// Riders lean with their vehicle on a slope: drawn aboard, a squad turns by the hull's pitch
+// and roll as the hull does; on foot it stands upright.
+TEST(RidingBattle, RidersLeanWithTheirVehicleOnASlope) {
+  RidingRig rig;
+  auto* track = new Vehicle();
+  track->SetClass(kHalfTrack, kAxisCode, 3, 100.0f, 100.0f, 0.0f);
+  track->side = 1;
+  rig.B().PlaceUnitAt(track, 100.0f, 100.0f);
+  Map& map = *rig.B().map;
+  for (int32_t cx = 40; cx < 60; ++cx) {
+    for (int32_t cy = 40; cy < 60; ++cy) {
+      uint16_t& cell = map.terrain.fineGrid.At(cx, cy);
+      cell = static_cast<uint16_t>((cell & 0xFC00) | map.HeightToCode(static_cast<float>(cx - 40)));
+    }
+  }
+  Infantry* squad = rig.AddSquad(kHeadquarters, 0, 100.0f, 100.0f);
+  RecordingRig renderer;
+  gGraph3D = renderer.r.get();
+  const auto turned = [&renderer](const Unit& unit) {
+    renderer.r->LoadIdentity();
+    if (const Vehicle* vehicle = unit.AsVehicleUnit()) vehicle->TiltModelOnGround();
+    if (const Infantry* rider = unit.AsInfantryUnit()) rider->TiltWithCarrier();
+    return renderer.r->Current();
+  };
+  const GTransform onFoot = turned(*squad);
+  EXPECT_EQ(onFoot.m[0][0], 1.0f);
+  EXPECT_EQ(onFoot.m[1][2], 0.0f);
+  squad->Embark(track);
+  ASSERT_EQ(squad->carrier, track);
+  track->OrientToGround();
+  const GTransform hull = turned(*track);
+  ASSERT_NE(track->hullPitch, 0.0f);
+  const GTransform aboard = turned(*squad);
+  for (int32_t i = 0; i < 3; ++i)
+    for (int32_t j = 0; j < 3; ++j) EXPECT_NEAR(aboard.m[i][j], hull.m[i][j], 1e-6f) << i << j;
+  gGraph3D = nullptr;
 }

@@ -11,6 +11,7 @@
 #include "game/map/OrderState.h"
 #include "game/units/Unit.h"
 #include "game/units/draw/UnitDrawHost.h"
+#include "game/units/infantry/Infantry.h"
 #include "game/units/ports/VehicleServices.h"
 #include "game/units/ports/UnitServices.h"
 #include "game/units/vehicle/Vehicle.h"
@@ -125,6 +126,7 @@ void Unit::DrawOnMap(float scale, float menFactor, float vehicleFactor) {
     if (!IsInanimate()) g->RotateZ(facing - 90.0f);
     OrientToGround();
     if (const Vehicle* vehicle = AsVehicleUnit()) vehicle->TiltModelOnGround();
+    if (const Infantry* rider = AsInfantryUnit()) rider->TiltWithCarrier();
     ApplyModelScale(scale);
     if (IsVehicle()) {
       const float drop = GetModelDrop();

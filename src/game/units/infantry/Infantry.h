@@ -337,6 +337,9 @@ class Infantry : public Unit, public InfantryServices {
   bool FollowBoardingTarget();
   // A rider takes its vehicle's place (and, with place, may get off); false on foot.
   bool SyncPositionWithLinkedUnit(bool place);
+  // Drawn riding a vehicle, the squad leans with the vehicle's hull on the ground (a towed gun,
+  // which rides facing the rear, the other way round). Nothing for a squad on foot.
+  void TiltWithCarrier() const;
   // Boards the vehicle the unit was ordered to board when it can carry it now.
   bool EmbarkOnBoardingTarget();
   void Embark(Unit* vehicle) override;                                       // slot 137

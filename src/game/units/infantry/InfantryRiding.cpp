@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/core/Quorl.h"
+#include "framework/media/GGraph3D.h"
 #include "game/map/Map.h"
 #include "game/map/MapBattleServices.h"
 #include "game/units/UnitErrorSources.h"
@@ -151,6 +152,16 @@ bool Infantry::SyncPositionWithLinkedUnit(bool place) {
   }
   if (place) TryDismount();
   return true;
+}
+
+void Infantry::TiltWithCarrier() const {
+  const Vehicle* vehicle = carrier != nullptr ? carrier->AsVehicleUnit() : nullptr;
+  GGraph3D* g = gGraph3D;
+  if (vehicle == nullptr || g == nullptr) return;
+  const bool rearward = IsTowedGun();
+  if (rearward) g->RotateZ(180.0f);
+  vehicle->TiltModelOnGround();
+  if (rearward) g->RotateZ(180.0f);
 }
 
 bool Infantry::EmbarkOnBoardingTarget() {
