@@ -135,3 +135,18 @@ TEST(RidingBattle, RidersLeanWithTheirVehicleOnASlope) {
     for (int32_t j = 0; j < 3; ++j) EXPECT_NEAR(aboard.m[i][j], hull.m[i][j], 1e-6f) << i << j;
   gGraph3D = nullptr;
 }
+
+// A vehicle moved to another place takes its riders along.
+TEST(RidingBattle, RidersGoWhereTheirVehicleIsPut) {
+  RidingRig rig;
+  auto* track = new Vehicle();
+  track->SetClass(kHalfTrack, kAxisCode, 3, 100.0f, 100.0f, 0.0f);
+  track->side = 1;
+  rig.B().PlaceUnitAt(track, 100.0f, 100.0f);
+  Infantry* squad = rig.AddSquad(kHeadquarters, 0, 100.0f, 100.0f);
+  squad->Embark(track);
+  ASSERT_EQ(squad->carrier, track);
+  track->SetPosition(240.0f, 180.0f);
+  EXPECT_EQ(squad->x, 240.0f);
+  EXPECT_EQ(squad->y, 180.0f);
+}

@@ -128,6 +128,8 @@ class Vehicle : public Unit, public VehicleServices {
   void CollectBoardingUnits(const Unit* asking, std::array<const Unit*, 2>& candidates) const;
   // The riders stand where the vehicle stands (after it was placed or turned).
   void SyncPassengers() override;  // slot 111
+  // A vehicle moved to a place (set-up trades, a push, a trial move) takes its riders along.
+  void SetPosition(float newX, float newY) override;
   // A movement or set-up pick over the vehicle keeps it as the unit under the cursor when the
   // other unit could board it: the pick then shows "Embark".
   bool ReactToUnit(Unit* other) override;  // slot 73

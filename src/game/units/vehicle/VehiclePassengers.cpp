@@ -151,6 +151,11 @@ void Vehicle::SyncPassengers() {
   }
 }
 
+void Vehicle::SetPosition(float newX, float newY) {
+  Unit::SetPosition(newX, newY);
+  SyncPassengers();
+}
+
 // The heavy guns and launchers are put aboard in the set-up only.
 bool Vehicle::ReactToUnit(Unit* other) {
   return other != nullptr && other->IsInfantry() && CanCarry(other, false, InSetupPhase());
