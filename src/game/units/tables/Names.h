@@ -25,7 +25,7 @@ class Names {
   // number) and two flags.
   struct SideDesignation {
     char nextLetter = 'A';
-    std::array<int32_t, 2> counters{0, 1};
+    std::array<int32_t, 2> counters{1, 1};
     std::array<uint8_t, 2> flags{};
     // The next headquarters number (infantry designations).
     int32_t headquarters = 0;

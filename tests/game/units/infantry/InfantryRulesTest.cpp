@@ -69,10 +69,11 @@ TEST(InfantryOverrides, ComputerPlayerQueries) {
 TEST(InfantryNames, DesignationsBySide) {
   InfantryRig rig;
   Unit::ResetNamingState();
-  const int32_t order[] = {InfantryRig::kCompanyHq, InfantryRig::kPlatoonHq, InfantryRig::kSquad, InfantryRig::kSquad,
-                           InfantryRig::kTeam, InfantryRig::kPlatoonHq, InfantryRig::kSquad};
-  const char* expected[] = {"A-0", "B-0", "B-1", "B-2", "T-1", "C-0", "C-1"};
-  for (int32_t i = 0; i < 7; ++i) {
+  // A squad named before any platoon is the company's first, never numbered as a headquarters.
+  const int32_t order[] = {InfantryRig::kSquad,     InfantryRig::kCompanyHq, InfantryRig::kPlatoonHq, InfantryRig::kSquad,
+                           InfantryRig::kSquad,     InfantryRig::kTeam,      InfantryRig::kPlatoonHq, InfantryRig::kSquad};
+  const char* expected[] = {"A-1", "A-0", "B-0", "B-1", "B-2", "T-1", "C-0", "C-1"};
+  for (int32_t i = 0; i < 8; ++i) {
     auto unit = rig.Make(order[i], 6);
     unit->AssignDesignation();
     const std::string got = std::string(1, static_cast<char>(unit->designation >> 8)) + "-" +
