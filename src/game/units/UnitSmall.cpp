@@ -7,31 +7,14 @@
 #include "framework/core/Quorl.h"
 #include "framework/media/GGraphic.h"
 #include "game/map/MapAppServices.h"
+#include "game/map/Map.h"
 #include "game/map/MapBattleServices.h"
 #include "game/units/ports/InanimateServices.h"
 #include "game/units/ports/InfantryServices.h"
+#include "game/units/ports/UnitBattleQueries.h"
 #include "game/units/Unit.h"
 #include "game/units/tables/UnitCodes.h"
 #include "game/units/ports/UnitServices.h"
-
-namespace {
-
-// The target reference point (inanimate kind 2) of the battle within 20 m of the point.
-const MapUnitView* ReferencePointNear(float px, float py) {
-  MapBattleServices* battle = UnitBattle();
-  if (battle == nullptr) return nullptr;
-  const int32_t count = battle->GetUnitCount();
-  for (int32_t i = 0; i < count; ++i) {
-    const MapUnitView* unit = battle->GetUnit(i);
-    if (unit == nullptr || unit->GetUnitKind() != MapUnitView::kInanimate || unit->GetInanimateKind() != 2) continue;
-    const float dx = unit->GetX() - px;
-    const float dy = unit->GetY() - py;
-    if (dx * dx + dy * dy <= 20.0f * 20.0f) return unit;
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 int32_t Unit::GetInanimateKind() const {
   if (!IsInanimate()) return -1;
@@ -138,7 +121,10 @@ void Unit::ResetAimTime() {
     }
   } else {
     // Indirect fire: a target reference point near the target point shortens the laying.
-    const MapUnitView* reference = areaFire != 0 ? ReferencePointNear(targetX, targetY) : nullptr;
+    MapUnitView* reference = nullptr;
+    if (areaFire != 0) {
+      if (const Map* map = UnitBattleMap()) map->FindUnitNear(targetX, targetY, false, reference);
+    }
     const bool found = reference != nullptr;
     const float t = GetRateOfFireTime(found ? 0 : 1, 0);
     if (found) {

@@ -44,7 +44,10 @@ TEST(UnitDesignation, LettersNumbersAndSplitHalves) {
 }
 
 TEST(UnitAim, ResetAimTime) {
+  TestFolder folder(true);
   TestUnitWorld world;
+  world.SetMap(std::make_unique<Map>(world.app));
+  ASSERT_TRUE(world.Battle().map->Read(nullptr));
   TestVehicle unit;
   TestAirplane plane;
   unit.target = &plane;
@@ -89,6 +92,22 @@ TEST(UnitAim, ResetAimTime) {
   mortar.ResetAimTime();
   EXPECT_EQ(mortar.aimTime, 8.0f);
   EXPECT_EQ(mortar.lastRateOfFireMode, 1);
+  // The 20 m are measured from the target point on the ground to the marker's foot: a marker
+  // 20 m off on the map but up a bank is out of reach.
+  reference.x = 112.0f;
+  mortar.aimTime = 1.0f;
+  mortar.ResetAimTime();
+  ASSERT_EQ(mortar.aimTime, 2.0f);
+  Map& map = *world.Battle().map;
+  for (int32_t cx = 54; cx <= 58; ++cx) {
+    for (int32_t cy = 56; cy <= 60; ++cy) {
+      uint16_t& cell = map.terrain.fineGrid.At(cx, cy);
+      cell = static_cast<uint16_t>((cell & 0xFC00) | map.HeightToCode(map.ElevationAt(112.0f, 116.0f) + 6.0f));
+    }
+  }
+  mortar.aimTime = 1.0f;
+  mortar.ResetAimTime();
+  EXPECT_EQ(mortar.aimTime, 8.0f);
   mortar.aimTime = 9.0f;
   mortar.ResetAimTime();
   EXPECT_EQ(mortar.aimTime, 9.0f);
