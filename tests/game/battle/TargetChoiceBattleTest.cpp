@@ -1,9 +1,11 @@
 // Target choice among the built-in tables' units inside a battle: which riders a squad may fire
-// at.
+// at, and the threat infantry with special anti-tank weapons poses to the armour near it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 
+#include "framework/core/GFuzzySet.h"
 #include "framework/core/Quorl.h"
 #include "game/battle/Battle.h"
 #include "game/battle/TablesBattleRig.h"
@@ -20,6 +22,8 @@ namespace {
 constexpr int32_t kHalfTrack = 0;   // SdKfz 251/1: armoured, its riders sit under the armour
 constexpr int32_t kPanzerIV = 10;   // riders cling to the engine deck
 constexpr int32_t kLorry = 43;      // Opel Blitz: unarmoured
+constexpr int32_t kGreyhound = 69;  // an armoured car
+constexpr int32_t kSherman = 80;
 constexpr int32_t kHeadquarters = 1;  // three men
 constexpr int32_t kAxisCode = 6;
 constexpr int32_t kAmericanCode = 0;
@@ -50,7 +54,19 @@ struct TargetRig : TablesBattleRig {
     vehicle.AddPassenger(&squad);
     squad.SyncPositionWithLinkedUnit(false);
   }
+  // Gives an infantry unit special anti-tank weapons of its side and date.
+  static void ArmAgainstTanks(Infantry& squad, int32_t count) {
+    squad.antitankCount = static_cast<uint8_t>(count);
+    squad.antitankWeaponId = squad.GetAntitankWeaponId();
+  }
 };
+
+// A fuzzy set as id -> degree.
+std::map<int32_t, float> Members(const GFuzzySet& set) {
+  std::map<int32_t, float> out;
+  for (int16_t i = 0; i < set.GetCount(); ++i) out[set.GetMemberId(i)] += set.GetDegree(i);
+  return out;
+}
 
 }  // namespace
 
@@ -84,6 +100,67 @@ TEST(TargetChoiceBattle, RidersInTheOpenAreTargetsAndOnlyArmourThatShieldsThemHi
       AITargeting::ChooseTarget(*riders, true);
       EXPECT_EQ(riders->target, nullptr);
     }
+  }
+}
+
+TEST(TargetChoiceBattle, AntiTankWeaponsThreatenTheNearestEnemyArmourWithinAFifthBeyondTheirReach) {
+  for (const int32_t sideIndex : {0, 1}) {
+    SCOPED_TRACE(sideIndex);
+    TargetRig rig;
+    const int32_t enemyIndex = 1 - sideIndex;
+    // The squad with the weapons fires at nothing yet; the chooser, a rifle squad, is 150 m off.
+    Infantry* launchers = rig.AddSquad(sideIndex, 300.0f, 300.0f, 90.0f);
+    Infantry* chooser = rig.AddSquad(enemyIndex, 450.0f, 300.0f, 180.0f);
+    TargetRig::ArmAgainstTanks(*launchers, 2);
+    const float reach = 1.2f * launchers->GetAntitankRange();
+    ASSERT_GT(reach, 0.0f);
+
+    // The threat the squad poses without the weapons: its fire on the chooser.
+    auto threat = [&] {
+      GFuzzySet set;
+      SeedRandom(4);
+      AITargeting::FuzzifyThreat(set, *launchers, *chooser, false);
+      return Members(set);
+    };
+    launchers->antitankCount = 0;
+    const auto plain = threat();
+    launchers->antitankCount = 2;
+    EXPECT_EQ(threat(), plain);  // no armour about
+
+    // An enemy tank just inside, made out only as a tank: valued by that guess (175), high and
+    // a sixth medium. Against the high value the Axis launchers' threat is at the top of the
+    // scale, otherwise (and the Allies' always) one below.
+    auto expectThreat = [&](float medium, float high) {
+      const auto got = threat();
+      const auto want = sideIndex == 0 ? std::map<int32_t, float>{{2, medium}, {3, high}}
+                                       : std::map<int32_t, float>{{2, medium + high}};
+      ASSERT_EQ(got.size(), want.size());
+      for (const auto& [id, degree] : want) EXPECT_NEAR(got.count(id) != 0 ? got.at(id) : -1.0f, degree, 1e-5f) << id;
+    };
+    Vehicle* tank = rig.AddVehicle(kSherman, enemyIndex, 300.0f, 300.0f - reach * 0.95f, 90.0f);
+    tank->identificationLevel = 1;
+    expectThreat((200.0f - 175.0f) / 150.0f, 1.0f);
+
+    // The weapons count only while they are carried, the armour lives and lies within reach, and
+    // only the enemy's armour counts.
+    launchers->antitankCount = 0;
+    EXPECT_EQ(threat(), plain);
+    launchers->antitankCount = 2;
+    tank->alive = 0;
+    EXPECT_EQ(threat(), plain);
+    tank->alive = 1;
+    tank->SetPosition(300.0f, 300.0f - reach * 1.05f);
+    EXPECT_EQ(threat(), plain);
+    Vehicle* friendly = rig.AddVehicle(kSherman, sideIndex, 300.0f, 280.0f, 90.0f);
+    EXPECT_EQ(threat(), plain);
+    friendly->alive = 0;
+
+    // The nearest enemy armour is the one weighed: an armoured car made out as light armour (90)
+    // nearer than the tank.
+    tank->SetPosition(300.0f, 300.0f - reach * 0.95f);
+    Vehicle* car = rig.AddVehicle(kGreyhound, enemyIndex, 300.0f, 300.0f - reach * 0.5f, 90.0f);
+    car->identificationLevel = 1;
+    expectThreat((200.0f - 90.0f) / 150.0f, (90.0f - 50.0f) / 70.0f);
   }
 }
 
