@@ -1,5 +1,6 @@
 // Target choice among the built-in tables' units inside a battle: which riders a squad may fire
-// at, and the threat infantry with special anti-tank weapons poses to the armour near it.
+// at, the threat infantry with special anti-tank weapons poses to the armour near it, and how
+// soon a vehicle's gun bears on a target behind it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,8 +22,10 @@ namespace {
 
 constexpr int32_t kHalfTrack = 0;   // SdKfz 251/1: armoured, its riders sit under the armour
 constexpr int32_t kPanzerIV = 10;   // riders cling to the engine deck
+constexpr int32_t kStuG = 21;       // no turret
 constexpr int32_t kLorry = 43;      // Opel Blitz: unarmoured
 constexpr int32_t kGreyhound = 69;  // an armoured car
+constexpr int32_t kChaffee = 74;    // the fastest turret traverse
 constexpr int32_t kSherman = 80;
 constexpr int32_t kHeadquarters = 1;  // three men
 constexpr int32_t kAxisCode = 6;
@@ -162,6 +165,48 @@ TEST(TargetChoiceBattle, AntiTankWeaponsThreatenTheNearestEnemyArmourWithinAFift
     car->identificationLevel = 1;
     expectThreat((200.0f - 90.0f) / 150.0f, (90.0f - 50.0f) / 70.0f);
   }
+}
+
+TEST(TargetChoiceBattle, AGunBearsAsFastAsTheHullAndTurretTurnTogether) {
+  TargetRig rig;
+  // Facing north with the enemy due south: the gun must come round 180 degrees.
+  Infantry* enemy = rig.AddSquad(0, 300.0f, 200.0f, 90.0f);
+  auto bearTime = [&](Vehicle& v) {
+    v.aimTime = 0.0f;
+    v.reloadState = 0.0f;
+    return AITargeting::TimeToBearOn(v, *enemy);
+  };
+  const float angle = 180.0f - 0.4f;
+
+  // The fastest turret: together with the standing hull's turn it comes round in under four
+  // seconds, faster than either alone.
+  Vehicle* chaffee = rig.AddVehicle(kChaffee, 1, 300.0f, 300.0f, 90.0f);
+  chaffee->turnStep = chaffee->ComputeTurnStep();
+  const float turret = chaffee->GetTurretStep();
+  ASSERT_GT(turret, 1.0f);
+  ASSERT_GT(chaffee->GetTurnStep(), 0.0f);
+  ASSERT_LT(chaffee->GetTurnStep(), 1.0f);
+  const float standing = bearTime(*chaffee);
+  EXPECT_NEAR(standing, angle / (40.0f * (chaffee->GetTurnStep() + turret)), 1e-4f);
+  EXPECT_LT(standing, angle / (40.0f * turret));
+
+  // How fast the hull happens to be swinging this slice does not speed the turret.
+  chaffee->turnRate = 3.0f;
+  EXPECT_FLOAT_EQ(bearTime(*chaffee), standing);
+  chaffee->turnRate = 0.0f;
+
+  // A destroyed gun's turret stays put: the hull alone brings it round (a step of at least one
+  // degree a slice).
+  chaffee->gunDestroyed = 1;
+  EXPECT_NEAR(bearTime(*chaffee), angle / 40.0f, 1e-4f);
+  chaffee->gunDestroyed = 0;
+
+  // Without a turret only the hull turns, though the gun traverses in its mount.
+  Vehicle* stug = rig.AddVehicle(kStuG, 1, 300.0f, 300.0f, 90.0f);
+  stug->turnStep = stug->ComputeTurnStep();
+  ASSERT_GT(stug->GetTurretStep(), 0.0f);
+  ASSERT_LT(stug->GetTurnStep(), 1.0f);
+  EXPECT_NEAR(bearTime(*stug), angle / 40.0f, 1e-4f);
 }
 
 }  // namespace target_choice_battle

@@ -134,7 +134,8 @@ void AITargeting::FuzzifyAmmoSupply(GFuzzySet& set, Unit& chooser, int32_t kind,
 float AITargeting::TimeToBearOn(const Unit& chooser, const Unit& target) {
   const VehicleServices* v = chooser.AsVehicle();
   float step = chooser.GetTurnStep();
-  if (v != nullptr && v->HasTurret()) step += std::fabs(chooser.turnRate);
+  // A turret swings on the turning hull: the two steps add.
+  if (v != nullptr && v->HasTurret()) step += v->GetTurretStep();
   step = std::max(step, 1.0f);
   const float rate = 40.0f * step;
   const float heading = v != nullptr ? v->GetTurretAngle() : chooser.facing;
