@@ -65,6 +65,9 @@ class VehicleServices {
   }
   // Degrees: the turret's direction (facing plus turret offset), the facing without a turret.
   virtual float GetTurretAngle() const { return 0.0f; }
+  // Degrees a slice the turret (or a turretless gun) traverses on its own; 0 with the gun
+  // destroyed (the base: none).
+  virtual float GetTurretStep() const { return 0.0f; }
   // The generic class 222..225 the other side guesses the vehicle by.
   virtual int32_t GetGenericClass() const { return 225; }
   // Slices of the duel countdown (0 when no duel runs); the fire control answers.

@@ -162,7 +162,8 @@ class AITargeting {
   // The building types 31 to 35 of the fine terrain.
   static bool IsBuildingTerrain(int32_t type);
   // Whether the chooser may weigh the candidate at all: another unit, not inanimate,
-  // identified, neither riding as a passenger, a target the chooser may take and see, alive
+  // identified, not riding under armour that shields its riders, a chooser not riding at all,
+  // a target the chooser may take and see, alive
   // (or the absent ordered target still fired at), not in a building when those are skipped,
   // and inside the chooser's arc (or both infantry within 15 m and less than 85 degrees off
   // the chooser's facing). With passOverRefused, or with gPassOverLapsedLines while a line

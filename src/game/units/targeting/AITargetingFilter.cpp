@@ -54,16 +54,17 @@ bool SightPairLapses(const Unit& chooser, const Unit& candidate) {
 }
 
 // The rules of the filter that read the two units' states alone: another unit, not inanimate,
-// identified, neither a passenger, a target the chooser may take (an enemy, the one kind of
-// unit it may take that is not being inanimate), alive or the absent ordered target. They
-// change nothing, so the cheapest and most often failed come first.
+// identified, not riding under armour that shields its riders (riders in the open, on a lorry
+// or a tank's deck, are fair game), a chooser not riding at all, a target the chooser may take
+// (an enemy, the one kind of unit it may take that is not being inanimate), alive or the
+// absent ordered target. They change nothing, so the cheapest and most often failed come first.
 bool MayWeigh(Unit& candidate, Unit& chooser) {
   if (&candidate == &chooser || !chooser.IsEnemy(candidate)) return false;
   const bool absentOrdered = chooser.flagBytes[Unit::kTargetAbsentFlag] != 0 && chooser.target == &candidate;
   if (candidate.alive == 0 && !absentOrdered) return false;
   if (candidate.IsInanimate()) return false;
   if (!candidate.IsIdentified()) return false;
-  if (candidate.IsPassenger() || chooser.IsPassenger()) return false;
+  if (candidate.IsPassenger(true) || chooser.IsPassenger(false)) return false;
   return chooser.CanTarget(candidate);
 }
 

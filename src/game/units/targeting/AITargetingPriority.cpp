@@ -33,11 +33,48 @@ void AITargeting::FuzzifyTargetValue(GFuzzySet& set, Unit& unit, bool boost, int
   FuzzyPriority::FuzzifyValue(set, x, boost);
 }
 
+namespace {
+
+// The nearest live armoured enemy of the unit by the distance with the heights (the earlier in
+// the battle's list on equal distances), or null; distance receives how far it is.
+Unit* NearestEnemyArmour(const Unit& unit, float& distance) {
+  MapBattleServices* battle = UnitBattle();
+  if (battle == nullptr) return nullptr;
+  Unit* nearest = nullptr;
+  const int32_t count = battle->GetUnitCount();
+  for (int32_t i = 0; i < count; ++i) {
+    Unit* other = UnitOfView(battle->GetUnit(i));
+    if (other == nullptr || other->alive == 0 || !other->IsArmored(false) || !unit.IsEnemy(*other)) continue;
+    const float d = unit.DistanceTo(*other);
+    if (nearest == nullptr || d < distance) {
+      nearest = other;
+      distance = d;
+    }
+  }
+  return nearest;
+}
+
+}  // namespace
+
 void AITargeting::FuzzifyThreat(GFuzzySet& set, Unit& target, Unit& chooser, bool smoke) {
   set = GFuzzySet();
   if (target.IsAirplane()) {
     FuzzyPriority::AirplaneThreat(set);
     return;
+  }
+  // Infantry carrying special anti-tank weapons threatens the nearest enemy armour within a
+  // fifth beyond the weapons' reach, whatever it fires at now: Axis launchers at the top of
+  // the scale when that armour is valued high, otherwise (and the Allies' always) one below.
+  if (const InfantryServices* infantry = target.AsInfantry(); infantry != nullptr && infantry->GetAntitankCount() > 0) {
+    float d = 0.0f;
+    if (Unit* armour = NearestEnemyArmour(target, d); armour != nullptr && d < 1.2f * infantry->GetAntitankRange()) {
+      GFuzzySet value;
+      FuzzifyTargetValue(value, *armour, false, 1);
+      GFuzzySet launchers;
+      launchers.SetMember(target.IsAxis() ? 3 : 2, 1.0f, 0);
+      launchers.Combine(FuzzyRules::R1, value, set);
+      return;
+    }
   }
   Unit* victim = target.target;
   if (victim == nullptr && target.HasMainWeaponOfType5()) {
@@ -97,7 +134,8 @@ void AITargeting::FuzzifyAmmoSupply(GFuzzySet& set, Unit& chooser, int32_t kind,
 float AITargeting::TimeToBearOn(const Unit& chooser, const Unit& target) {
   const VehicleServices* v = chooser.AsVehicle();
   float step = chooser.GetTurnStep();
-  if (v != nullptr && v->HasTurret()) step += std::fabs(chooser.turnRate);
+  // A turret swings on the turning hull: the two steps add.
+  if (v != nullptr && v->HasTurret()) step += v->GetTurretStep();
   step = std::max(step, 1.0f);
   const float rate = 40.0f * step;
   const float heading = v != nullptr ? v->GetTurretAngle() : chooser.facing;

@@ -482,7 +482,7 @@ class Vehicle : public Unit, public VehicleServices {
   float ComputeTurnStep();
   // The turret's (or a turretless gun's) traverse in degrees a slice; a turret class outside
   // 0..5 is fatal.
-  float GetTurretStep() const;
+  float GetTurretStep() const override;
   int32_t GetPurchaseCode() const override;
   bool CanChangePosture() const override;  // the crew is exposed
   int32_t GetBattleLosses() const override;

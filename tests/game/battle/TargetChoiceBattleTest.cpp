@@ -1,0 +1,212 @@
+// Target choice among the built-in tables' units inside a battle: which riders a squad may fire
+// at, the threat infantry with special anti-tank weapons poses to the armour near it, and how
+// soon a vehicle's gun bears on a target behind it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+
+#include "framework/core/GFuzzySet.h"
+#include "framework/core/Quorl.h"
+#include "game/battle/Battle.h"
+#include "game/battle/TablesBattleRig.h"
+#include "game/units/infantry/Infantry.h"
+#include "game/units/tables/Hack.h"
+#include "game/units/tables/InfantryData.h"
+#include "game/units/targeting/AITargeting.h"
+#include "game/units/vehicle/Vehicle.h"
+
+// Named, as the unity build puts neighbours with names of their own beside this file.
+namespace target_choice_battle {
+namespace {
+
+constexpr int32_t kHalfTrack = 0;   // SdKfz 251/1: armoured, its riders sit under the armour
+constexpr int32_t kPanzerIV = 10;   // riders cling to the engine deck
+constexpr int32_t kStuG = 21;       // no turret
+constexpr int32_t kLorry = 43;      // Opel Blitz: unarmoured
+constexpr int32_t kGreyhound = 69;  // an armoured car
+constexpr int32_t kChaffee = 74;    // the fastest turret traverse
+constexpr int32_t kSherman = 80;
+constexpr int32_t kHeadquarters = 1;  // three men
+constexpr int32_t kAxisCode = 6;
+constexpr int32_t kAmericanCode = 0;
+
+struct TargetRig : TablesBattleRig {
+  // A rifle squad of the tables (eight men or more, no crew weapon) of a side index (0 Axis).
+  Infantry* AddSquad(int32_t sideIndex, float x, float y, float facing) {
+    int32_t squadClass = -1;
+    for (int32_t i = 0; i < gInfantryClasses.Count() && squadClass < 0; ++i) {
+      const InfantryData c = gInfantryClasses[i];
+      if (c.IsSquad() != 0 && c.MainWeapon() == Infantry::kNoWeapon && c.Men() >= 8 && c.LeaderLevel() == 0) {
+        squadClass = i;
+      }
+    }
+    return AddInfantry(squadClass, sideIndex, x, y, facing);
+  }
+  Vehicle* AddVehicle(int32_t classIndex, int32_t sideIndex, float x, float y, float facing) {
+    auto* v = new Vehicle();
+    v->SetClass(classIndex, sideIndex == 0 ? kAxisCode : kAmericanCode, 3, x, y, facing);
+    v->side = static_cast<uint8_t>(1 - sideIndex);
+    v->identificationLevel = 4;
+    B().PlaceUnitAt(v, x, y);
+    return v;
+  }
+  // Puts the squad aboard the vehicle, where it rides at the vehicle's place.
+  static void Board(Infantry& squad, Vehicle& vehicle) {
+    squad.carrier = &vehicle;
+    vehicle.AddPassenger(&squad);
+    squad.SyncPositionWithLinkedUnit(false);
+  }
+  // Gives an infantry unit special anti-tank weapons of its side and date.
+  static void ArmAgainstTanks(Infantry& squad, int32_t count) {
+    squad.antitankCount = static_cast<uint8_t>(count);
+    squad.antitankWeaponId = squad.GetAntitankWeaponId();
+  }
+};
+
+// A fuzzy set as id -> degree.
+std::map<int32_t, float> Members(const GFuzzySet& set) {
+  std::map<int32_t, float> out;
+  for (int16_t i = 0; i < set.GetCount(); ++i) out[set.GetMemberId(i)] += set.GetDegree(i);
+  return out;
+}
+
+}  // namespace
+
+TEST(TargetChoiceBattle, RidersInTheOpenAreTargetsAndOnlyArmourThatShieldsThemHidesThem) {
+  // An Allied rifle squad sees riders 50 m ahead; their vehicle is not made out, so the riders
+  // are all it may fire at.
+  struct Case {
+    int32_t vehicleClass;
+    bool shielded;
+  };
+  for (const Case c : {Case{kLorry, false}, Case{kPanzerIV, false}, Case{kHalfTrack, true}}) {
+    SCOPED_TRACE(c.vehicleClass);
+    TargetRig rig;
+    Infantry* chooser = rig.AddSquad(1, 300.0f, 300.0f, 90.0f);
+    Vehicle* carrier = rig.AddVehicle(c.vehicleClass, 0, 300.0f, 350.0f, 270.0f);
+    carrier->identificationLevel = 0;
+    Infantry* riders = rig.AddInfantry(kHeadquarters, 0, 300.0f, 350.0f, 270.0f);
+    TargetRig::Board(*riders, *carrier);
+    ASSERT_TRUE(riders->IsPassenger(false));
+    EXPECT_EQ(riders->IsPassenger(true), c.shielded);
+
+    SeedRandom(3);
+    AITargeting::ChooseTarget(*chooser, true);
+    EXPECT_EQ(chooser->target, c.shielded ? nullptr : riders);
+
+    // Riding, the squad itself looks for nothing to fire at.
+    if (!c.shielded) {
+      riders->target = nullptr;
+      riders->aimTime = 0.0f;
+      SeedRandom(3);
+      AITargeting::ChooseTarget(*riders, true);
+      EXPECT_EQ(riders->target, nullptr);
+    }
+  }
+}
+
+TEST(TargetChoiceBattle, AntiTankWeaponsThreatenTheNearestEnemyArmourWithinAFifthBeyondTheirReach) {
+  for (const int32_t sideIndex : {0, 1}) {
+    SCOPED_TRACE(sideIndex);
+    TargetRig rig;
+    const int32_t enemyIndex = 1 - sideIndex;
+    // The squad with the weapons fires at nothing yet; the chooser, a rifle squad, is 150 m off.
+    Infantry* launchers = rig.AddSquad(sideIndex, 300.0f, 300.0f, 90.0f);
+    Infantry* chooser = rig.AddSquad(enemyIndex, 450.0f, 300.0f, 180.0f);
+    TargetRig::ArmAgainstTanks(*launchers, 2);
+    const float reach = 1.2f * launchers->GetAntitankRange();
+    ASSERT_GT(reach, 0.0f);
+
+    // The threat the squad poses without the weapons: its fire on the chooser.
+    auto threat = [&] {
+      GFuzzySet set;
+      SeedRandom(4);
+      AITargeting::FuzzifyThreat(set, *launchers, *chooser, false);
+      return Members(set);
+    };
+    launchers->antitankCount = 0;
+    const auto plain = threat();
+    launchers->antitankCount = 2;
+    EXPECT_EQ(threat(), plain);  // no armour about
+
+    // An enemy tank just inside, made out only as a tank: valued by that guess (175), high and
+    // a sixth medium. Against the high value the Axis launchers' threat is at the top of the
+    // scale, otherwise (and the Allies' always) one below.
+    auto expectThreat = [&](float medium, float high) {
+      const auto got = threat();
+      const auto want = sideIndex == 0 ? std::map<int32_t, float>{{2, medium}, {3, high}}
+                                       : std::map<int32_t, float>{{2, medium + high}};
+      ASSERT_EQ(got.size(), want.size());
+      for (const auto& [id, degree] : want) EXPECT_NEAR(got.count(id) != 0 ? got.at(id) : -1.0f, degree, 1e-5f) << id;
+    };
+    Vehicle* tank = rig.AddVehicle(kSherman, enemyIndex, 300.0f, 300.0f - reach * 0.95f, 90.0f);
+    tank->identificationLevel = 1;
+    expectThreat((200.0f - 175.0f) / 150.0f, 1.0f);
+
+    // The weapons count only while they are carried, the armour lives and lies within reach, and
+    // only the enemy's armour counts.
+    launchers->antitankCount = 0;
+    EXPECT_EQ(threat(), plain);
+    launchers->antitankCount = 2;
+    tank->alive = 0;
+    EXPECT_EQ(threat(), plain);
+    tank->alive = 1;
+    tank->SetPosition(300.0f, 300.0f - reach * 1.05f);
+    EXPECT_EQ(threat(), plain);
+    Vehicle* friendly = rig.AddVehicle(kSherman, sideIndex, 300.0f, 280.0f, 90.0f);
+    EXPECT_EQ(threat(), plain);
+    friendly->alive = 0;
+
+    // The nearest enemy armour is the one weighed: an armoured car made out as light armour (90)
+    // nearer than the tank.
+    tank->SetPosition(300.0f, 300.0f - reach * 0.95f);
+    Vehicle* car = rig.AddVehicle(kGreyhound, enemyIndex, 300.0f, 300.0f - reach * 0.5f, 90.0f);
+    car->identificationLevel = 1;
+    expectThreat((200.0f - 90.0f) / 150.0f, (90.0f - 50.0f) / 70.0f);
+  }
+}
+
+TEST(TargetChoiceBattle, AGunBearsAsFastAsTheHullAndTurretTurnTogether) {
+  TargetRig rig;
+  // Facing north with the enemy due south: the gun must come round 180 degrees.
+  Infantry* enemy = rig.AddSquad(0, 300.0f, 200.0f, 90.0f);
+  auto bearTime = [&](Vehicle& v) {
+    v.aimTime = 0.0f;
+    v.reloadState = 0.0f;
+    return AITargeting::TimeToBearOn(v, *enemy);
+  };
+  const float angle = 180.0f - 0.4f;
+
+  // The fastest turret: together with the standing hull's turn it comes round in under four
+  // seconds, faster than either alone.
+  Vehicle* chaffee = rig.AddVehicle(kChaffee, 1, 300.0f, 300.0f, 90.0f);
+  chaffee->turnStep = chaffee->ComputeTurnStep();
+  const float turret = chaffee->GetTurretStep();
+  ASSERT_GT(turret, 1.0f);
+  ASSERT_GT(chaffee->GetTurnStep(), 0.0f);
+  ASSERT_LT(chaffee->GetTurnStep(), 1.0f);
+  const float standing = bearTime(*chaffee);
+  EXPECT_NEAR(standing, angle / (40.0f * (chaffee->GetTurnStep() + turret)), 1e-4f);
+  EXPECT_LT(standing, angle / (40.0f * turret));
+
+  // How fast the hull happens to be swinging this slice does not speed the turret.
+  chaffee->turnRate = 3.0f;
+  EXPECT_FLOAT_EQ(bearTime(*chaffee), standing);
+  chaffee->turnRate = 0.0f;
+
+  // A destroyed gun's turret stays put: the hull alone brings it round (a step of at least one
+  // degree a slice).
+  chaffee->gunDestroyed = 1;
+  EXPECT_NEAR(bearTime(*chaffee), angle / 40.0f, 1e-4f);
+  chaffee->gunDestroyed = 0;
+
+  // Without a turret only the hull turns, though the gun traverses in its mount.
+  Vehicle* stug = rig.AddVehicle(kStuG, 1, 300.0f, 300.0f, 90.0f);
+  stug->turnStep = stug->ComputeTurnStep();
+  ASSERT_GT(stug->GetTurretStep(), 0.0f);
+  ASSERT_LT(stug->GetTurnStep(), 1.0f);
+  EXPECT_NEAR(bearTime(*stug), angle / 40.0f, 1e-4f);
+}
+
+}  // namespace target_choice_battle
