@@ -1,6 +1,7 @@
 // The unit classes' own rules inside a whole battle of the built-in tables: a mine under a
-// vehicle, a vehicle stopping short of the mines the one ahead set off, the aircraft's arrival by the battle's length, vehicles on the two levels of a
-// bridge, and who may lay an ambush.
+// vehicle, a vehicle stopping short of the mines the one ahead set off, the aircraft's arrival by
+// the battle's length, vehicles on the two levels of a bridge, a friend in the way of a backing
+// tank, and who may lay an ambush.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -271,6 +272,28 @@ TEST(UnitClassBattle, VehiclesKeepToTheLevelsOfABridge) {
   rig.headless.Go(5);
   EXPECT_GT(under->y, 430.0f);
   EXPECT_EQ(under->level, 0.0f);
+}
+
+// A tank backing to its point meets what stands behind it: in a lane between ponds, too narrow to
+// pass or to send a friend aside, a friend parked there holds it up instead of being backed
+// through.
+TEST(UnitClassBattle, ATankBackingDownALaneIsHeldUpByAFriendParkedInIt) {
+  ClassBattleRig rig;
+  const int32_t tank = ClassBattleRig::FindVehicleClass(true);
+  ASSERT_GE(tank, 0);
+  rig.Paint(200.0f, 360.0f, 420.0f, 440.0f, 25);
+  rig.Paint(200.0f, 398.0f, 420.0f, 402.0f, 0);
+  rig.B().setupPhase = 0;
+  Vehicle* backing = rig.AddVehicle(tank, 0, 340.0f, 400.0f, 0.0f);
+  Vehicle* parked = rig.AddVehicle(tank, 0, 300.0f, 400.0f, 0.0f);
+  ClassBattleRig::DriveTo(*backing, 250.0f, 400.0f);
+  backing->WaypointAt(0).moveMode = Waypoint::kReverse;
+  SeedRandom(7);
+  rig.headless.Go(7);
+  EXPECT_GT(backing->x, 297.0f);  // not past its friend
+  EXPECT_LT(backing->x, 310.0f);  // it did back down the lane
+  EXPECT_EQ(parked->x, 300.0f);
+  EXPECT_EQ(parked->y, 400.0f);
 }
 
 TEST(UnitClassBattle, OnlyAnArmedUnitOrAnAmbushClassLaysAnAmbush) {
