@@ -1,7 +1,7 @@
 // The unit classes' own rules inside a whole battle of the built-in tables: a mine under a
 // vehicle, a vehicle stopping short of the mines the one ahead set off, the aircraft's arrival by
-// the battle's length, vehicles on the two levels of a bridge, a friend in the way of a backing
-// tank, and who may lay an ambush.
+// the battle's length, vehicles on the two levels of a bridge, which friend is in the way of a
+// backing tank or of one moving off, and who may lay an ambush.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -294,6 +294,27 @@ TEST(UnitClassBattle, ATankBackingDownALaneIsHeldUpByAFriendParkedInIt) {
   EXPECT_LT(backing->x, 310.0f);  // it did back down the lane
   EXPECT_EQ(parked->x, 300.0f);
   EXPECT_EQ(parked->y, 400.0f);
+}
+
+// A tank that stood still moves off at once from a friend parked close behind it: once it drives,
+// only what lies ahead of it is in its way, and the friend is left where it stands.
+TEST(UnitClassBattle, ATankMovingOffLeavesAFriendCloseBehindItInPlace) {
+  ClassBattleRig rig;
+  const int32_t tank = ClassBattleRig::FindVehicleClass(true);
+  ASSERT_GE(tank, 0);
+  rig.Paint(200.0f, 380.0f, 450.0f, 420.0f, 0);
+  rig.B().setupPhase = 0;
+  Vehicle* leaving = rig.AddVehicle(tank, 0, 320.0f, 400.0f, 0.0f);
+  Vehicle* parked = rig.AddVehicle(tank, 0, 300.0f, 400.0f, 0.0f);
+  parked->x = 317.5f;  // nose to tail, inside the 3 m the drivers keep
+  parked->y = 401.0f;
+  ClassBattleRig::DriveTo(*leaving, 400.0f, 400.0f);
+  SeedRandom(7);
+  rig.headless.Go(7);
+  EXPECT_GT(leaving->x, 390.0f);
+  EXPECT_EQ(parked->x, 317.5f);
+  EXPECT_EQ(parked->y, 401.0f);
+  EXPECT_EQ(parked->waypointCount, 0);
 }
 
 TEST(UnitClassBattle, OnlyAnArmedUnitOrAnAmbushClassLaysAnAmbush) {
