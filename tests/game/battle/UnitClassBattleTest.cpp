@@ -1,7 +1,8 @@
 // The unit classes' own rules inside a whole battle of the built-in tables: a mine under a
 // vehicle, a vehicle stopping short of the mines the one ahead set off, the aircraft's arrival by
 // the battle's length, vehicles on the two levels of a bridge, which friend is in the way of a
-// backing tank or of one moving off, and who may lay an ambush.
+// backing tank or of one moving off, the reach of a defender's team holding its ground, and who
+// may lay an ambush.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -315,6 +316,45 @@ TEST(UnitClassBattle, ATankMovingOffLeavesAFriendCloseBehindItInPlace) {
   EXPECT_EQ(parked->x, 317.5f);
   EXPECT_EQ(parked->y, 401.0f);
   EXPECT_EQ(parked->waypointCount, 0);
+}
+
+// A defender's machine-gun team reaches farther while it holds its ground: in a turn it changes
+// its position it does not, and in the next, holding again, it reaches as far as a team that
+// never moved.
+TEST(UnitClassBattle, ADefendersGunTeamHoldingThisTurnReachesFartherWhereverItWasBefore) {
+  ClassBattleRig rig;
+  int32_t gunTeam = -1;
+  for (int32_t i = 0; i < gInfantryClasses.Count() && gunTeam < 0; ++i) {
+    const InfantryData c = gInfantryClasses[i];
+    const int32_t arms = c.SlotSmallArms(0);
+    if (c.MainWeapon() != Infantry::kNoWeapon || c.SpeedClass() < 1 || c.SpeedClass() > 2 || arms < 14 ||
+        arms > 24 || gSmallArms[arms].MaxRange() < 1500) {
+      continue;
+    }
+    gunTeam = i;
+  }
+  ASSERT_GE(gunTeam, 0);
+  rig.Paint(250.0f, 250.0f, 400.0f, 350.0f, 0);
+  rig.B().attacker = 1;  // the Allies attack: the Axis defends
+  rig.B().setupPhase = 0;
+  Infantry* moving = rig.AddInfantry(gunTeam, 0, 300.0f, 300.0f, 90.0f);
+  Infantry* holding = rig.AddInfantry(gunTeam, 0, 340.0f, 300.0f, 90.0f);
+  Waypoint& point = moving->WaypointAt(0);
+  point = Waypoint{};
+  point.x = 300.0f;
+  point.y = 306.0f;
+  point.moveMode = 3;
+  point.pointKind = 1;
+  moving->waypointCount = 1;
+  const auto reach = [](const Infantry* team) { return team->FirepowerAt(1000.0f, nullptr, true, false); };
+  SeedRandom(3);
+  rig.headless.Go(3);
+  rig.headless.NextTurn();
+  ASSERT_GT(moving->y, 305.0f);
+  EXPECT_GT(reach(holding), 1.3f * reach(moving));
+  rig.headless.Go(4);
+  rig.headless.NextTurn();
+  EXPECT_EQ(reach(moving), reach(holding));
 }
 
 TEST(UnitClassBattle, OnlyAnArmedUnitOrAnAmbushClassLaysAnAmbush) {
