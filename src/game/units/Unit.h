@@ -762,6 +762,8 @@ class Unit : public GBoundingBox, public MapUnitView, public MapPathUnit {
   bool IsMoving() const { return speed != 0.0f || (level > 0.0f && level < 1.0f); }
   // Two or more waypoints, or one that is not a rotation.
   bool HasMoveOrder() const;
+  // The first waypoint is one the unit backs to (move mode Reverse): a vehicle then looks, climbs
+  // and meets what is in its way behind it. The point kind of a computed path plays no part.
   bool FirstWaypointIsRoutePoint() const;
   // Alive, not surrendered and steadier than Panic.
   bool CanFight() const override { return alive != 0 && GetBand() < 5 && !HasSurrendered(); }

@@ -36,7 +36,7 @@ bool Unit::HasMoveOrder() const {
 }
 
 bool Unit::FirstWaypointIsRoutePoint() const {
-  return waypointCount > 0 && waypoints[0].pointKind == 2;
+  return waypointCount > 0 && waypoints[0].moveMode == Waypoint::kReverse;
 }
 
 int32_t Unit::GetBand() const {

@@ -1,8 +1,8 @@
 // The tables' aim times and fixed weapons as the battle plays them: gun, mortar and howitzer
 // crews fire at the rate their crews lay and reload them, a rifle squad aims by its class's aim
 // time, the thrown grenades and charges are the weapons the throw rules name, an aircraft
-// drops bombs, and a flamethrower team flames what comes within its reach unless its own men
-// stand by the target.
+// drops bombs, a half-track's .50 fires at aircraft, and a flamethrower team flames what comes
+// within its reach unless its own men stand by the target.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -413,6 +413,55 @@ TEST(CrewFireBattle, ThrownGrenadesAndChargesAreTheWeaponsTheRulesNameAndAircraf
   EXPECT_GT(byType[2], 0);
   EXPECT_GT(gWeapons[100].Mass(0), 400.0f);
   // The half-tracks' machine guns hit some of them.
+  int32_t damaged = 0;
+  for (const Airplane* airplane : aircraft) damaged += airplane->damage > 0 ? 1 : 0;
+  EXPECT_GT(damaged, 0);
+}
+
+// American half-tracks beside a rifle squad that German fighter-bombers come to attack: the .50
+// on each half-track's ring mount fires at the aircraft and hits some of them.
+TEST(CrewFireBattle, AHalfTracksRingMountedFiftyFiresAtAttackingAircraft) {
+  CrewRig air;
+  air.B().lastTurn = 10;
+  air.B().currentTurn = 2;
+  air.B().setupPhase = 0;
+  SeedRandom(17);
+  air.AddInfantry(kRifleSquad, 1, 400.0f, 400.0f, 0.0f);
+  int32_t halfTrack = -1;
+  for (int32_t i = 62; i < 132 && halfTrack < 0; ++i) {
+    const VehicleData c = gVehicleClasses[i];
+    if (c.KindCode() == 3 && c.ThirdMachineGun() == 28 && c.ThirdCount() == 1) halfTrack = i;
+  }
+  ASSERT_GE(halfTrack, 0);
+  std::vector<const Unit*> halfTracks;
+  for (int32_t i = 0; i < 3; ++i) {
+    auto* guns = new Vehicle();
+    guns->SetClass(halfTrack, 0, 3, 380.0f + 20.0f * static_cast<float>(i), 420.0f, 0.0f);
+    guns->side = 0;
+    air.B().PlaceUnitAt(guns, guns->x, guns->y);
+    halfTracks.push_back(guns);
+  }
+  std::vector<Airplane*> aircraft;
+  for (int32_t i = 0; i < 40; ++i) {
+    auto* airplane = new Airplane();
+    airplane->Initialize(0, 2);
+    airplane->side = 1;
+    air.B().PlaceUnitAt(airplane, 0.0f, 0.0f);
+    aircraft.push_back(airplane);
+  }
+  for (uint16_t seed : {21, 22, 23}) {
+    air.headless.Go(seed);
+    air.headless.NextTurn();
+  }
+  int32_t attacks = 0;
+  int32_t atAircraft = 0;
+  for (const Shot& shot : air.probe.shots) {
+    if (shot.shooter != nullptr && shot.shooter->IsAirplane()) ++attacks;
+    if (std::find(halfTracks.begin(), halfTracks.end(), shot.shooter) == halfTracks.end()) continue;
+    if (shot.airplaneTarget != 0) ++atAircraft;
+  }
+  ASSERT_GT(attacks, 0);
+  EXPECT_GT(atAircraft, 0);
   int32_t damaged = 0;
   for (const Airplane* airplane : aircraft) damaged += airplane->damage > 0 ? 1 : 0;
   EXPECT_GT(damaged, 0);

@@ -1,6 +1,8 @@
 // The unit classes' own rules inside a whole battle of the built-in tables: a mine under a
-// vehicle, a vehicle stopping short of the mines the one ahead set off, the aircraft's arrival by the battle's length, vehicles on the two levels of a
-// bridge, and who may lay an ambush.
+// vehicle, a vehicle stopping short of the mines the one ahead set off, the aircraft's arrival by
+// the battle's length, vehicles on the two levels of a bridge, which friend is in the way of a
+// backing tank or of one moving off, the reach of a defender's team holding its ground, and who
+// may lay an ambush.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -271,6 +273,88 @@ TEST(UnitClassBattle, VehiclesKeepToTheLevelsOfABridge) {
   rig.headless.Go(5);
   EXPECT_GT(under->y, 430.0f);
   EXPECT_EQ(under->level, 0.0f);
+}
+
+// A tank backing to its point meets what stands behind it: in a lane between ponds, too narrow to
+// pass or to send a friend aside, a friend parked there holds it up instead of being backed
+// through.
+TEST(UnitClassBattle, ATankBackingDownALaneIsHeldUpByAFriendParkedInIt) {
+  ClassBattleRig rig;
+  const int32_t tank = ClassBattleRig::FindVehicleClass(true);
+  ASSERT_GE(tank, 0);
+  rig.Paint(200.0f, 360.0f, 420.0f, 440.0f, 25);
+  rig.Paint(200.0f, 398.0f, 420.0f, 402.0f, 0);
+  rig.B().setupPhase = 0;
+  Vehicle* backing = rig.AddVehicle(tank, 0, 340.0f, 400.0f, 0.0f);
+  Vehicle* parked = rig.AddVehicle(tank, 0, 300.0f, 400.0f, 0.0f);
+  ClassBattleRig::DriveTo(*backing, 250.0f, 400.0f);
+  backing->WaypointAt(0).moveMode = Waypoint::kReverse;
+  SeedRandom(7);
+  rig.headless.Go(7);
+  EXPECT_GT(backing->x, 297.0f);  // not past its friend
+  EXPECT_LT(backing->x, 310.0f);  // it did back down the lane
+  EXPECT_EQ(parked->x, 300.0f);
+  EXPECT_EQ(parked->y, 400.0f);
+}
+
+// A tank that stood still moves off at once from a friend parked close behind it: once it drives,
+// only what lies ahead of it is in its way, and the friend is left where it stands.
+TEST(UnitClassBattle, ATankMovingOffLeavesAFriendCloseBehindItInPlace) {
+  ClassBattleRig rig;
+  const int32_t tank = ClassBattleRig::FindVehicleClass(true);
+  ASSERT_GE(tank, 0);
+  rig.Paint(200.0f, 380.0f, 450.0f, 420.0f, 0);
+  rig.B().setupPhase = 0;
+  Vehicle* leaving = rig.AddVehicle(tank, 0, 320.0f, 400.0f, 0.0f);
+  Vehicle* parked = rig.AddVehicle(tank, 0, 300.0f, 400.0f, 0.0f);
+  parked->x = 317.5f;  // nose to tail, inside the 3 m the drivers keep
+  parked->y = 401.0f;
+  ClassBattleRig::DriveTo(*leaving, 400.0f, 400.0f);
+  SeedRandom(7);
+  rig.headless.Go(7);
+  EXPECT_GT(leaving->x, 390.0f);
+  EXPECT_EQ(parked->x, 317.5f);
+  EXPECT_EQ(parked->y, 401.0f);
+  EXPECT_EQ(parked->waypointCount, 0);
+}
+
+// A defender's machine-gun team reaches farther while it holds its ground: in a turn it changes
+// its position it does not, and in the next, holding again, it reaches as far as a team that
+// never moved.
+TEST(UnitClassBattle, ADefendersGunTeamHoldingThisTurnReachesFartherWhereverItWasBefore) {
+  ClassBattleRig rig;
+  int32_t gunTeam = -1;
+  for (int32_t i = 0; i < gInfantryClasses.Count() && gunTeam < 0; ++i) {
+    const InfantryData c = gInfantryClasses[i];
+    const int32_t arms = c.SlotSmallArms(0);
+    if (c.MainWeapon() != Infantry::kNoWeapon || c.SpeedClass() < 1 || c.SpeedClass() > 2 || arms < 14 ||
+        arms > 24 || gSmallArms[arms].MaxRange() < 1500) {
+      continue;
+    }
+    gunTeam = i;
+  }
+  ASSERT_GE(gunTeam, 0);
+  rig.Paint(250.0f, 250.0f, 400.0f, 350.0f, 0);
+  rig.B().attacker = 1;  // the Allies attack: the Axis defends
+  rig.B().setupPhase = 0;
+  Infantry* moving = rig.AddInfantry(gunTeam, 0, 300.0f, 300.0f, 90.0f);
+  Infantry* holding = rig.AddInfantry(gunTeam, 0, 340.0f, 300.0f, 90.0f);
+  Waypoint& point = moving->WaypointAt(0);
+  point = Waypoint{};
+  point.x = 300.0f;
+  point.y = 306.0f;
+  point.moveMode = 3;
+  point.pointKind = 1;
+  moving->waypointCount = 1;
+  const auto reach = [](const Infantry* team) { return team->FirepowerAt(1000.0f, nullptr, true, false); };
+  SeedRandom(3);
+  rig.headless.Go(3);
+  rig.headless.NextTurn();
+  ASSERT_GT(moving->y, 305.0f);
+  EXPECT_GT(reach(holding), 1.3f * reach(moving));
+  rig.headless.Go(4);
+  rig.headless.NextTurn();
+  EXPECT_EQ(reach(moving), reach(holding));
 }
 
 TEST(UnitClassBattle, OnlyAnArmedUnitOrAnAmbushClassLaysAnAmbush) {

@@ -328,7 +328,10 @@ TEST(UnitSmall, SideMovementAndFightAccessors) {
   a.waypoints[0].moveMode = Waypoint::kRotateTo;
   EXPECT_FALSE(a.HasMoveOrder());
   EXPECT_FALSE(a.FirstWaypointIsRoutePoint());
-  a.waypoints[0].pointKind = 2;
+  // Backing to the first point counts, a computed path's point kind does not.
+  a.waypoints[0].pointKind = Waypoint::kRoutePoint;
+  EXPECT_FALSE(a.FirstWaypointIsRoutePoint());
+  a.waypoints[0].moveMode = Waypoint::kReverse;
   EXPECT_TRUE(a.FirstWaypointIsRoutePoint());
   a.waypointCount = 2;
   EXPECT_TRUE(a.HasMoveOrder());

@@ -288,6 +288,8 @@ void Unit::BeginTurn() {
   ResetSliceCounter();
   incomingFire = 0;
   lastMovingSlice = -1;
+  // The has-moved mark tells of this turn alone: the last turn's replay has shown it.
+  movementFlag = 0;
   routeTries = 5;
   routeStamp = -9999;
   nextActionSlice = kNoActionSlice;

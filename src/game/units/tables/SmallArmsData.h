@@ -24,7 +24,7 @@ class SmallArmsData : public RecordView {
       {"anti_armour", 76, T::kI32, 1, 0, 2, 0,
        "0 none, 1 machine guns (they fire while the squad moves), 2 heavy rifles and guns that hurt "
        "light armour"},
-      {"anti_aircraft", 80, T::kI8, 1, 0, 1, 0, "1: a rifle-calibre gun whose flexible vehicle mount fires at airplanes"},
+      {"anti_aircraft", 80, T::kI8, 1, 0, 1, 0, "1: a machine gun whose flexible vehicle mount fires at airplanes"},
   };
 
   // The named field, and its offset, for a reader of the given type.

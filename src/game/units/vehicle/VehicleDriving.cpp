@@ -60,6 +60,8 @@ void Vehicle::MoveAlongWaypoints() {
     reached = true;
   } else {
     if (UnitServices* services = GetUnitServices()) services->CountMovingSlice(GetSideIndex());
+    // Driving from here on: what it meets is judged by its direction of travel.
+    movementFlag = 1;
     cornering = TryCutCorner();
     const bool reverse = waypoints[0].moveMode == Waypoint::kReverse;
     TurnToward(waypoints[0].x, waypoints[0].y, reverse);

@@ -230,8 +230,8 @@ void Vehicle::UpdateMachineGuns() {
     if (n > 0) {
       const SmallArmsData gun = gSmallArms[index];
       const float range = static_cast<float>(gun.MaxRange());
-      // Airplanes only for a rifle-calibre flexible gun on an anti-aircraft mount: the heavy
-      // guns' fire has no scatter against them.
+      // Airplanes only for a flexible machine gun on an anti-aircraft mount (the .50s on their
+      // rings and pintles among them): a flame projector's fire has no scatter against them.
       const bool antiAircraft = i == 2 && !heavy && gun.AntiAircraftMount() != 0;
       machineGunFiring = 1;
       // The machine-gun mode flag: the search scores and the shots fire as the gun's.
