@@ -12,6 +12,7 @@
 #include "framework/core/Quorl.h"
 #include "game/battle/VictoryFlag.h"
 #include "game/map/BattlefieldScreen.h"
+#include "game/map/Heading.h"
 #include "game/map/Map.h"
 #include "game/map/MapAppServices.h"
 #include "game/units/ports/InanimateServices.h"
@@ -43,15 +44,6 @@ float ScoredValue(const Unit& unit, float v) {
   return v;
 }
 
-// The season of a date YYMM: 0 spring (3-5), 1 summer (6-8), 2 autumn (9-11), 3 winter.
-int32_t SeasonOf(int32_t date) {
-  const int32_t month = date % 100;
-  if (month >= 3 && month <= 5) return 0;
-  if (month >= 6 && month <= 8) return 1;
-  if (month >= 9 && month <= 11) return 2;
-  return 3;
-}
-
 }  // namespace
 
 Battle::Battle(MapAppServices& app) : BattleBase(app) {
@@ -60,7 +52,7 @@ Battle::Battle(MapAppServices& app) : BattleBase(app) {
   laterShots.IObjectGroup();
   laterUnits.IGroup();
   laterUnits.SetOwnsMembers(false);
-  season = SeasonOf(date);
+  season = SeasonOfDate(date);
   ComputeVisibility();
 }
 

@@ -19,6 +19,7 @@
 #include "game/map/Building.h"
 #include "game/map/Crater.h"
 #include "game/map/Landmark.h"
+#include "game/map/Heading.h"
 #include "game/map/Map.h"
 #include "game/map/MapAppServices.h"
 #include "game/map/MapObjectList.h"
@@ -51,15 +52,6 @@ bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && 
 
 int32_t SignedByte(GFile& file) { return static_cast<int8_t>(file.ReadByte()); }
 int32_t SignedShort(GFile& file) { return static_cast<int16_t>(file.ReadU16()); }
-
-// The season of a date YYMM: 0 spring (3-5), 1 summer (6-8), 2 autumn (9-11), 3 winter.
-int32_t SeasonOfDate(int32_t date) {
-  const int32_t month = date % 100;
-  if (month >= 3 && month <= 5) return 0;
-  if (month >= 6 && month <= 8) return 1;
-  if (month >= 9 && month <= 11) return 2;
-  return 3;
-}
 
 // The zone value of a side index: 4 Axis, 1 Allied.
 
