@@ -74,6 +74,11 @@ class Inanimate : public Unit, public InanimateServices {
   bool CanDeployAt(float px, float py) override;
   bool CanMove() const override { return false; }
   void BeginTurn() override;
+  // An object is no fighting unit: once gone (a minefield cleared) it is neither drawn nor
+  // shown on the panel, and it no longer takes up room where units are placed.
+  bool IsRegularUnit() const override { return false; }
+  // Only roadblocks and wire are turned and moved with their facing in the set-up phase.
+  bool CanBeSelected() const override { return classIndex == kRoadblock || classIndex == kWire; }
   bool CanStandAt(float px, float py, bool mapTest) override;
   bool IsCommandable() const override;
   void UpdateMorale() override {}
@@ -81,6 +86,8 @@ class Inanimate : public Unit, public InanimateServices {
   void GetDisplayName(GString& text) const override;
   void StepSlice(int32_t slice) override;
   void UpdateSlice(int32_t slice) override;
+  // Objects never fire: none is told to hide, and the orders menu shows the plain hide picture.
+  bool WantsToFire() const override { return false; }
   void Draw(bool pick) override;
   float GetPurchaseCost() const override;
   void UpdateSpotting() override;
