@@ -1,8 +1,9 @@
 // The tables' aim times and fixed weapons as the battle plays them: gun, mortar and howitzer
 // crews fire at the rate their crews lay and reload them, a rifle squad aims by its class's aim
 // time, the thrown grenades and charges are the weapons the throw rules name, an aircraft
-// drops bombs, a half-track's .50 fires at aircraft, and a flamethrower team flames what comes
-// within its reach unless its own men stand by the target.
+// drops bombs, a half-track's .50 fires at aircraft, a flamethrower team flames what comes
+// within its reach unless its own men stand by the target, and a special weapon's back-blast
+// may set alight the house it is fired from.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -607,4 +608,65 @@ TEST(CrewFireBattle, TheBattleReportCountsAVehicleGoneByItsExitAsGoneNotKnockedO
   std::snprintf(expected, sizeof(expected), "by their exit 0 / 1, exit points 0 / %.0f\n",
                 static_cast<double>(tank->GetPointValue(exited)));
   EXPECT_NE(end.find(expected), std::string::npos) << end;
+}
+
+TEST(CrewFireBattle, ASpecialWeaponFiredFromABuildingGivesItTwoChancesToCatchFire) {
+  // A squad in a house fires its special weapon at a tank 39 m off, over and over from fresh
+  // seeds. The back-blast follows the firing action and again the special weapon's shot: two
+  // chances of 0.039 each that the house catches fire, 0.0765 a shot, where one would be 0.039.
+  // Allied men do not suffer it from their own special weapon.
+  CrewRig rig;
+  int32_t tankClass = -1;
+  for (int32_t i = 0; i < gVehicleClasses.Count() && i < 222 && tankClass < 0; ++i) {
+    const VehicleData c = gVehicleClasses[i];
+    if (c.KindCode() >= 0 && c.KindCode() <= 4 && c.MainArmour() > 0 && c.MaxSpeed() > 0) tankClass = i;
+  }
+  ASSERT_GE(tankClass, 0);
+  int32_t bazookas = -1;
+  for (int32_t i = 0; i < gInfantryClasses.Count() && bazookas < 0; ++i) {
+    Infantry probe;
+    probe.Init(i, 0, 2, 0.0f, 0.0f, 0.0f);
+    if (gInfantryClasses[i].IsSquad() != 0 && probe.antitankCount > 0) bazookas = i;
+  }
+  ASSERT_GE(bazookas, 0);
+  Map& map = *rig.B().map;
+  // The house: the one 2 m cell the squad stands in, so that it sees out.
+  uint16_t& cell = map.terrain.fineGrid.At(150, 150);
+  cell = static_cast<uint16_t>((31 << 10) | (cell & 0x3FF));
+  rig.B().setupPhase = 0;
+  const auto fireFromTheHouse = [&](int32_t squadClass, int32_t sideIndex, int32_t& fired) {
+    Infantry* squad = rig.AddInfantry(squadClass, sideIndex, 301.0f, 301.0f, 90.0f);
+    auto* tank = new Vehicle();
+    tank->SetClass(tankClass, sideIndex == 0 ? 0 : 6, 2, 340.0f, 301.0f, 270.0f);
+    tank->side = static_cast<uint8_t>(sideIndex);
+    tank->identificationLevel = 4;
+    rig.B().PlaceUnitAt(tank, 340.0f, 301.0f);
+    int32_t alight = 0;
+    fired = 0;
+    for (uint32_t seed = 1; seed <= 2000; ++seed) {
+      SeedRandom(seed);
+      squad->antitankCount = 2;
+      squad->suppression = 0.0f;
+      squad->sliceCounter = 0;
+      squad->target = nullptr;
+      squad->reloadState = 0.0f;
+      map.SetTileBurning(15, 15, 0);
+      squad->FireSpecialWeapon();
+      if (squad->antitankCount != 1) continue;
+      ++fired;
+      if (map.BurningAt(squad->x, squad->y) != 0) ++alight;
+    }
+    squad->alive = 0;
+    tank->alive = 0;
+    return alight;
+  };
+  int32_t fired = 0;
+  ASSERT_EQ(rig.B().map->TerrainTypeAt(301.0f, 301.0f), 31);
+  const int32_t axisFires = fireFromTheHouse(kGrenadiers, 0, fired);
+  ASSERT_GT(fired, 1500);
+  const double rate = static_cast<double>(axisFires) / fired;
+  EXPECT_GT(rate, 0.058) << axisFires << " of " << fired;
+  EXPECT_LT(rate, 0.097) << axisFires << " of " << fired;
+  EXPECT_EQ(fireFromTheHouse(bazookas, 1, fired), 0);
+  EXPECT_GT(fired, 1500);
 }

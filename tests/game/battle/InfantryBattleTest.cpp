@@ -940,3 +940,45 @@ TEST(InfantryBattle, ASprungAmbushBringsTheHiddenSquadToItsFeet) {
   EXPECT_EQ(ambush->flagBytes[Unit::kHoldFlag], 0);
   EXPECT_EQ(ambush->activityState, Infantry::kStationary);
 }
+
+// A pinned squad with three enemy squads aiming at it from 25 m gives up in the action (on
+// most seeds); from the slice it does, none of them is recorded still aiming at it.
+TEST(InfantryBattle, TheSquadsAimingAtOneThatGivesUpLetItGoAtOnce) {
+  int32_t surrenders = 0;
+  for (uint16_t seed = 1; seed <= 8; ++seed) {
+    InfantryBattleRig rig;
+    ASSERT_GE(rig.squadClass, 0);
+    SeedRandom(seed);
+    Infantry* victim = rig.AddSquad(1, 400.0f, 400.0f);
+    victim->identificationLevel = 4;
+    victim->suppression = 150.0f;
+    victim->fanaticState = 1;
+    std::vector<Infantry*> captors;
+    for (const auto& [x, y] : {std::pair{400.0f, 375.0f}, std::pair{375.0f, 400.0f}, std::pair{425.0f, 400.0f}}) {
+      Infantry* enemy = rig.AddSquad(0, x, y);
+      enemy->identificationLevel = 4;
+      enemy->target = victim;
+      captors.push_back(enemy);
+    }
+    rig.B().setupPhase = 0;
+    rig.headless.Go(seed);
+    const auto state = [&rig](int32_t i) -> const Packet* {
+      const auto* p = static_cast<const Packet*>(rig.B().packets.GetItem(i));
+      return p->kind == Packet::kUnitState ? p : nullptr;
+    };
+    int32_t gaveUp = -1;
+    for (int32_t i = 0; i < rig.B().packets.Count() && gaveUp < 0; ++i) {
+      const Packet* p = state(i);
+      if (p != nullptr && p->state.unit == victim && p->state.surrendered != 0) gaveUp = p->timeSlice;
+    }
+    if (gaveUp < 0) continue;
+    ++surrenders;
+    for (int32_t i = 0; i < rig.B().packets.Count(); ++i) {
+      const Packet* p = state(i);
+      if (p == nullptr || p->timeSlice < gaveUp || p->state.target != victim) continue;
+      const bool captor = std::find(captors.begin(), captors.end(), p->state.unit) != captors.end();
+      EXPECT_FALSE(captor) << "seed " << seed << ": still aimed at in slice " << p->timeSlice << ", gave up in " << gaveUp;
+    }
+  }
+  EXPECT_GE(surrenders, 4);
+}

@@ -1,8 +1,9 @@
 // The unit classes' own rules inside a whole battle of the built-in tables: a mine under a
 // vehicle, a vehicle stopping short of the mines the one ahead set off, the aircraft's arrival by
 // the battle's length, vehicles on the two levels of a bridge, which friend is in the way of a
-// backing tank or of one moving off, the reach of a defender's team holding its ground, and who
-// may lay an ambush.
+// backing tank or of one moving off, the reach of a defender's team holding its ground, who may
+// lay an ambush, which objects are turned in the set-up phase, and the ground a cleared
+// minefield leaves free.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "game/units/DataTablesRig.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/inanimate/Inanimate.h"
+#include "game/units/orders/OrderCode.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/tables/UnitCodes.h"
 #include "game/units/records/UnitIds.h"
@@ -417,4 +419,55 @@ TEST(UnitClassBattle, AnEnlargedForceCopiesItsObjectsAircraftAndVehiclesAsTheyAr
     }
   }
   EXPECT_TRUE(copies[0] && copies[1] && copies[2]);
+}
+
+// In the set-up phase every object may be placed, but only roadblocks and wire are turned:
+// minefields, reference points and ambush markers take neither the move-and-face order nor
+// the facing order.
+TEST(UnitClassBattle, OnlyRoadblocksAndWireAreTurnedWhenForcesAreSetUp) {
+  ClassBattleRig rig;
+  ASSERT_TRUE(rig.B().IsSetupPhase());
+  for (int32_t kind = Inanimate::kRoadblock; kind <= Inanimate::kMineChain; ++kind) {
+    auto* object = new Inanimate();
+    object->Init(kind, 0, 200.0f + 30.0f * static_cast<float>(kind), 300.0f, 0.0f);
+    object->setupZone = 4;
+    rig.B().PlaceUnitAt(object, object->x, object->y);
+    const bool obstacle = kind == Inanimate::kRoadblock || kind == Inanimate::kWire;
+    EXPECT_EQ(object->CanTakeOrder(kOrderSetupMove), obstacle) << kind;
+    EXPECT_EQ(object->CanTakeOrder(kOrderSetupFacing), obstacle) << kind;
+    EXPECT_TRUE(object->CanTakeOrder(kOrderSetupPlace)) << kind;
+    rig.B().setupPhase = 0;
+    EXPECT_FALSE(object->CanTakeOrder(kOrderHide)) << kind;  // an object never fires, so never hides
+    rig.B().setupPhase = 1;
+  }
+}
+
+// Engineers clear a known enemy daisy chain in the action; the field is gone from the ground:
+// a squad set up where it lay stands on its very spot.
+TEST(UnitClassBattle, AMinefieldTheEngineersClearedNoLongerTakesUpItsGround) {
+  ClassBattleRig rig;
+  int32_t sappers = -1;
+  for (int32_t i = 0; i < gInfantryClasses.Count() && sappers < 0; ++i) {
+    const InfantryData c = gInfantryClasses[i];
+    if (c.Demolition() != 0 && c.IsSquad() != 0 && c.Men() >= 6) sappers = i;
+  }
+  ASSERT_GE(sappers, 0);
+  auto* field = new Inanimate();
+  field->Init(Inanimate::kMineChain, 1, 400.0f, 400.0f, 0.0f);
+  field->identificationLevel = 4;
+  rig.B().PlaceUnitAt(field, 400.0f, 400.0f);
+  rig.AddInfantry(sappers, 0, 400.0f, 385.0f, 90.0f);
+  Infantry* newcomer = rig.AddInfantry(sappers, 0, 100.0f, 100.0f, 90.0f);
+  ASSERT_TRUE(newcomer->IsCrowdedAt(400.0f, 400.0f));
+  rig.B().setupPhase = 0;
+  for (uint16_t turn = 1; turn <= 12 && field->IsAlive(); ++turn) {
+    SeedRandom(turn);
+    rig.headless.Go(turn);
+    rig.headless.NextTurn();
+  }
+  ASSERT_FALSE(field->IsAlive());
+  EXPECT_FALSE(newcomer->IsCrowdedAt(400.0f, 400.0f));
+  SeedRandom(4);
+  ASSERT_TRUE(newcomer->CheckPlacement(400.0f, 400.0f, false, false, false));
+  EXPECT_LT(newcomer->DistanceToPoint(400.0f, 400.0f), 1.0f);
 }

@@ -9,6 +9,7 @@
 #include "game/ui/MessageWindow.h"
 #include "game/ui/OrderOverlay.h"
 #include "game/ui/UnitDisplayRig.h"
+#include "game/units/inanimate/Inanimate.h"
 #include "support/ResourceRecorder.h"
 
 namespace {
@@ -106,6 +107,19 @@ TEST_F(InfoPanelTest, TheHelpAreaOpensTheKeyHelpOnlyInTheOverview) {
   RedrawAll();
   Click(103, 6 + 65);
   EXPECT_EQ(B().map->display.messageWindow, nullptr);
+
+  // A minefield the engineers cleared is no unit to show: the overview stays, help and all.
+  auto* field = new Inanimate();
+  field->Init(Inanimate::kPersonnelMines, 1, 300.0f, 300.0f, 0.0f);
+  B().PlaceUnitAt(field, 300.0f, 300.0f);
+  B().selectedUnit = field;
+  EXPECT_FALSE(panel_->ShowsOverview());
+  field->alive = 0;
+  EXPECT_TRUE(panel_->ShowsOverview());
+  RedrawAll();
+  Click(103, 6 + 65);
+  ASSERT_NE(B().map->display.messageWindow, nullptr);
+  delete B().map->display.messageWindow;
   B().selectedUnit = nullptr;
 }
 

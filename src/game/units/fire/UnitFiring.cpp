@@ -272,12 +272,10 @@ void Unit::FireAtTarget(int32_t kindUsed) {
   }
   if (UnitServices* services = GetUnitServices()) services->RecordFirePacket(packet);
   SpreadFireShock(weapon, type);
-  // A launcher fired from inside a building fills the room with its back-blast. The special
-  // weapon sees to this itself once its shot is away.
+  // A launcher fired from inside a building fills the room with its back-blast; the special
+  // weapon brings it on once more when its shot is away.
   if (type == 1) {
-    if (Infantry* infantry = AsInfantryUnit(); infantry != nullptr && infantry->specialWeaponFiring == 0) {
-      infantry->ApplyConfinedFireEffects();
-    }
+    if (Infantry* infantry = AsInfantryUnit()) infantry->ApplyConfinedFireEffects();
   }
   NewGunfireSoundPacket(type, weapon, distance);
   if (firingBytes[kMachineGunMode] == 0 && !gSecondaryFire) {

@@ -63,7 +63,8 @@ class Inanimate : public Unit, public InanimateServices {
   // The eight footprint points (corners 0..3, then points toward the middles of the sides),
   // about the centre, or placed at the object with absolute.
   void GetFootprintPoints(float* xs, float* ys, bool absolute) const;
-  // The culling box as set at initialisation: a square of 1.8 x the larger footprint side.
+  // The culling box as set at initialisation: a square of 1.8 x the larger footprint side
+  // (reading an object sets a box of its own).
   void SetViewBox();
 
   // ---- Unit operations ----
@@ -74,6 +75,11 @@ class Inanimate : public Unit, public InanimateServices {
   bool CanDeployAt(float px, float py) override;
   bool CanMove() const override { return false; }
   void BeginTurn() override;
+  // An object is no fighting unit: once gone (a minefield cleared) it is neither drawn nor
+  // shown on the panel, and it no longer takes up room where units are placed.
+  bool IsRegularUnit() const override { return false; }
+  // Only roadblocks and wire are turned and moved with their facing in the set-up phase.
+  bool CanBeSelected() const override { return classIndex == kRoadblock || classIndex == kWire; }
   bool CanStandAt(float px, float py, bool mapTest) override;
   bool IsCommandable() const override;
   void UpdateMorale() override {}
@@ -81,6 +87,8 @@ class Inanimate : public Unit, public InanimateServices {
   void GetDisplayName(GString& text) const override;
   void StepSlice(int32_t slice) override;
   void UpdateSlice(int32_t slice) override;
+  // Objects never fire: none is told to hide, and the orders menu shows the plain hide picture.
+  bool WantsToFire() const override { return false; }
   void Draw(bool pick) override;
   float GetPurchaseCost() const override;
   void UpdateSpotting() override;

@@ -211,6 +211,8 @@ void Infantry::Surrender(Unit* capturer) {
   immobilized = 0;
   ClearOrderState(true);
   ammo.fill(0);
+  // Every unit that aimed at the squad lets it go at once.
+  DropAsTargetOfAll(false, false, false);
   GetUnitScreen().RefreshWaypointDisplay();
   capturer->killRecord.infantryCaptured = static_cast<int16_t>(capturer->killRecord.infantryCaptured + GetMenPresent());
   MaybeVoiceSound(4, 100, 1.25f, 3.0f);
