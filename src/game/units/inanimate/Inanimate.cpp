@@ -27,9 +27,6 @@ namespace {
 constexpr uint32_t kLongNames = 5300;
 constexpr uint32_t kShortNames = 5400;
 constexpr int32_t kInanimateReservedBytes = 8;
-// The culling box of an object read from a file: 1.8 times each footprint side, 2.8 m high.
-constexpr float kLoadedBoxFactor = 3.6f;
-constexpr float kLoadedBoxHeight = 2.8f;
 
 // Width, depth, box height, cost; row 7 is no kind.
 constexpr std::array<Inanimate::KindData, 11> kKinds{{
@@ -134,9 +131,8 @@ void Inanimate::Read(GFile& file) {
   if (file.HasError()) return;
   if (!(halfWidth > 0.0f)) return RefuseRecord(file, "Inanimate", "half width", static_cast<int32_t>(halfWidth * 100.0f));
   if (!(halfDepth > 0.0f)) return RefuseRecord(file, "Inanimate", "half depth", static_cast<int32_t>(halfDepth * 100.0f));
-  // A loaded object's box follows its footprint's own sides, and is as low as an obstacle's
-  // for every kind.
-  GBoundingBox::Set(0.0f, 0.0f, 0.0f, halfWidth * kLoadedBoxFactor, halfDepth * kLoadedBoxFactor, kLoadedBoxHeight);
+  // The box as at initialisation, so a turned object stays in view at the screen's edges.
+  SetViewBox();
 }
 
 // ---- Appearance ----

@@ -63,8 +63,7 @@ class Inanimate : public Unit, public InanimateServices {
   // The eight footprint points (corners 0..3, then points toward the middles of the sides),
   // about the centre, or placed at the object with absolute.
   void GetFootprintPoints(float* xs, float* ys, bool absolute) const;
-  // The culling box as set at initialisation: a square of 1.8 x the larger footprint side
-  // (reading an object sets a box of its own).
+  // The culling box as set at initialisation: a square of 1.8 x the larger footprint side.
   void SetViewBox();
 
   // ---- Unit operations ----

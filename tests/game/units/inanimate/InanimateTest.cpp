@@ -91,7 +91,7 @@ TEST(InanimateKinds, FootprintPointsTurnWithTheFacing) {
   EXPECT_NEAR(xs[4], 200.0f + (xs[0] - 200.0f + xs[3] - 200.0f) * 0.4f, 1e-3f);
 }
 
-TEST(InanimateStoredForm, RoadblockPartIsGoldenAndALoadSetsTheBoxFromTheFootprint) {
+TEST(InanimateStoredForm, RoadblockPartIsGoldenAndTheBoxSurvivesALoad) {
   ObjectRig rig;
   auto roadblock = Make(Inanimate::kRoadblock, 0, 100.0f, 100.0f, 30.0f);
   const std::string bytes = Write(*roadblock);
@@ -102,17 +102,11 @@ TEST(InanimateStoredForm, RoadblockPartIsGoldenAndALoadSetsTheBoxFromTheFootprin
   EXPECT_EQ(copy.GetKind(), 0);
   EXPECT_FLOAT_EQ(copy.halfWidth, 4.0f);
   EXPECT_FLOAT_EQ(copy.halfDepth, 12.5f);
-  // Loaded, the box follows the footprint's sides: 14.4 x 45 x 2.8 where it was 45 x 45.
-  EXPECT_FLOAT_EQ(copy.hx * 1.9f, 14.4f);
+  // Set as at initialisation: a turned roadblock stays in view at the screen's edges.
+  EXPECT_FLOAT_EQ(copy.hx * 1.9f, 45.0f);
   EXPECT_FLOAT_EQ(copy.hy * 1.9f, 45.0f);
   EXPECT_FLOAT_EQ(copy.hz * 1.9f, 2.8f);
   EXPECT_EQ(Write(copy), bytes);
-  // A flag marker's tall box is an initialisation's only.
-  auto flag = Make(Inanimate::kLargeFlagMarker, 0, 100.0f, 100.0f);
-  Inanimate marker;
-  ASSERT_TRUE(Read(Write(*flag), marker));
-  EXPECT_FLOAT_EQ(marker.hx * 1.9f, 36.0f);
-  EXPECT_FLOAT_EQ(marker.hz * 1.9f, 2.8f);
 }
 
 TEST(InanimateStoredForm, BadKindsAndSizesAreRefused) {
