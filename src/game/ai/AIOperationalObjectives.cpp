@@ -116,7 +116,7 @@ void BuildStandAlone(const AIPlanContext& context, GObjectGroup& goals, bool may
   }
   // The objectives are built again each turn: the attacker's choice among the flags is made
   // once for the battle.
-  if (battle.autoObjective == 0 && !context.defender) battle.DrawObjectiveOnce();
+  if (battle.autoObjective == 0 && !context.defender) battle.DrawAttackersObjective();
 
   bool exitGoal = false;
   for (int32_t i = 0; i < battle.flags.Count(); ++i) {

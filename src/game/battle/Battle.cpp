@@ -339,6 +339,11 @@ void Battle::DrawObjectiveOnce() {
   }
 }
 
+void Battle::DrawAttackersObjective() {
+  if (setupPhase != 0) ChooseRandomFlag();
+  else DrawObjectiveOnce();
+}
+
 void Battle::UpdateFlags(bool onlyIdentified) {
   for (int32_t i = 0; i < flags.Count(); ++i) FlagAt(i)->UpdateHolder(*this, onlyIdentified);
 }

@@ -100,6 +100,9 @@ class Battle : public BattleBase {
   // them all until the draw); once drawn it stays, and the draw is still made so that the
   // game's generator runs alike.
   void DrawObjectiveOnce();
+  // A computer attacker that chooses its objective (the editor marks the first flag for it)
+  // draws it among the dynamic flags when it sets up, and keeps it in later turns.
+  void DrawAttackersObjective();
   // ---- The editor's markers (BattleMarkers.cpp) ----
   // Every reinforcement group of side 0, then of side 1, becomes a reinforcement marker (marker
   // id -(i + 1) for the group at index i) at its arrival point, and every flag a flag marker,

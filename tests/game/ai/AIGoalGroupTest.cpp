@@ -392,7 +392,9 @@ TEST(AIGoalGroup, EachSideValuesTheFlagsAsItSeesThem) {
     sum += goal.value;
   }
   EXPECT_EQ(sum, 1.0f);  // the chosen flag always has its goal
-  // The objectives are built again each turn; the attacker keeps the flag it chose.
+  // The objectives are built again each turn; the attacker keeps the flag it chose when it set
+  // up.
+  o.battle.setupPhase = 0;
   int32_t chosen = -1;
   for (int32_t i = 0; i < 3; ++i) chosen = o.battle.FlagAt(i)->chosen != 0 ? i : chosen;
   for (uint32_t turn = 2; turn <= 6; ++turn) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,23 @@ TEST_F(BattleFlags, DynamicFlagValuesAndTheRandomObjective) {
   // Static flags: 300 large, 100 small, 0.01 for any other type.
   VictoryFlag odd(0.0f, 0.0f, 7);
   EXPECT_FLOAT_EQ(odd.GetPoints(battle, true, true), 0.01f);
+
+  // A computer attacker that chooses its objective ("By Attacker", which marks the first flag)
+  // draws it when it sets up, and keeps it in later turns.
+  std::set<int32_t> objectives;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    for (int32_t i = 0; i < 3; ++i) battle.FlagAt(i)->chosen = i == 0 ? 1 : 0;
+    battle.setupPhase = 1;
+    SeedRandom(seed);
+    battle.DrawAttackersObjective();
+    int32_t objective = -1;
+    for (int32_t i = 0; i < 3; ++i) objective = battle.FlagAt(i)->chosen != 0 ? i : objective;
+    objectives.insert(objective);
+    battle.setupPhase = 0;
+    battle.DrawAttackersObjective();
+    EXPECT_EQ(battle.FlagAt(objective)->chosen, 1);
+  }
+  EXPECT_EQ(objectives.size(), 3u);
 }
 
 TEST(BattleFlagStoredForm, ThirteenBytesSignedOnReading) {
