@@ -35,19 +35,18 @@ bool GSoundEffect::OnChannelStopped() {
 void GSoundEffect::PlayOnChannel(bool looped, bool want3D) {
   if (channel_ != nullptr) return;
   GSoundManager* manager = gSoundManager;
+  // The samples come first: a sound whose file is missing or holds no samples never plays, so
+  // it takes no channel from a sound that does and does not wait to try again.
+  data_ = manager != nullptr ? manager->GetSoundData(number_, looped) : nullptr;
+  if (manager != nullptr && (data_ == nullptr || data_->GetByteCount() == 0)) {
+    data_ = nullptr;
+    manager->DequeueSound(this);
+    return;
+  }
   float distance = GetDistance();
   channel_ = manager ? manager->FindChannel(priority_, instanceLimit_, distance, want3D, streamed_) : nullptr;
   if (channel_ == nullptr) {
     OnChannelStopped();
-    return;
-  }
-  data_ = manager->GetSoundData(number_, looped);
-  if (data_ != nullptr && data_->GetByteCount() == 0) {
-    // A sound without samples never plays: it leaves the channel free and does not wait for
-    // another one.
-    data_ = nullptr;
-    channel_ = nullptr;
-    manager->DequeueSound(this);
     return;
   }
   if (data_ != nullptr && channel_->LoadSound(this)) {

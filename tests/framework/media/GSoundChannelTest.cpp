@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "framework/media/GSoundManager.h"
 #include "framework/media/GSoundProbeChannel.h"
 #include "framework/media/SoundTestSupport.h"
@@ -90,6 +93,27 @@ TEST(GSoundChannel, SoundWithAnEmptyDataChunkLoadsButNeverPlays) {
   EXPECT_FALSE(loop.HasChannel());
   EXPECT_EQ(m.GetWaitingCount(), 0);
   for (int32_t i = 0; i < m.Get3DChannelCount(); ++i) EXPECT_TRUE(m.Get3DChannel(i)->IsFree());
+}
+
+// A looping sound whose file is missing takes no channel from a sound that plays and does not
+// wait to try again: one attempt, one log line.
+TEST(GSoundChannel, ALoopWhoseFileIsMissingStopsNoOtherSoundAndDoesNotWait) {
+  SoundFixture fixture;
+  GSoundManager& m = fixture.manager();
+  fixture.WriteSound(200, Wave(Pattern(300000, 5)));
+  std::vector<std::unique_ptr<Loop3D>> playing;
+  for (int32_t i = 0; i < m.Get3DChannelCount(); ++i) {
+    playing.push_back(std::make_unique<Loop3D>());
+    playing.back()->Init(200, 5, 1.0f, 999);
+    playing.back()->Play();
+    ASSERT_TRUE(playing.back()->HasChannel());
+  }
+  Loop3D missing;
+  missing.Init(404, 9, 0.5f, 999);
+  missing.Play();
+  EXPECT_FALSE(missing.HasChannel());
+  EXPECT_EQ(m.GetWaitingCount(), 0);
+  for (const auto& loop : playing) EXPECT_TRUE(loop->HasChannel());
 }
 
 TEST(GSoundManagerRanking, InstanceLimitsMarkTheExcessOfEachPriority) {
