@@ -53,6 +53,12 @@ bool PAudioDevice::OpenSdl() {
   return true;
 }
 
+void PAudioDevice::SetSuspended(bool suspended) {
+  if (suspended == suspended_) return;
+  suspended_ = suspended;
+  if (sdlDevice_ != 0) SDL_PauseAudioDevice(sdlDevice_, suspended ? 1 : 0);
+}
+
 void PAudioDevice::SdlCallback(void* user, uint8_t* stream, int len) {
   auto* device = static_cast<PAudioDevice*>(user);
   device->Render(reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(len) / 4u);

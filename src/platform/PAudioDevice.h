@@ -27,6 +27,10 @@ class PAudioDevice {
   PAudioDevice& operator=(const PAudioDevice&) = delete;
 
   bool IsNullBackend() const { return sdlDevice_ == 0; }
+  // While the program's window is not in front nothing is heard and no buffer plays on: the
+  // output is held where it stands and goes on when the window comes back.
+  void SetSuspended(bool suspended);
+  bool IsSuspended() const { return suspended_; }
   // Why the system's sound device could not be opened (empty when it was, or when none was
   // asked for): the device then plays into nothing.
   const std::string& SilentReason() const { return silentReason_; }
@@ -67,6 +71,7 @@ class PAudioDevice {
   int32_t primaryFailuresLeft_ = 0;
   int32_t buffersMade_ = 0;
   uint32_t sdlDevice_ = 0;
+  bool suspended_ = false;
   std::string silentReason_;
   std::vector<int16_t> scratch_;
 };

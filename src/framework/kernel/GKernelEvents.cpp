@@ -172,8 +172,10 @@ GKernel::WindowResult GKernel::WindowProc(const PMessage& message) {
       if (liveGraphics_ == nullptr || rootView_ == nullptr || !graphicsStore_) return kDefaultHandling;
       if (message.param == 0) {
         active_ = 0;
+        if (sound_) sound_->SetSuspended(true);
       } else if (!active_) {
         active_ = 1;
+        if (sound_) sound_->SetSuspended(false);
         SetGamma(gamma_);
         RestoreAllSurfaces();
         if (application_ != nullptr) application_->Reactivated();

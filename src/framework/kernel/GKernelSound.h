@@ -11,4 +11,7 @@ class GKernelSound {
   virtual void Update();
   // Moves the looping channels' play cursors; every pass of the event loop.
   virtual void UpdateLoopingChannels();
+  // Holds every sound where it stands while the program's window is not in front, and lets
+  // it go on when the window comes back (the streams are not refilled meanwhile).
+  virtual void SetSuspended(bool suspended);
 };

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "KernelRig.h"
+#include "framework/kernel/GKernelSound.h"
 #include "platform/PKey.h"
 
 namespace {
@@ -196,9 +200,24 @@ TEST_F(KernelEventTest, ACloseRequestGoesToTheApplicationsQuitPath) {
   EXPECT_FALSE(kernel().IsQuitting());
 }
 
+namespace {
+
+// What the kernel asks of the sound, recorded.
+class HeldSound : public GKernelSound {
+ public:
+  void SetSuspended(bool suspended) override { held.push_back(suspended); }
+  std::vector<bool> held;
+};
+
+}  // namespace
+
 TEST_F(KernelEventTest, DeactivationStopsTheFramesAndReactivationTellsTheApplication) {
+  auto sound = std::make_unique<HeldSound>();
+  HeldSound* held = sound.get();
+  kernel().InstallSound(std::move(sound));
   kernel().WindowProc(Message(PMessageType::kActivate, 0));
   EXPECT_FALSE(kernel().IsActive());
+  EXPECT_EQ(held->held, std::vector<bool>{true});  // nothing is heard from behind other windows
   kernel().TrackScreenEdge(0, 0);
   EXPECT_EQ(kernel().GetScreenEdgeX(), 0);
   // While inactive the pass still runs the idle chain when no message comes.
@@ -207,6 +226,7 @@ TEST_F(KernelEventTest, DeactivationStopsTheFramesAndReactivationTellsTheApplica
   EXPECT_EQ(rig.app->idles, idles + 1);
   kernel().WindowProc(Message(PMessageType::kActivate, 1));
   EXPECT_TRUE(kernel().IsActive());
+  EXPECT_EQ(held->held, (std::vector<bool>{true, false}));
   EXPECT_EQ(rig.calls, std::vector<std::string>{"10"});
   kernel().TrackScreenEdge(0, 599);
   EXPECT_EQ(kernel().GetScreenEdgeX(), -1);
