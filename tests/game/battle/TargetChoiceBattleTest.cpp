@@ -10,6 +10,7 @@
 #include "framework/core/Quorl.h"
 #include "game/battle/Battle.h"
 #include "game/battle/TablesBattleRig.h"
+#include "game/map/Map.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/tables/InfantryData.h"
@@ -207,6 +208,30 @@ TEST(TargetChoiceBattle, AGunBearsAsFastAsTheHullAndTurretTurnTogether) {
   ASSERT_GT(stug->GetTurretStep(), 0.0f);
   ASSERT_LT(stug->GetTurnStep(), 1.0f);
   EXPECT_NEAR(bearTime(*stug), angle / 40.0f, 1e-4f);
+}
+
+// A mortar's rounds burst in the trees over a squad in a wood and strike it from above: the
+// crew rates a squad among trees no poorer a target than one in the open.
+TEST(TargetChoiceBattle, MortarCrewsRateSquadsInWoodsByTheBurstsOverThem) {
+  TargetRig rig;
+  constexpr int32_t kMortarTeam = 22;  // 8 cm GrW 34
+  Infantry* mortar = rig.AddInfantry(kMortarTeam, 0, 300.0f, 200.0f, 90.0f);
+  Infantry* squad = rig.AddSquad(1, 300.0f, 500.0f, 270.0f);
+  Map& map = *rig.B().map;
+  const auto effect = [&](int32_t terrain) {
+    for (int32_t cx = 140; cx < 160; ++cx) {
+      for (int32_t cy = 240; cy < 260; ++cy) {
+        uint16_t& cell = map.terrain.fineGrid.At(cx, cy);
+        cell = static_cast<uint16_t>((terrain << 10) | (cell & 0x3FF));
+      }
+    }
+    map.Invalidate();
+    SeedRandom(3);
+    return mortar->WeaponEffect(squad, 0, false, true, false, 0, 0);
+  };
+  const float open = effect(0);
+  ASSERT_GT(open, 0.0f);
+  EXPECT_GT(effect(13), open);  // woods
 }
 
 }  // namespace target_choice_battle

@@ -30,6 +30,10 @@ class TestInfantry : public TestUnit, public InfantryServices {
   void SetOriginUnit(Unit* unit) override { origin = unit; }
   int16_t GetSecondLeaderName() const override { return secondLeaderName; }
   void SetSecondLeaderName(int16_t index) override { secondLeaderName = index; }
+  using TestUnit::VisibilityFromPoint;
+  float VisibilityFromPoint(float px, float py, float pz, bool byPosture, bool, bool, int32_t) const override {
+    return const_cast<TestInfantry*>(this)->VisibilityFromPoint(px, py, pz, byPosture);
+  }
   void SetAimPoint(float px, float py) override {
     aimX = px;
     aimY = py;

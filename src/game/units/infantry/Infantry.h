@@ -509,7 +509,7 @@ class Infantry : public Unit, public InfantryServices {
   static bool IsDirectionWatched(int32_t side, float radius, float x0, float y0, float x1, float y1);
   // How visible the squad is from the point (0 not at all).
   float VisibilityFromPoint(float px, float py, float pz, bool byPosture, bool fromAbove, bool halfTerrain,
-                            int32_t viewMode) const;
+                            int32_t viewMode) const override;
   float VisibilityFromPoint(float px, float py, float pz, bool sure) override {  // slot 65
     return VisibilityFromPoint(px, py, pz, sure, false, false, 0);
   }

@@ -32,6 +32,10 @@ class InfantryServices {
   virtual void SetSecondLeaderName(int16_t index) = 0;
   // The aim point of an indirect-fire team.
   virtual void SetAimPoint(float x, float y) = 0;
+  // How visible the squad is from a point (0 not at all): by its posture, from above (a shell
+  // bursting in the trees over it), with half the terrain's cover, for a kind of shot.
+  virtual float VisibilityFromPoint(float px, float py, float pz, bool byPosture, bool fromAbove, bool halfTerrain,
+                                    int32_t viewMode) const = 0;
   virtual void GetAimPoint(float& x, float& y) const = 0;
   // The class float that keeps the activity codes 8 and 9 in the first entry.
   virtual float GetActivityHoldValue() const = 0;

@@ -12,9 +12,7 @@
 #include "game/units/tables/Hack.h"
 #include "game/units/ports/InfantryServices.h"
 #include "game/units/ports/UnitServices.h"
-#include "game/units/ports/InfantryServices.h"
 #include "game/units/Unit.h"
-#include "game/units/ports/UnitServices.h"
 #include "game/units/ports/VehicleServices.h"
 #include "game/units/tables/WeaponData.h"
 #include "game/units/fire/WeaponFormulas.h"
@@ -61,8 +59,11 @@ float ExplosiveBlast(EffectCase& c, bool infantryTarget) {
   if (c.exposure && infantryTarget) {
     const float px = c.t.x + dx * 0.1f;
     const float py = c.t.y + dy * 0.1f;
+    // Mortar rounds bursting in the trees over a squad strike it from above.
     const bool trees = c.type == 4 && IsTreeTerrain(c.t.GetTerrainHere());
-    const float v = c.t.VisibilityFromPoint(px, py, c.t.GetBaseHeight(), trees);
+    const InfantryServices* squad = c.t.AsInfantry();
+    const float v = squad != nullptr ? squad->VisibilityFromPoint(px, py, c.t.GetBaseHeight(), false, trees, false, c.type)
+                                     : c.t.VisibilityFromPoint(px, py, c.t.GetBaseHeight(), trees);
     miss = v > 0.0f ? miss / std::sqrt(v) : 3.4e38f;
     f *= v;
   }
