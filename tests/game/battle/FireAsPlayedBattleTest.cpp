@@ -39,17 +39,6 @@ struct FireRig : TablesBattleRig {
     SeedRandom(1);
   }
 
-  // A rifle squad of the tables (eight men or more, no crew weapon) of a side index (0 Axis).
-  Infantry* AddSquad(int32_t sideIndex, float x, float y, float facing) {
-    int32_t squadClass = -1;
-    for (int32_t i = 0; i < gInfantryClasses.Count() && squadClass < 0; ++i) {
-      const InfantryData c = gInfantryClasses[i];
-      if (c.IsSquad() != 0 && c.MainWeapon() == Infantry::kNoWeapon && c.Men() >= 8 && c.LeaderLevel() == 0) {
-        squadClass = i;
-      }
-    }
-    return AddInfantry(squadClass, sideIndex, x, y, facing);
-  }
   Vehicle* AddVehicle(int32_t classIndex, int32_t code, int32_t sideIndex, float x, float y, float facing) {
     auto* v = new Vehicle();
     v->SetClass(classIndex, code, 3, x, y, facing);

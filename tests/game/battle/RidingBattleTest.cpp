@@ -30,6 +30,14 @@ constexpr int32_t kGrenadiers = 2;    // ten men of a size class the half-track 
 struct RidingRig : TablesBattleRig {
   RidingRig() = default;
 
+  // An Axis half-track at the point.
+  Vehicle* AddHalfTrack(float x, float y, float facing) {
+    auto* track = new Vehicle();
+    track->SetClass(kHalfTrack, kAxisCode, 3, x, y, facing);
+    track->side = 1;
+    B().PlaceUnitAt(track, x, y);
+    return track;
+  }
   Infantry* AddSquad(int32_t classIndex, int32_t sideIndex, float x, float y) {
     auto* squad = new Infantry();
     squad->Init(classIndex, sideIndex == 0 ? kAxisCode : 0, 2, x, y, 90.0f);
@@ -102,10 +110,7 @@ TEST(RidingBattle, ASquadPlacedAboardRidesAndGetsOffBesideTheWreck) {
 // and roll as the hull does; on foot it stands upright.
 TEST(RidingBattle, RidersLeanWithTheirVehicleOnASlope) {
   RidingRig rig;
-  auto* track = new Vehicle();
-  track->SetClass(kHalfTrack, kAxisCode, 3, 100.0f, 100.0f, 0.0f);
-  track->side = 1;
-  rig.B().PlaceUnitAt(track, 100.0f, 100.0f);
+  Vehicle* track = rig.AddHalfTrack(100.0f, 100.0f, 0.0f);
   Map& map = *rig.B().map;
   for (int32_t cx = 40; cx < 60; ++cx) {
     for (int32_t cy = 40; cy < 60; ++cy) {
@@ -139,10 +144,7 @@ TEST(RidingBattle, RidersLeanWithTheirVehicleOnASlope) {
 // A vehicle moved to another place takes its riders along.
 TEST(RidingBattle, RidersGoWhereTheirVehicleIsPut) {
   RidingRig rig;
-  auto* track = new Vehicle();
-  track->SetClass(kHalfTrack, kAxisCode, 3, 100.0f, 100.0f, 0.0f);
-  track->side = 1;
-  rig.B().PlaceUnitAt(track, 100.0f, 100.0f);
+  Vehicle* track = rig.AddHalfTrack(100.0f, 100.0f, 0.0f);
   Infantry* squad = rig.AddSquad(kHeadquarters, 0, 100.0f, 100.0f);
   squad->Embark(track);
   ASSERT_EQ(squad->carrier, track);

@@ -11,6 +11,7 @@
 #include "game/units/DataTablesRig.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/infantry/Infantry.h"
+#include "game/units/tables/InfantryData.h"
 #include "game/units/tables/UnitCodes.h"
 #include "game/units/records/UnitIds.h"
 #include "game/units/vehicle/Vehicle.h"
@@ -47,6 +48,18 @@ class TablesBattleRig {
     unit->identificationLevel = 4;
     B().PlaceUnitAt(unit, x, y);
     return unit;
+  }
+  // A rifle squad of the tables (eight men or more, no crew weapon, no leader) of a side index
+  // (0 Axis).
+  Infantry* AddSquad(int32_t sideIndex, float x, float y, float facing) {
+    int32_t squadClass = -1;
+    for (int32_t i = 0; i < gInfantryClasses.Count() && squadClass < 0; ++i) {
+      const InfantryData c = gInfantryClasses[i];
+      if (c.IsSquad() != 0 && c.MainWeapon() == Infantry::kNoWeapon && c.Men() >= 8 && c.LeaderLevel() == 0) {
+        squadClass = i;
+      }
+    }
+    return AddInfantry(squadClass, sideIndex, x, y, facing);
   }
 
   DataTablesRig tables;

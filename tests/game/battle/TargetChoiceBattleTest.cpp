@@ -33,17 +33,6 @@ constexpr int32_t kAxisCode = 6;
 constexpr int32_t kAmericanCode = 0;
 
 struct TargetRig : TablesBattleRig {
-  // A rifle squad of the tables (eight men or more, no crew weapon) of a side index (0 Axis).
-  Infantry* AddSquad(int32_t sideIndex, float x, float y, float facing) {
-    int32_t squadClass = -1;
-    for (int32_t i = 0; i < gInfantryClasses.Count() && squadClass < 0; ++i) {
-      const InfantryData c = gInfantryClasses[i];
-      if (c.IsSquad() != 0 && c.MainWeapon() == Infantry::kNoWeapon && c.Men() >= 8 && c.LeaderLevel() == 0) {
-        squadClass = i;
-      }
-    }
-    return AddInfantry(squadClass, sideIndex, x, y, facing);
-  }
   Vehicle* AddVehicle(int32_t classIndex, int32_t sideIndex, float x, float y, float facing) {
     auto* v = new Vehicle();
     v->SetClass(classIndex, sideIndex == 0 ? kAxisCode : kAmericanCode, 3, x, y, facing);
