@@ -59,7 +59,7 @@ struct FuzzHost : ScreenlessTcpHost {
   bool CeaseFireEndsBattle() override { return false; }
   bool ComputesHere() const override { return true; }
   int32_t OwnSide() const override { return side; }
-  void IssueGo() override { game->EndNetworkOrders(); }
+  void IssueGo(bool) override { game->EndNetworkOrders(); }
   void EndReplay() override { game->ReplayEnded(); }
   bool HasRadioEntry() const override { return true; }
 };

@@ -494,6 +494,7 @@ TEST(UnitMarkers, BaseMarkerSizeColourAndShape) {
   const auto pair = rig.rig.device.Draws();
   ASSERT_GE(pair.size(), 2u);
   EXPECT_NE(pair.front()->Colour(0), pair.back()->Colour(0));
+  const auto identifiedColour = pair.back()->Colour(0);
   // Identified, a unit shows its nationality, whichever of the nationality's codes it has.
   for (const int32_t code : {0, 2}) {
     Foot& american = rig.Add<Foot>(210.0f, 220.0f, 1);
@@ -501,7 +502,7 @@ TEST(UnitMarkers, BaseMarkerSizeColourAndShape) {
     rig.rig.device.ClearCalls();
     american.DrawBaseAt(2, 210.0f, 220.0f);
     ASSERT_FALSE(rig.rig.device.Draws().empty());
-    EXPECT_EQ(rig.rig.device.Draws().back()->Colour(0), pair.back()->Colour(0)) << code;
+    EXPECT_EQ(rig.rig.device.Draws().back()->Colour(0), identifiedColour) << code;
   }
 }
 
