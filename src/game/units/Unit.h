@@ -865,6 +865,9 @@ class Unit : public GBoundingBox, public MapUnitView, public MapPathUnit {
   void GetScreenPosition(int32_t& outX, int32_t& outY) const;
   // The muzzle-flash size factor of a weapon's per-kind value.
   static float FlashSizeFactor(float value);
+  // How much a gun's flash is scaled by the weight of the round in use: a gun with no kind
+  // chosen flashes as with its first kind.
+  float MuzzleFlashScale() const;
   // The three appearance variants a seed gives for a nationality code.
   static std::array<int16_t, 3> AppearanceVariants(uint32_t seed, int32_t nationalityCode);
   // How far a vehicle's model is lowered by its state; the vehicle class answers.

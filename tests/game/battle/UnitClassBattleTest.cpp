@@ -471,3 +471,17 @@ TEST(UnitClassBattle, AMinefieldTheEngineersClearedNoLongerTakesUpItsGround) {
   ASSERT_TRUE(newcomer->CheckPlacement(400.0f, 400.0f, false, false, false));
   EXPECT_LT(newcomer->DistanceToPoint(400.0f, 400.0f), 1.0f);
 }
+
+// A gun's flash grows with the round it fires; with no kind of round chosen it flashes as with
+// its first kind, not as the smallest flash there is.
+TEST(UnitClassBattle, AGunWithNoRoundChosenFlashesAsWithItsFirst) {
+  ClassBattleRig rig;
+  constexpr int32_t kSherman = 80;
+  Vehicle* tank = rig.AddVehicle(kSherman, 1, 300.0f, 300.0f, 0.0f);
+  ASSERT_TRUE(tank->GetMainWeaponType() == 2 || tank->GetMainWeaponType() == 3);
+  tank->ammoKind = 0;
+  const float first = tank->MuzzleFlashScale();
+  ASSERT_GT(first, Unit::FlashSizeFactor(0.0f));
+  tank->ammoKind = Unit::kNoAmmo;
+  EXPECT_EQ(tank->MuzzleFlashScale(), first);
+}

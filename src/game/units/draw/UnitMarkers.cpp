@@ -145,17 +145,22 @@ float Unit::FlashSizeFactor(float value) {
   return 0.032f * value + 0.4f - 0.00024f * value * value;
 }
 
+float Unit::MuzzleFlashScale() const {
+  const int32_t fireType = GetMainWeaponType();
+  if (fireType != 2 && fireType != 3) return 1.0f;
+  const int32_t weapon = GetMainWeaponId();
+  const int32_t kind = ammoKind == kNoAmmo ? 0 : ammoKind;
+  float value = 0.0f;
+  if (kind >= 0 && kind < kAmmoKinds && gWeapons.IsValid(weapon)) value = gWeapons[weapon].Mass(kind);
+  return FlashSizeFactor(value);
+}
+
 void Unit::DrawMuzzleFlash(float size, float px, float py, float pz) {
   GGraph3D* g = gGraph3D;
   if (g == nullptr || !(firingTimer > 0.0f) || g->IsPickMode()) return;
   GRandom& random = GRandom::Presentation();
   const int32_t fireType = GetMainWeaponType();
-  if (fireType == 2 || fireType == 3) {
-    const int32_t weapon = GetMainWeaponId();
-    float value = 0.0f;
-    if (ammoKind >= 0 && ammoKind < kAmmoKinds && gWeapons.IsValid(weapon)) value = gWeapons[weapon].Mass(ammoKind);
-    size *= FlashSizeFactor(value);
-  }
+  size *= MuzzleFlashScale();
   // The flash.
   const float f = firingTimer - 1.9f;
   if (f > 0.0f && fireType != 4) {
