@@ -163,9 +163,9 @@ float AIOperational::CentreWeight(const AIPlanContext& context, float x, float y
   return 1.0f - 0.5f * std::sqrt((dx * dx + dy * dy) / (cx * cx + cy * cy));
 }
 
-float AIOperational::BlendForFrontDepth(float k, float frontDepth) {
-  if (!(frontDepth < 500.0f)) return k;
-  const float a = 1.0f - 0.002f * frontDepth;
+float AIOperational::BlendForVisibility(float k, float visibilityRange) {
+  if (!(visibilityRange < 500.0f)) return k;
+  const float a = 1.0f - 0.002f * visibilityRange;
   return (1.0f - a) * k + a;
 }
 
@@ -214,7 +214,7 @@ void AIOperational::PlaceInSetupZone(const AIPlanContext& context, Unit& unit, c
         s1 *= w;
         float k = w;
         if (leansOnEdge) k = EdgeWeight(context, p0.x, p0.y, context.side);
-        k = BlendForFrontDepth(k, context.frontDepth);
+        k = BlendForVisibility(k, battle.visibilityRange);
         s0 *= k;
         s1 *= k;
       }

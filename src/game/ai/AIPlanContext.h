@@ -38,9 +38,6 @@ struct AIPlanContext {
   mutable float supportRadius = 0.0f;
   // The fixed flag of the goal the group being planned was sent to.
   mutable bool exitGoal = false;
-  // Metres of the front's depth in an operation's battle; below 500 the defender's set-up
-  // leans less on its own edge.
-  float frontDepth = 1000.0f;
 
   // ---- Values kept for the plan's span: nothing in the plan changes them and computing them
   // draws nothing (a debug build checks the generator), so a plan is the same with them or

@@ -102,12 +102,12 @@ TEST(AISetupPlacement, EdgeWeightLeansTowardsTheOwnEdge) {
   EXPECT_FLOAT_EQ(AIOperational::EdgeWeight(r.context, 100.0f, h, 0), 1.0f);
 }
 
-TEST(AISetupPlacement, DefendersPreferTheCentreAndShallowFrontsBlendTheEdgeIn) {
+TEST(AISetupPlacement, DefendersPreferTheCentreAndLeanOnTheirEdgeOnlyInGoodSight) {
   PlacementRig r;
   EXPECT_FLOAT_EQ(AIOperational::CentreWeight(r.context, 0.0f, 0.0f), 0.5f);
   EXPECT_FLOAT_EQ(AIOperational::CentreWeight(r.context, 400.0f, 400.0f), 1.0f);
-  EXPECT_FLOAT_EQ(AIOperational::BlendForFrontDepth(0.2f, 250.0f), 0.6f);  // a = 0.5
-  EXPECT_FLOAT_EQ(AIOperational::BlendForFrontDepth(0.2f, 500.0f), 0.2f);
+  EXPECT_FLOAT_EQ(AIOperational::BlendForVisibility(0.2f, 250.0f), 0.6f);  // a = 0.5
+  EXPECT_FLOAT_EQ(AIOperational::BlendForVisibility(0.2f, 500.0f), 0.2f);
 
   // A defender scores both points of every tile; the draws stay four jitters and two weights.
   r.context.defender = true;
@@ -118,6 +118,21 @@ TEST(AISetupPlacement, DefendersPreferTheCentreAndShallowFrontsBlendTheEdgeIn) {
   EXPECT_EQ(RandomState(), StateAfterDraws(8, 4 * 6));
   EXPECT_GE(unit->x, 200.0f);
   EXPECT_LT(unit->x, 240.0f);
+
+  // Down a zone running from the centre to the side's own edge, a vehicle stands well back in
+  // clear weather and near the centre in fog, on the same draws.
+  const int32_t rows = r.battle.map->terrain.tiles.Height();
+  r.Zone(10, rows / 2, 10, rows - 1, 5);
+  auto placedY = [&](float visibility) {
+    r.battle.visibilityRange = visibility;
+    PlaceableVehicle* v = r.Vehicle(5.0f, 5.0f, 5);
+    SeedRandom(8);
+    AIOperational::PlaceInSetupZone(r.context, *v, r.grid, false);
+    return v->y;
+  };
+  const float clear = placedY(6000.0f);
+  const float fog = placedY(0.0f);
+  EXPECT_GT(clear - fog, 0.25f * r.battle.map->size.worldHeight) << clear << " " << fog;
 }
 
 TEST(AISetupPlacement, UnusablePointsAndCrowding) {
