@@ -1,6 +1,7 @@
 #include "app/WRScreenPort.h"
 
 #include "app/WRApplication.h"
+#include "framework/kernel/GKernel.h"
 
 void WRScreenPort::Beep() { app_.Beep(); }
 void WRScreenPort::ResetCameraDipAndZoom() { app_.ResetCameraDipAndZoom(); }
@@ -14,6 +15,7 @@ void WRScreenPort::DrawLabelAt(int32_t x, int32_t y, const char* text1, int32_t 
   app_.DrawLabelAt(x, y, text1, code1, text2, code2);
 }
 void WRScreenPort::ShowCursor(bool show) { app_.ShowCursor(show); }
+bool WRScreenPort::HideCursorAndRedraw() { return gKernel != nullptr && gKernel->HideCursorAndRedraw(); }
 void WRScreenPort::PlaySound(int32_t number) { app_.PlaySound(number); }
 void WRScreenPort::SetBattlefieldProjection(float fieldOfView, float nearPlane, float farPlane) {
   app_.SetBattlefieldProjection(fieldOfView, nearPlane, farPlane);

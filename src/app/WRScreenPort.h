@@ -21,6 +21,7 @@ class WRScreenPort : public BattlefieldScreen {
   void DrawLabelAt(int32_t x, int32_t y, const char* text1, int32_t code1, const char* text2,
                    int32_t code2) override;
   void ShowCursor(bool show) override;
+  bool HideCursorAndRedraw() override;
   void PlaySound(int32_t number) override;
   void SetBattlefieldProjection(float fieldOfView, float nearPlane, float farPlane) override;
   void FillBattlefieldBackground() override;

@@ -6,6 +6,7 @@
 #include "framework/core/Quorl.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleCanonicalPass.h"
+#include "game/battle/BusyScreen.h"
 #include "game/battle/BattleShot.h"
 #include "game/battle/Campaign.h"
 #include "game/battle/NetworkAutosave.h"
@@ -279,12 +280,15 @@ void Battle::OrdersGo() {
   }
   // The first side of a hotseat or e-mail turn is done: the other gives its orders next.
   if (!app.Exchange().GetSecondOrders() && app.GetConnectionType() != 2 && app.Exchange().ContinueAfterTurn()) return;
-  BattleCanonicalPass::Run(*this);
-  if (PlanComputerSides(true, side)) return;
-  GErrorLog::LogValue("Action seed =", sharedSeed);
-  SeedRandom(sharedSeed);
-  GErrorLog::LogValue("RndCheckA =", RandomPreservingSeed());
-  ComputeAction(true);
-  GErrorLog::LogValue("RndCheckB =", RandomPreservingSeed());
+  {
+    const BusyScreen busy(app.Battlefield());
+    BattleCanonicalPass::Run(*this);
+    if (PlanComputerSides(true, side)) return;
+    GErrorLog::LogValue("Action seed =", sharedSeed);
+    SeedRandom(sharedSeed);
+    GErrorLog::LogValue("RndCheckA =", RandomPreservingSeed());
+    ComputeAction(true);
+    GErrorLog::LogValue("RndCheckB =", RandomPreservingSeed());
+  }
   if (app.GetConnectionType() == 1) app.Exchange().ContinueAfterTurn();
 }

@@ -6,6 +6,7 @@
 #include "framework/core/Quorl.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleCanonicalPass.h"
+#include "game/battle/BusyScreen.h"
 #include "game/battle/BattleKeyHost.h"
 #include "game/battle/Campaign.h"
 #include "game/battle/NetworkAutosave.h"
@@ -60,7 +61,10 @@ void Battle::SetupGo() {
   }
   if (app.GetHumanPlayers() == 1) app.Exchange().Autosave(false);
   BattleCanonicalPass::Run(*this);
-  PlanComputerSides(false, -1);
+  {
+    const BusyScreen busy(app.Battlefield());
+    PlanComputerSides(false, -1);
+  }
   SeedRandom(sharedSeed);
   CraterInfantryPositions();
   // The obstacles stand where the set-up left them: they enter the map's ground now. A battle

@@ -30,6 +30,10 @@ class BattlefieldScreen {
                            int32_t code2) = 0;
   // The mouse cursor on or off.
   virtual void ShowCursor(bool show) = 0;
+  // Hides the cursor and draws the whole screen into both buffers, so that the screen stays
+  // whole and still while the program is busy; false when there is no screen to draw (the
+  // cursor was left alone).
+  virtual bool HideCursorAndRedraw() = 0;
   // Plays a sound of the sound table once.
   virtual void PlaySound(int32_t number) = 0;
 

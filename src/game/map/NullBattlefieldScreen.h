@@ -13,6 +13,7 @@ class NullBattlefieldScreen : public BattlefieldScreen {
   void DrawTextAt(const char*, bool, float, float, float) override {}
   void DrawLabelAt(int32_t, int32_t, const char*, int32_t, const char*, int32_t) override {}
   void ShowCursor(bool) override {}
+  bool HideCursorAndRedraw() override { return false; }
   void PlaySound(int32_t) override {}
   void SetBattlefieldProjection(float, float, float) override {}
   void FillBattlefieldBackground() override {}

@@ -1,10 +1,14 @@
 // End-of-battle decisions: the computer's cease-fire, surrender, the mutual end at a new turn.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "game/battle/BattleTestRig.h"
+#include "game/battle/HeadlessHost.h"
+#include "game/map/NullBattlefieldScreen.h"
 #include "game/battle/QuietReplayScreen.h"
 #include "game/map/Map.h"
 #include "game/map/MapObjectList.h"
@@ -102,6 +106,46 @@ TEST(BattleTurn, TheSetUpGoPlaysItsSound) {
   EXPECT_EQ(battle.setupPhase, 0);
   ASSERT_FALSE(screen.sounds.empty());
   EXPECT_EQ(screen.sounds.front(), std::make_pair(128, 25));
+}
+
+// While the turn is computed the screen is drawn whole without the cursor, which comes back
+// when the action has been computed; the set-up GO hides it while the computer places.
+TEST(BattleTurn, TheCursorIsHiddenWhileTheTurnIsComputed) {
+  struct Watching : HeadlessHost {
+    struct Screen : NullBattlefieldScreen {
+      bool HideCursorAndRedraw() override {
+        if (battle != nullptr) calls.push_back("hidden at " + std::to_string(battle->currentSlice));
+        return true;
+      }
+      void ShowCursor(bool show) override {
+        if (battle != nullptr) calls.push_back((show ? "shown at " : "off at ") + std::to_string(battle->currentSlice));
+      }
+      Battle* battle = nullptr;
+      std::vector<std::string> calls;
+    } screen;
+    BattlefieldScreen& Battlefield() override { return screen; }
+  };
+  BattleTestRig rig;
+  auto host = std::make_unique<Watching>();
+  Watching* watching = host.get();
+  rig.headless.SetHost(std::move(host));
+  Battle& battle = rig.Fresh();
+  rig.Populate();
+  watching->screen.battle = &battle;
+  rig.headless.Host().humanPlayers = 1;
+  battle.setupPhase = 0;
+  battle.currentSlice = -1;
+  battle.OrdersGo();
+  ASSERT_EQ(watching->screen.calls.size(), 2u);
+  EXPECT_EQ(watching->screen.calls[0], "hidden at -1");
+  EXPECT_GE(battle.currentSlice, 2400);
+  EXPECT_EQ(watching->screen.calls[1], "shown at " + std::to_string(battle.currentSlice));
+
+  watching->screen.calls.clear();
+  battle.setupPhase = 1;
+  battle.currentTurn = 1;
+  battle.Go();
+  EXPECT_EQ(watching->screen.calls.size(), 2u);
 }
 
 TEST(BattleTurn, MutualEndAtANewTurn) {

@@ -389,6 +389,7 @@ class FakeApp : public WindowlessMapApp {
       app.DrawLabelAt(x, y, text1, code1, text2, code2);
     }
     void ShowCursor(bool) override {}
+    bool HideCursorAndRedraw() override { return false; }
     void PlaySound(int32_t) override {}
     void SetBattlefieldProjection(float fieldOfView, float nearPlane, float farPlane) override {
       app.SetBattlefieldProjection(fieldOfView, nearPlane, farPlane);
