@@ -9,6 +9,7 @@
 #include "framework/core/GFile.h"
 #include "framework/core/Quorl.h"
 #include "framework/kernel/GKernel.h"
+#include "framework/kernel/GProgramFiles.h"
 #include "framework/ui/GView.h"
 #include "game/battle/Battle.h"
 #include "game/battle/Campaign.h"
@@ -122,7 +123,7 @@ bool WRApplication::SaveGameFileTo(const std::string& path, int32_t mode) {
   const std::string temporary = path.substr(0, nameAt) + "~" + fileName;
   lastSaveFailure_ = 0;
   GFile* file = nullptr;
-  if (!fileName.empty() && PFileName::IsValid(fileName)) {
+  if (!fileName.empty() && PFileName::IsValid(fileName) && !GProgramFiles::IsWorkFileName(fileName)) {
     // Whatever stands under the work name goes; the work file is made new, never through a link.
     PFileSystem::RemoveEntry(temporary);
     std::unique_ptr<PFile> handle = PFile::CreateWorkFile(temporary, PFile::kRead | PFile::kWrite);

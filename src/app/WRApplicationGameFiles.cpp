@@ -15,6 +15,7 @@
 #include "framework/core/GString255.h"
 #include "framework/core/Quorl.h"
 #include "framework/kernel/GKernel.h"
+#include "framework/kernel/GProgramFiles.h"
 #include "game/battle/Battle.h"
 #include "game/battle/Campaign.h"
 #include "platform/PFile.h"
@@ -103,7 +104,9 @@ bool WRApplication::SaveGameFile(const char* typeCode, const GString& name, cons
   const std::string fileName = temporary.substr(nameAt + 1);
   const std::string target = temporary.substr(0, nameAt) + fileName;
   // The name must be one the platform takes on its own, without the mark before it.
-  if (!PFileName::IsValid(fileName) || fileName.front() == '.') SafeDelete(file);
+  // A work file's name would hide the game from the lists and lose it at the next start.
+  if (!PFileName::IsValid(fileName) || fileName.front() == '.' || GProgramFiles::IsWorkFileName(fileName))
+    SafeDelete(file);
   if (!WriteAndPlaceGameFile(file, temporary, target)) return false;
   if (pathOut != nullptr) *pathOut = target;
   if (baseName != nullptr) {

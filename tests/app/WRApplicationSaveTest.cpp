@@ -149,7 +149,8 @@ TEST(SavePanelTest, ARefusedNameKeepsTheGameAndTheOldFile) {
     rig.app->SetHumanPlayers(2);
     rig.app->SetConnectionType(email ? 1 : 0);
     Battle* battle = rig.app->GetBattle();
-    for (const char* name : {"a/b", "..", "a\\b"}) {
+    // A work file's name would be lost at the next start.
+    for (const char* name : {"a/b", "..", "a\\b", "~Final", "Junk File 2"}) {
       rig.app->ShowSavePanel(email);
       TypeName(*rig.app, name);
       const int beeps = rig.fake->BeepCount();

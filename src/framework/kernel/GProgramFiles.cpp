@@ -80,14 +80,6 @@ GFile* FileOnHandle(std::unique_ptr<PFile> handle, const std::string& path, int3
   return file;
 }
 
-// The names of the program's work files: a save's file before its rename ("~" and the name),
-// the copy beside a replaced file (".copying") and the coder's work files ("Junk File ...").
-bool IsWorkFileName(const std::string& name) {
-  static const std::string kCopying = ".copying";
-  return (!name.empty() && name[0] == '~') || name.rfind(GFile::kWorkFilePrefix, 0) == 0 ||
-         (name.size() > kCopying.size() && name.compare(name.size() - kCopying.size(), kCopying.size(), kCopying) == 0);
-}
-
 int32_t CompareEntries(GObject* a, GObject* b, void*) {
   const GString& left = static_cast<GFileEntry*>(a)->name;
   const GString& right = static_cast<GFileEntry*>(b)->name;
@@ -200,7 +192,7 @@ int32_t GProgramFiles::RemoveStaleWorkFiles(const char* folder) {
   } else if (!FolderPrefix(programFolder_, folder, path)) {
     return 0;
   }
-  return PFileSystem::RemoveStaleWorkFiles(path, IsWorkFileName);
+  return PFileSystem::RemoveStaleWorkFiles(path, GProgramFiles::IsWorkFileName);
 }
 
 bool GProgramFiles::EnsureFolder(const char* name) {
@@ -226,7 +218,7 @@ GObjectGroup* GProgramFiles::ListFiles(const char* folder, const char* type1, co
     for (const std::string& name : PFileSystem::ListFolder(prefix, ExtensionOf(codes[i]))) {
       if (prefix.size() + name.size() > kMaxPath) continue;
       // A save in progress, or one a crash cut short, is no game to offer.
-      if (IsWorkFileName(name)) continue;
+      if (GProgramFiles::IsWorkFileName(name)) continue;
       auto* entry = new GFileEntry();
       entry->name.Assign(name.c_str());
       entry->path.Assign((prefix + name).c_str());
@@ -241,4 +233,10 @@ void GProgramFiles::StripExtension(GString& name) {
   for (int32_t k = 3; k >= 0; --k) {
     if (k < name.Length() && name.GetCharFromEnd(k) == '.') name.RemoveLast(k + 1);
   }
+}
+
+bool GProgramFiles::IsWorkFileName(const std::string& name) {
+  static const std::string kCopying = ".copying";
+  return (!name.empty() && name[0] == '~') || name.rfind(GFile::kWorkFilePrefix, 0) == 0 ||
+         (name.size() > kCopying.size() && name.compare(name.size() - kCopying.size(), kCopying.size(), kCopying) == 0);
 }

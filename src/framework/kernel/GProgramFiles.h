@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "framework/core/GString255.h"
 
@@ -31,6 +32,11 @@ class GProgramFiles {
   GObjectGroup* ListFiles(const char* folder, const char* type1, const char* type2, const char* type3,
                           const char* type4);
   static void StripExtension(GString& name);
+  // The names of the program's work files: a save's file before its rename ("~" and the name),
+  // the copy beside a replaced file (".copying") and the coder's work files ("Junk File ...").
+  // The game lists never show them and a start removes those nobody holds, so no game is ever
+  // saved under such a name.
+  static bool IsWorkFileName(const std::string& name);
 
  private:
   const GString255& programFolder_;
