@@ -741,6 +741,9 @@ TEST(ShippedScenarioPlay, TwoMachinesOverTcpPlayOneBattleWithSplitSquadsAndBaile
     BattleReport report(headless);
     ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Snow at Foy.wrb"));
     report.Begin(4242);
+    // Without fog of war the guns see their targets from the start: crews bail out within the
+    // turns played.
+    headless.Host().options[10] = 0;
     const auto hasCrew = [&headless] {
       Battle& battle = *headless.GetBattle();
       for (int32_t i = 0; i < battle.UnitCount(); ++i) {

@@ -240,6 +240,9 @@ std::string BattleReport::Begin(uint16_t setupSeed) {
   Battle& battle = *headless_.GetBattle();
   headless_.SetComputerPlayer(0, true);
   headless_.SetComputerPlayer(1, true);
+  // Each side sees the other through its own eyes, as a game of the program starts: full fog
+  // of war. Without it every unit is known from the start and an ambush never happens.
+  headless_.Host().options[10] = 2;
   if (battle.IsSetupPhase()) {
     headless_.Host().options[11] = 1;  // the computer places its units
     headless_.Go(setupSeed);

@@ -167,6 +167,8 @@ bool HeadlessBattle::LoadOperation(GFile& file) {
 void HeadlessBattle::AdoptOperation(Battle* battle, Campaign* operation) {
   campaign_.reset(operation);
   host_->InPlay().SetCampaign(operation);
+  // The file is accepted: its fog of war becomes the game's.
+  host_->TakeStoredHide();
   MakeCurrentBattle(battle);
   Prepare();
 }
