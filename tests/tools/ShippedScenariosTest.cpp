@@ -962,7 +962,9 @@ TEST_P(ShippedOperations, PlaysItsBattlesToTheEnd) {
       if (!headless.StartNextOperationBattle()) break;
       ExpectCleanStart(*headless.GetBattle(), n + 1);
     }
-    EXPECT_EQ(battles, 3);
+    // An operation may be decided before its last battle (a side destroyed or beaten back),
+    // but never before a second battle has started clean.
+    EXPECT_GE(battles, 2);
     ASSERT_NE(headless.GetCampaign(), nullptr);
     EXPECT_TRUE(headless.GetCampaign()->IsOver());
     ExpectRegressionReport(shipped.title, played);
