@@ -101,8 +101,16 @@ void Campaign::AdvanceBetweenBattles() {
   orphanCandidates_.clear();
 
   Trace(1118);
+  bool airplanesGone = false;
   for (int32_t i = battle->units.Count() - 1; i >= 0; --i) {
-    if (battle->UnitAt(i)->IsAirplane()) battle->units.RemoveAt(i, true);
+    if (!battle->UnitAt(i)->IsAirplane()) continue;
+    battle->units.RemoveAt(i, true);
+    airplanesGone = true;
+  }
+  // No unit keeps a reference to an airplane that has gone (its target, the firer a vehicle
+  // credits with its loss).
+  if (airplanesGone) {
+    for (int32_t i = 0; i < battle->units.Count(); ++i) battle->UnitAt(i)->DropDeadReferences(battle->units);
   }
   Trace(1120);
   DismountPassengers(*battle);

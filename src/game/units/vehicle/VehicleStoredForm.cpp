@@ -168,6 +168,9 @@ void Vehicle::DropDeadReferences(GGroup& group) {
   for (Unit*& rider : passengers) {
     if (rider != nullptr && !group.Contains(rider)) rider = nullptr;
   }
+  // The unit that hit it last is credited should the vehicle die later (a crew bailing out
+  // between an operation's battles): one gone from the group is credited nothing.
+  if (lastFirer != nullptr && !group.Contains(lastFirer)) lastFirer = nullptr;
 }
 
 void Vehicle::ReferencesToIds() {

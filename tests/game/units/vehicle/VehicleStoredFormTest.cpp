@@ -246,14 +246,16 @@ TEST(VehicleStoredForm, PassengersByPackedIdAndByKey) {
   vehicle->passengerIds = {static_cast<int16_t>(before + 1), 0};
   EXPECT_FALSE(vehicle->RemapReferences(&battle));
 
-  // A rider outside the group is dropped.
+  // A rider outside the group is dropped, and so is a last firer outside it.
   copy.passengers = {&second, &rider};
+  copy.lastFirer = &second;
   GObjectGroup group;
   group.IObjectGroup();
   group.SetOwnsMembers(false);
   group.Append(&rider);
   copy.DropDeadReferences(group);
   EXPECT_EQ(copy.passengers, (std::array<Unit*, 2>{nullptr, &rider}));
+  EXPECT_EQ(copy.lastFirer, nullptr);
   group.Remove(&rider, false);
   rig.world.TakeBackLent();
 }
