@@ -71,6 +71,42 @@ struct CrewRig : TablesBattleRig {
   CrewRig(const CrewRig&) = delete;
   CrewRig& operator=(const CrewRig&) = delete;
 
+  // Turn 2 of a ten-turn battle, out of its set-up, with the generator seeded.
+  void SecondTurn(uint32_t seed) {
+    B().lastTurn = 10;
+    B().currentTurn = 2;
+    B().setupPhase = 0;
+    SeedRandom(seed);
+  }
+  // Three vehicles of the class for the side index, 20 m apart east of (380, 420).
+  std::vector<Vehicle*> AddVehicleRow(int32_t classIndex, int32_t nation, int32_t sideIndex) {
+    std::vector<Vehicle*> row;
+    for (int32_t i = 0; i < 3; ++i) {
+      auto* vehicle = new Vehicle();
+      vehicle->SetClass(classIndex, nation, 3, 380.0f + 20.0f * static_cast<float>(i), 420.0f, 0.0f);
+      vehicle->side = sideIndex;
+      B().PlaceUnitAt(vehicle, vehicle->x, vehicle->y);
+      row.push_back(vehicle);
+    }
+    return row;
+  }
+  // Forty aircraft of the nation waiting for the side index, then three turns played.
+  std::vector<Airplane*> AddAircraftAndPlay(int32_t nation, int32_t sideIndex) {
+    std::vector<Airplane*> aircraft;
+    for (int32_t i = 0; i < 40; ++i) {
+      auto* airplane = new Airplane();
+      airplane->Initialize(nation, 2);
+      airplane->side = sideIndex;
+      B().PlaceUnitAt(airplane, 0.0f, 0.0f);
+      aircraft.push_back(airplane);
+    }
+    for (uint16_t seed : {21, 22, 23}) {
+      headless.Go(seed);
+      headless.NextTurn();
+    }
+    return aircraft;
+  }
+
   // The fewest seconds between two of a unit's consecutive shots (a new target is laid on
   // afresh).
   double ShortestGap(const Unit* unit) {
@@ -373,10 +409,7 @@ TEST(CrewFireBattle, ThrownGrenadesAndChargesAreTheWeaponsTheRulesNameAndAircraf
   // American fighter-bombers waiting at the start of a short battle's second turn over an
   // Axis squad: those that come bomb it with weapon 100, a 500 lb bomb.
   CrewRig air;
-  air.B().lastTurn = 10;
-  air.B().currentTurn = 2;
-  air.B().setupPhase = 0;
-  SeedRandom(17);
+  air.SecondTurn(17);
   air.AddInfantry(kGrenadiers, 0, 400.0f, 400.0f, 0.0f);
   // Beside them German half-tracks whose flexible machine gun stands on an anti-aircraft ring.
   int32_t flak = -1;
@@ -385,24 +418,8 @@ TEST(CrewFireBattle, ThrownGrenadesAndChargesAreTheWeaponsTheRulesNameAndAircraf
     if (gun >= 0 && gun < 25 && gSmallArms[gun].AntiAircraftMount() != 0) flak = i;
   }
   ASSERT_GE(flak, 0);
-  for (int32_t i = 0; i < 3; ++i) {
-    auto* guns = new Vehicle();
-    guns->SetClass(flak, 6, 3, 380.0f + 20.0f * static_cast<float>(i), 420.0f, 0.0f);
-    guns->side = 1;
-    air.B().PlaceUnitAt(guns, guns->x, guns->y);
-  }
-  std::vector<Airplane*> aircraft;
-  for (int32_t i = 0; i < 40; ++i) {
-    auto* airplane = new Airplane();
-    airplane->Initialize(1, 2);
-    airplane->side = 0;
-    air.B().PlaceUnitAt(airplane, 0.0f, 0.0f);
-    aircraft.push_back(airplane);
-  }
-  for (uint16_t seed : {21, 22, 23}) {
-    air.headless.Go(seed);
-    air.headless.NextTurn();
-  }
+  air.AddVehicleRow(flak, 6, 1);
+  const std::vector<Airplane*> aircraft = air.AddAircraftAndPlay(1, 0);
   std::map<int32_t, int32_t> byType;
   for (const Shot& shot : air.probe.shots) {
     if (shot.shooter == nullptr || !shot.shooter->IsAirplane()) continue;
@@ -423,10 +440,7 @@ TEST(CrewFireBattle, ThrownGrenadesAndChargesAreTheWeaponsTheRulesNameAndAircraf
 // on each half-track's ring mount fires at the aircraft and hits some of them.
 TEST(CrewFireBattle, AHalfTracksRingMountedFiftyFiresAtAttackingAircraft) {
   CrewRig air;
-  air.B().lastTurn = 10;
-  air.B().currentTurn = 2;
-  air.B().setupPhase = 0;
-  SeedRandom(17);
+  air.SecondTurn(17);
   air.AddInfantry(kRifleSquad, 1, 400.0f, 400.0f, 0.0f);
   int32_t halfTrack = -1;
   for (int32_t i = 62; i < 132 && halfTrack < 0; ++i) {
@@ -434,26 +448,9 @@ TEST(CrewFireBattle, AHalfTracksRingMountedFiftyFiresAtAttackingAircraft) {
     if (c.KindCode() == 3 && c.ThirdMachineGun() == 28 && c.ThirdCount() == 1) halfTrack = i;
   }
   ASSERT_GE(halfTrack, 0);
-  std::vector<const Unit*> halfTracks;
-  for (int32_t i = 0; i < 3; ++i) {
-    auto* guns = new Vehicle();
-    guns->SetClass(halfTrack, 0, 3, 380.0f + 20.0f * static_cast<float>(i), 420.0f, 0.0f);
-    guns->side = 0;
-    air.B().PlaceUnitAt(guns, guns->x, guns->y);
-    halfTracks.push_back(guns);
-  }
-  std::vector<Airplane*> aircraft;
-  for (int32_t i = 0; i < 40; ++i) {
-    auto* airplane = new Airplane();
-    airplane->Initialize(0, 2);
-    airplane->side = 1;
-    air.B().PlaceUnitAt(airplane, 0.0f, 0.0f);
-    aircraft.push_back(airplane);
-  }
-  for (uint16_t seed : {21, 22, 23}) {
-    air.headless.Go(seed);
-    air.headless.NextTurn();
-  }
+  const std::vector<Vehicle*> row = air.AddVehicleRow(halfTrack, 0, 0);
+  const std::vector<const Unit*> halfTracks(row.begin(), row.end());
+  const std::vector<Airplane*> aircraft = air.AddAircraftAndPlay(0, 1);
   int32_t attacks = 0;
   int32_t atAircraft = 0;
   for (const Shot& shot : air.probe.shots) {
