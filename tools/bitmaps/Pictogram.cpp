@@ -1,5 +1,6 @@
 #include "Pictogram.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -10,7 +11,7 @@ const char* const kNames[] = {"man",        "squad",     "gun",      "mortar",  
                               "arrow-right", "turn-left", "turn-right", "forward",  "back",       "left",
                               "right",      "up",        "down",     "box",        "box-lit",    "paint",
                               "elevation",  "zone",      "go",       "bars",       "restart",    "rewind",
-                              "pause",      "fast-forward"};
+                              "pause",      "fast-forward", "chevrons"};
 
 void Figure(cairo_t* cr, double cx, double top, double s) {
   // Head, body, legs and arms of a standing soldier, s = height / 16.
@@ -285,6 +286,19 @@ void Pictogram::Draw(cairo_t* cr, const std::string& name, double x, double y, d
         cairo_stroke(cr);
       }
     }
+  } else if (name == "chevrons") {  // level stripes of rank, one to three; none draws a bare bar
+    cairo_set_line_width(cr, 2.0);
+    if (level <= 0) {
+      cairo_move_to(cr, 3, 12);
+      cairo_line_to(cr, 13, 12);
+    }
+    for (int i = 0; i < std::min(level, 3); ++i) {
+      const double y = 5.5 + i * 4.0;
+      cairo_move_to(cr, 2, y + 3.5);
+      cairo_line_to(cr, 8, y);
+      cairo_line_to(cr, 14, y + 3.5);
+    }
+    cairo_stroke(cr);
   } else if (name == "restart") {
     cairo_rectangle(cr, 2, 3, 2.2, 10);
     cairo_fill(cr);

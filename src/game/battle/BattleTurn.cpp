@@ -87,6 +87,8 @@ void Battle::EndBattleForSide(int32_t result) {
         unit->alive = 0;
       }
     }
+    // The panel and the results show the strength the side is left with, not the last turn's.
+    ComputeStrengthRatios();
   }
   MapAppServices& app = App();
   // A surrender or cease-fire ends the whole operation with this battle.

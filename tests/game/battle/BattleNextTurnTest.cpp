@@ -78,8 +78,13 @@ TEST(BattleNextTurn, ASurrenderTakesTheSideAndFreesItsPrisoners) {
   tank->losses = 1;
   battle.PlaceUnitAt(tank, tank->x, tank->y);
 
+  battle.ComputeStrengthRatios();
+  ASSERT_GT(battle.strengthRatio[0], 0.9f);
   battle.EndBattleForSide(0);
   EXPECT_TRUE(battle.IsOver());
+  // The side that gave up has nothing left fighting, and the panel says so.
+  EXPECT_LT(battle.strengthRatio[0], 0.01f);
+  EXPECT_GT(battle.strengthRatio[1], 0.9f);
   EXPECT_EQ(battle.endState[0], 2);
   EXPECT_TRUE(giving->surrendered);
   EXPECT_FALSE(prisoner->surrendered);
