@@ -38,7 +38,7 @@ void AddRange(std::set<int32_t>& s, int32_t first, int32_t last) {
 // Tree slots 0..25 by ground and season (0 spring, 1 summer, 2 autumn, 3 winter).
 std::vector<int32_t> TreeSlots(bool snow, int32_t season) {
   if (snow)
-    return {532, 531, 528, 529, 530, 531, 532, 531, 526, 527, 526, 527, 544, 517, 532, 531, 526, 527, 526, 527, 516, 517};
+    return {532, 531, 528, 529, 530, 531, 532, 531, 526, 527, 526, 527, 10544, 10517, 532, 531, 526, 527, 526, 527, 10516, 10517};
   std::vector<int32_t> slots = {500, 501, 502, 503, 504, 501};
   std::vector<int32_t> middle;
   if (season == 2) middle = {542, 513, 544, 515, 516, 517, 504, 501, 512, 513, 514, 515, 516, 517, 504, 501};
@@ -142,7 +142,7 @@ int RunTool(const std::string& arguments, std::string& errors, const TestFolder&
 
 TEST(BattlefieldTexturesTest, EveryTextureNumberHasATextureRowAndItsFileAtItsSize) {
   const std::set<int32_t> wanted = TextureNumbers();
-  EXPECT_EQ(wanted.size(), 2167u);
+  EXPECT_EQ(wanted.size(), 2170u);
   for (int32_t number : wanted) {
     SCOPED_TRACE(number);
     const BitmapCatalogue::Row* row = Catalogue().Find(number);
@@ -167,6 +167,28 @@ TEST(BattlefieldTexturesTest, EveryTextureNumberHasATextureRowAndItsFileAtItsSiz
     if (row.texture) {
       EXPECT_EQ(wanted.count(row.number), 1u) << row.number;
     }
+  }
+}
+
+// The snow woods stand under snow: every tree picture they load is drawn with a snow look,
+// and none has a texel of the bright orange of an autumn crown.
+TEST(BattlefieldTexturesTest, EveryTreeOfTheSnowWoodsStandsUnderSnow) {
+  const std::vector<int32_t> slots = TreeSlots(true, 0);
+  for (int32_t number : std::set<int32_t>(slots.begin(), slots.end())) {
+    SCOPED_TRACE(number);
+    const BitmapCatalogue::Row* row = Catalogue().Find(number);
+    ASSERT_NE(row, nullptr);
+    const auto look = row->args.find("look");
+    ASSERT_NE(look, row->args.end());
+    EXPECT_EQ(look->second.rfind("snow-", 0), 0u) << look->second;
+    const PBitmapFile::Image image = Picture(number);
+    int32_t orange = 0;
+    for (uint32_t texel : image.pixels) {
+      const int32_t r = static_cast<int32_t>((texel >> 16) & 255), g = static_cast<int32_t>((texel >> 8) & 255),
+                    b = static_cast<int32_t>(texel & 255);
+      if (texel != 0xFF00FFu && r - b > 110 && g > b) ++orange;
+    }
+    EXPECT_EQ(orange, 0);
   }
 }
 
