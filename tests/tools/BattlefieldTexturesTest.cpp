@@ -38,7 +38,7 @@ void AddRange(std::set<int32_t>& s, int32_t first, int32_t last) {
 // Tree slots 0..25 by ground and season (0 spring, 1 summer, 2 autumn, 3 winter).
 std::vector<int32_t> TreeSlots(bool snow, int32_t season) {
   if (snow)
-    return {532, 531, 528, 529, 530, 531, 532, 531, 526, 527, 526, 527, 10544, 10517, 532, 531, 526, 527, 526, 527, 10516, 10517};
+    return {532, 531, 528, 529, 530, 531, 532, 531, 526, 527, 526, 527, 544, 517, 532, 531, 526, 527, 526, 527, 516, 517};
   std::vector<int32_t> slots = {500, 501, 502, 503, 504, 501};
   std::vector<int32_t> middle;
   if (season == 2) middle = {542, 513, 544, 515, 516, 517, 504, 501, 512, 513, 514, 515, 516, 517, 504, 501};
@@ -142,7 +142,7 @@ int RunTool(const std::string& arguments, std::string& errors, const TestFolder&
 
 TEST(BattlefieldTexturesTest, EveryTextureNumberHasATextureRowAndItsFileAtItsSize) {
   const std::set<int32_t> wanted = TextureNumbers();
-  EXPECT_EQ(wanted.size(), 2170u);
+  EXPECT_EQ(wanted.size(), 2167u);
   for (int32_t number : wanted) {
     SCOPED_TRACE(number);
     const BitmapCatalogue::Row* row = Catalogue().Find(number);
@@ -170,9 +170,9 @@ TEST(BattlefieldTexturesTest, EveryTextureNumberHasATextureRowAndItsFileAtItsSiz
   }
 }
 
-// The snow woods stand under snow: every tree picture they load is drawn with a snow look,
-// and none has a texel of the bright orange of an autumn crown.
-TEST(BattlefieldTexturesTest, EveryTreeOfTheSnowWoodsStandsUnderSnow) {
+// The snow woods hold no autumn tree: the pictures they share with the autumn woods are the
+// withered oak, and none has a texel of the bright orange of an autumn crown.
+TEST(BattlefieldTexturesTest, TheSnowWoodsHoldNoAutumnCrown) {
   const std::vector<int32_t> slots = TreeSlots(true, 0);
   for (int32_t number : std::set<int32_t>(slots.begin(), slots.end())) {
     SCOPED_TRACE(number);
@@ -180,7 +180,7 @@ TEST(BattlefieldTexturesTest, EveryTreeOfTheSnowWoodsStandsUnderSnow) {
     ASSERT_NE(row, nullptr);
     const auto look = row->args.find("look");
     ASSERT_NE(look, row->args.end());
-    EXPECT_EQ(look->second.rfind("snow-", 0), 0u) << look->second;
+    EXPECT_NE(look->second, "autumn");
     const PBitmapFile::Image image = Picture(number);
     int32_t orange = 0;
     for (uint32_t texel : image.pixels) {

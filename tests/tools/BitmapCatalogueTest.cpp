@@ -73,7 +73,7 @@ bool InKeyCell(uint32_t p) { return (p >> 16 & 255) >= 248 && (p & 255) >= 248 &
 
 TEST(BitmapCatalogueTest, HasEveryInterfaceNumberAndTheFontRowsEachWithItsLoader) {
   const auto& rows = Catalogue().Rows();
-  EXPECT_EQ(rows.size(), 2412u);
+  EXPECT_EQ(rows.size(), 2409u);
   std::set<int32_t> fonts;
   int32_t interface = 0, textures = 0;
   for (const auto& row : rows) {
@@ -87,7 +87,7 @@ TEST(BitmapCatalogueTest, HasEveryInterfaceNumberAndTheFontRowsEachWithItsLoader
       ++interface;
   }
   EXPECT_EQ(interface, 238);
-  EXPECT_EQ(textures, 2170);
+  EXPECT_EQ(textures, 2167);
   EXPECT_EQ(fonts, (std::set<int32_t>{30000, 30001, 30002, 30010}));
   // The blocks set aside for the data tables hold a skin for exactly the numbers the vehicle
   // models and the crew weapons name, and the pictures models map whole onto a face; the
@@ -196,7 +196,7 @@ TEST(BitmapCatalogueTest, TheToolGivesByteIdenticalFoldersOnEveryRun) {
   ASSERT_EQ(RunTool(std::string(TARVANE_BITMAP_CATALOGUE) + " " + folder, errors, scratch), 0) << errors;
   const auto built = Digests(TARVANE_BITMAP_DIR);
   const auto again = Digests(folder);
-  ASSERT_EQ(again.size(), 2411u);  // 238 pictures, 2170 textures and the three sheets
+  ASSERT_EQ(again.size(), 2408u);  // 238 pictures, 2167 textures and the three sheets
   for (const auto& [name, digest] : again) {
     ASSERT_EQ(built.count(name), 1u) << name;
     EXPECT_EQ(built.at(name), digest) << name;

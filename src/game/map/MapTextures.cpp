@@ -1,8 +1,5 @@
 // The battlefield's textures: the load pass of a battle, the slots loaded on first need, the
 // figure prototypes and the binding of single textures.
-#include <algorithm>
-#include <iterator>
-
 #include "framework/core/GGroup.h"
 #include "framework/core/Quorl.h"
 #include "framework/media/GGraph3D.h"
@@ -91,12 +88,7 @@ void Map::LoadTextures(bool flag) {
 
   int32_t ground[26] = {};
   if (snow) {
-    // A tree the autumn woods share stands in the snow woods in its snow form, as the walls do.
-    for (int32_t i = 0; i < 22; ++i) {
-      const int32_t n = kGroundSnow[i];
-      const bool shared = std::find(std::begin(kGroundAutumn), std::end(kGroundAutumn), n) != std::end(kGroundAutumn);
-      ground[i] = n + (shared ? kSnowForm : 0);
-    }
+    for (int32_t i = 0; i < 22; ++i) ground[i] = kGroundSnow[i];
   } else {
     const int32_t* bySeason = season == 2 ? kGroundAutumn : season == 3 ? kGroundWinter : kGroundGreen;
     for (int32_t i = 0; i < 5; ++i) ground[i] = 500 + i;
