@@ -170,6 +170,28 @@ TEST(BattlefieldTexturesTest, EveryTextureNumberHasATextureRowAndItsFileAtItsSiz
   }
 }
 
+// The snow woods hold no autumn tree: the pictures they share with the autumn woods are the
+// withered oak, and none has a texel of the bright orange of an autumn crown.
+TEST(BattlefieldTexturesTest, TheSnowWoodsHoldNoAutumnCrown) {
+  const std::vector<int32_t> slots = TreeSlots(true, 0);
+  for (int32_t number : std::set<int32_t>(slots.begin(), slots.end())) {
+    SCOPED_TRACE(number);
+    const BitmapCatalogue::Row* row = Catalogue().Find(number);
+    ASSERT_NE(row, nullptr);
+    const auto look = row->args.find("look");
+    ASSERT_NE(look, row->args.end());
+    EXPECT_NE(look->second, "autumn");
+    const PBitmapFile::Image image = Picture(number);
+    int32_t orange = 0;
+    for (uint32_t texel : image.pixels) {
+      const int32_t r = static_cast<int32_t>((texel >> 16) & 255), g = static_cast<int32_t>((texel >> 8) & 255),
+                    b = static_cast<int32_t>(texel & 255);
+      if (texel != 0xFF00FFu && r - b > 110 && g > b) ++orange;
+    }
+    EXPECT_EQ(orange, 0);
+  }
+}
+
 TEST(BattlefieldTexturesTest, RoadAndTerrainPiecesShowTheirMaskAtEveryCellCentre) {
   int32_t pieces = 0;
   for (const auto& row : Catalogue().Rows()) {

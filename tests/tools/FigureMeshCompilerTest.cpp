@@ -1,13 +1,15 @@
 // The figure mesh compiler: the project's source compiles to the same bytes every time, its
-// parts hold the triangles every level of detail needs, and broken sources are refused with
-// the file, line and reason.
+// parts hold the triangles every level of detail needs, every level's head is closed all
+// round, and broken sources are refused with the file, line and reason.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "FigureMeshCompiler.h"
 #include "game/units/draw/FigureMesh.h"
@@ -125,6 +127,97 @@ TEST(FigureMeshCompiler, TubesLyingDownAreRoundNotFlat) {
   EXPECT_NEAR(HeightSpan(barrel), 2.0f * 2.4f * std::sin(72.0f * 3.14159265f / 180.0f), 0.01f);
   const M::Primitive& brace = M::kPrimitives[M::kParts[M::kMortarBody].first + 3];
   EXPECT_GT(HeightSpan(brace), 1.5f);
+}
+
+// The triangles of a part as the renderer draws them: a strip's k-th pair (k, k+1, k+2) and
+// (k+2, k+1, k+3), a fan's (0, i+1, i+2), a quad's two halves.
+using Corner = std::array<float, 3>;
+using Triangle = std::array<Corner, 3>;
+std::vector<Triangle> PartTriangles(FigureMesh::PartId part) {
+  using M = FigureMesh;
+  std::vector<Triangle> out;
+  for (int k = 0; k < M::kParts[part].count; ++k) {
+    const M::Primitive& p = M::kPrimitives[M::kParts[part].first + k];
+    auto at = [&p](int i) { return Corner{M::kXyz[p.xyz + 3 * i], M::kXyz[p.xyz + 3 * i + 1], M::kXyz[p.xyz + 3 * i + 2]}; };
+    if (p.kind == M::kStrip) {
+      for (int i = 0; i < p.count; ++i) out.push_back(i % 2 == 0 ? Triangle{at(i), at(i + 1), at(i + 2)} : Triangle{at(i + 1), at(i), at(i + 2)});
+    } else if (p.kind == M::kFan) {
+      for (int i = 0; i < p.count; ++i) out.push_back({at(0), at(i + 1), at(i + 2)});
+    } else {
+      out.push_back({at(0), at(1), at(2)});
+      if (p.kind == M::kQuad) out.push_back({at(0), at(2), at(3)});
+    }
+  }
+  return out;
+}
+
+// Whether a horizontal ray from far out at the angle (degrees from +x towards +y) and height,
+// aimed at the upright axis through (0, axisY), first meets a triangle on the side the
+// renderer draws when culling: its corners clockwise as the ray's eye sees them, which in the
+// figure's frame (x across, y forward, z up) turns the corners' normal away from the eye.
+bool RayMeetsFront(const std::vector<Triangle>& triangles, float degrees, float z, float axisY) {
+  const double a = degrees * 3.14159265358979 / 180.0;
+  const double o[3] = {50.0 * std::cos(a), axisY + 50.0 * std::sin(a), z};
+  const double d[3] = {-std::cos(a), -std::sin(a), 0.0};
+  double nearest = 1e9;
+  bool front = false;
+  for (const Triangle& t : triangles) {
+    double e1[3], e2[3], s[3];
+    for (int i = 0; i < 3; ++i) e1[i] = t[1][i] - t[0][i], e2[i] = t[2][i] - t[0][i], s[i] = o[i] - t[0][i];
+    const double p[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2], d[0] * e2[1] - d[1] * e2[0]};
+    const double det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
+    if (std::fabs(det) < 1e-9) continue;  // edge-on
+    const double u = (s[0] * p[0] + s[1] * p[1] + s[2] * p[2]) / det;
+    const double q[3] = {s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2], s[0] * e1[1] - s[1] * e1[0]};
+    const double v = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) / det;
+    const double along = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / det;
+    if (u < -1e-6 || v < -1e-6 || u + v > 1 + 1e-6 || along <= 0 || along >= nearest) continue;
+    nearest = along;
+    const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    front = n[0] * d[0] + n[1] * d[1] + n[2] * d[2] > 0;
+  }
+  return front;
+}
+
+float LowestZ(FigureMesh::PartId part) {
+  float low = 1e9f;
+  for (const Triangle& t : PartTriangles(part))
+    for (const Corner& c : t) low = std::min(low, c[2]);
+  return low;
+}
+
+float HighestZ(FigureMesh::PartId part) {
+  float high = -1e9f;
+  for (const Triangle& t : PartTriangles(part))
+    for (const Corner& c : t) high = std::max(high, c[2]);
+  return high;
+}
+
+TEST(FigureMeshCompiler, EveryLevelsHeadIsClosedAllRoundBetweenCollarAndHelmet) {
+  using M = FigureMesh;
+  // A torso ring, closed by construction, shows its outside to every ray.
+  const std::vector<Triangle> torso = PartTriangles(M::kTorso1);
+  for (int degrees = 0; degrees < 360; degrees += 5) EXPECT_TRUE(RayMeetsFront(torso, degrees, 90.0f, 0.0f)) << degrees;
+  // Each level's face alone closes the head from the top of its collar to the rim of its
+  // helmet, seen from any side: from behind, the locked view, too.
+  struct Level {
+    M::PartId face, torso, helmet;
+  };
+  for (const Level& level : {Level{M::kFace0, M::kTorso0, M::kHelmetRim}, Level{M::kFace1, M::kTorso1, M::kHelmetRim},
+                             Level{M::kFace2, M::kTorso2, M::kHelmet2}}) {
+    SCOPED_TRACE(M::kShapes[level.face].name);
+    const std::vector<Triangle> head = PartTriangles(level.face);
+    const float collar = HighestZ(level.torso), rim = LowestZ(level.helmet);
+    ASSERT_LT(collar + 1.0f, rim);
+    int rays = 0;
+    std::string open;
+    for (float z = collar + 0.25f; z < rim; z += 0.5f)
+      for (int degrees = 0; degrees < 360; degrees += 5, ++rays)
+        if (!RayMeetsFront(head, static_cast<float>(degrees), z, 0.5f))
+          open += " (" + std::to_string(z) + ", " + std::to_string(degrees) + ")";
+    EXPECT_GE(rays, 72 * 8);
+    EXPECT_EQ(open, "") << "rays (height, degrees) that pass through";
+  }
 }
 
 TEST(FigureMeshCompiler, BrokenSourcesAreRefusedWithFileLineAndReason) {
