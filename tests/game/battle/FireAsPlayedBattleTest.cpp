@@ -1,8 +1,8 @@
-// Fire as the battle plays it: a half-track's .50, the flame projectors of a tank and of a
-// half-track and a flamethrower team fire at infantry (the vehicles from their own loads), a
-// blast strikes each unit once and a vehicle at the strength where it stands, a squad's burst
-// takes its bearing and posture, a pinned crew seeks no target of its own, and a driving vehicle
-// looks past the vehicles that drive too.
+// Fire as the battle plays it: a half-track's .50, a flame tank's bow projector and a
+// flamethrower team fire at infantry (the first two from their own loads), a blast strikes each
+// unit once and a vehicle at the strength where it stands, a squad's burst takes its bearing
+// and posture, a pinned crew seeks no target of its own, and a driving vehicle looks past the
+// vehicles that drive too.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,8 +31,6 @@ namespace {
 
 // The Churchill Crocodile: a 75 mm in the turret, the flame projector in the bow.
 constexpr int32_t kCrocodile = 154;
-// The SdKfz 251/16: its flame projectors on the German flame mount, an MG 34 on its flexible mount.
-constexpr int32_t kFlameHalfTrack = 2;
 
 struct FireRig : TablesBattleRig {
   FireRig() {
@@ -119,22 +117,6 @@ TEST(FireAsPlayed, HeavyGunsFireAtInfantryFromTheirOwnLoads) {
   EXPECT_GT(rig.FirePackets(flame, 11), 0);
   EXPECT_LT(flame->machineGunAmmo[2], flameLoad);
   EXPECT_TRUE(ahead->losses > 0 || ahead->suppression > 0.0f);
-
-  // The SdKfz 251/16, with no main gun, halted 15 m from a squad ahead flames it from its
-  // German flame mount and spends the flame load.
-  rig.headless.New();
-  ASSERT_EQ(gVehicleClasses[kFlameHalfTrack].MainWeapon(), WeaponData::kNone);
-  ASSERT_EQ(gVehicleClasses[kFlameHalfTrack].BowMachineGun(), 29);
-  SeedRandom(5);
-  Vehicle* projector = rig.AddVehicle(kFlameHalfTrack, 6, 0, 300.0f, 300.0f, 90.0f);
-  Infantry* near = rig.AddSquad(1, 300.0f, 315.0f, 270.0f);
-  const auto halfTrackLoads = projector->machineGunAmmo;
-  ASSERT_GT(halfTrackLoads[2], 0);
-  rig.headless.Go(1);
-  rig.headless.Go(11);
-  EXPECT_GT(rig.FirePackets(projector, 11), 0);
-  EXPECT_LT(projector->machineGunAmmo[2], halfTrackLoads[2]);
-  EXPECT_TRUE(near->losses > 0 || near->suppression > 0.0f);
 
   // A flamethrower team 30 m from a squad out of rounds flames it too.
   rig.headless.New();

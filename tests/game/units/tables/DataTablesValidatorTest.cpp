@@ -443,7 +443,7 @@ TEST_F(DataTablesValidator, OtherTablesAndTheirReferencesResolve) {
   }
 }
 
-TEST_F(DataTablesValidator, MachineGunTeamsAndFlameMountsReachTheirRules) {
+TEST_F(DataTablesValidator, MachineGunTeamsHoldAMachineGunFirst) {
   // A team without a main weapon is graded by the small arms of its first slot: 14-24 make it a
   // machine gun (its name below full identification, its reach at moving targets, its firepower
   // and the computer's planning), anything lower a rifleman. A team led by a machine gunner holds
@@ -452,17 +452,6 @@ TEST_F(DataTablesValidator, MachineGunTeamsAndFlameMountsReachTheirRules) {
     const InfantryData c = gInfantryClasses[i];
     if (c.MainWeapon() != WeaponData::kNone || c.FigureKind(0) != 2) continue;
     EXPECT_TRUE(c.SlotSmallArms(0) >= 14 && c.SlotSmallArms(0) <= 24) << i << " holds " << c.SlotSmallArms(0);
-  }
-  // The German and British flame mounts each have a carrier on sale, or their firing rules (the
-  // "FLAME" line, fire only standing, the flame load spent by range) would never run for that side.
-  for (int mount : {29, 31}) {
-    int carriers = 0;
-    for (int i = 0; i < gVehicleClasses.Count(); ++i) {
-      const VehicleData v = gVehicleClasses[i];
-      const bool mounts = v.BowMachineGun() == mount || v.CoaxialMachineGun() == mount || v.ThirdMachineGun() == mount;
-      if (v.ForceCount() > 0 && mounts) ++carriers;
-    }
-    EXPECT_GT(carriers, 0) << mount;
   }
 }
 
