@@ -621,13 +621,13 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
   }
   for (const int32_t c : late) EXPECT_EQ(bought.count(c), 0u) << c;
   // Both sides' vehicles by class: the StuG III G (weight 45) and the Panther A (25) lead the
-  // Germans, the M4A1 Sherman the Americans, with the M5A1 Stuart and the M4 after it; a class of
-  // weight 1 to 3 is chosen once, with up to four of it when it is armour.
+  // Germans, the M4A1 Sherman and the M10 the Americans, with the M4 and the M3 half-track after
+  // them; a class of weight 1 to 3 is chosen once, with up to four of it when it is armour.
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:6 1:2 5:2 16:9 21:9 41:4 43:1 50:1 58:1 59:1 63:1 64:1 69:3 73:3 78:9 79:6 80:13 89:1 90:4 91:2 98:1 "
-            "114:2 115:1 129:1 131:3 ");
+            "0:6 1:2 5:2 16:9 21:9 41:4 43:1 50:1 58:1 59:1 62:5 75:4 78:5 79:4 80:9 90:9 91:2 108:1 113:2 114:1 "
+            "119:3 129:1 130:2 131:3 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);

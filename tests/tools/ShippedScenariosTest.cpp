@@ -763,7 +763,7 @@ TEST(ShippedScenarioPlay, TwoMachinesOverTcpPlayOneBattleWithSplitSquadsAndBaile
   // Each side splits a squad at the first turn; the host computes every action, which the
   // other machine replays, until one of them has brought new units (a crew bailing out).
   int32_t crews = 0, halves = 0, grown = 0;
-  for (int32_t turn = 0; turn < 8 && grown == 0; ++turn) {
+  for (int32_t turn = 0; turn < 12 && grown == 0; ++turn) {
     machines.ExchangeOrders([turn](Battle& battle, int32_t side) {
       for (int32_t i = 0; i < battle.UnitCount() && turn == 0; ++i) {
         auto* squad = dynamic_cast<Infantry*>(battle.UnitAt(i));

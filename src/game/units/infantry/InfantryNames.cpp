@@ -70,10 +70,11 @@ int32_t Infantry::GetShownDataIndex(int32_t mode) const {
   if (shown >= 3) return classIndex;
   const int32_t group = GetKindGroup();
   const bool gun = HasMainWeaponOfType23(false);
-  const bool british = group == 1 || group == 5;
-  const bool american = group >= 2 && group <= 4;
-  if (!gun && cached > 1) return british ? 21 : american ? 91 : 183;
-  return british ? 4 : american ? 81 : 146;
+  // Groups 1 and 5 are the Americans and the French, 2-4 the British, Canadians and Poles.
+  const bool americanOrFrench = group == 1 || group == 5;
+  const bool commonwealth = group >= 2 && group <= 4;
+  if (!gun && cached > 1) return americanOrFrench ? 21 : commonwealth ? 91 : 183;
+  return americanOrFrench ? 4 : commonwealth ? 81 : 146;
 }
 
 InfantryData Infantry::GetShownData(int32_t mode) const { return gInfantryClasses[GetShownDataIndex(mode)]; }

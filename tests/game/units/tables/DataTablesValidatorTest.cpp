@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -417,8 +418,7 @@ TEST_F(DataTablesValidator, OtherTablesAndTheirReferencesResolve) {
     }
   }
   // Each formation is named as its army named it, once among the formations of any one force,
-  // with no number tacked on, and its infantry are men its forces field (a vehicle class names
-  // at most four forces, fewer than a German formation serves).
+  // with no number tacked on.
   std::set<std::pair<int, std::string>> named;
   for (int f = 0; f < gFormations.Count(); ++f) {
     SCOPED_TRACE(f);
@@ -427,27 +427,73 @@ TEST_F(DataTablesValidator, OtherTablesAndTheirReferencesResolve) {
     EXPECT_FALSE(name.empty());
     EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(name.back()))) << name;
     for (int n = 0; n < form.NationCount(); ++n) EXPECT_TRUE(named.insert({form.Nation(n), name}).second) << name;
-    auto fields = [&](const auto& record) {
-      for (int n = 0; n < form.NationCount(); ++n) {
-        bool found = false;
-        for (int i = 0; i < record.ForceCount(); ++i) found = found || record.Force(i) == form.Nation(n);
-        if (!found) return false;
-      }
-      return true;
-    };
     EXPECT_LE(form.NationCount(), FormationData::kMaxNations);
     EXPECT_LE(form.EntryCount(), FormationData::kMaxEntries);
     EXPECT_LE(form.FirstDate(), form.LastDate());
     for (int e = 0; e < form.EntryCount(); ++e) {
       const int cls = form.EntryClass(e);
       switch (form.EntryKind(e)) {
-        case 0: EXPECT_TRUE(gInfantryClasses.IsValid(cls) && fields(gInfantryClasses[cls])) << cls; break;
+        case 0: EXPECT_TRUE(gInfantryClasses.IsValid(cls)) << cls; break;
         case 1: EXPECT_TRUE(gVehicleClasses.IsValid(cls)); break;
         case FormationData::kNestedFormation: EXPECT_TRUE(gFormations.IsValid(cls) && cls != f); break;
         default: ADD_FAILURE() << "entry kind " << form.EntryKind(e);
       }
       EXPECT_GT(form.EntryNumber(e), 0);
     }
+  }
+}
+
+TEST_F(DataTablesValidator, MachineGunTeamsHoldAMachineGunFirst) {
+  // A team without a main weapon is graded by the small arms of its first slot: 14-24 make it a
+  // machine gun (its name below full identification, its reach at moving targets, its firepower
+  // and the computer's planning), anything lower a rifleman. A team led by a machine gunner holds
+  // one there.
+  for (int i = 0; i < gInfantryClasses.Count(); ++i) {
+    const InfantryData c = gInfantryClasses[i];
+    if (c.MainWeapon() != WeaponData::kNone || c.FigureKind(0) != 2) continue;
+    EXPECT_TRUE(c.SlotSmallArms(0) >= 14 && c.SlotSmallArms(0) <= 24) << i << " holds " << c.SlotSmallArms(0);
+  }
+}
+
+namespace {
+
+// Every class a formation holds, its nested formations' included, with the formation it is
+// listed in.
+void ForEachMember(int formation, int depth, const std::function<void(int kind, int cls, int in)>& visit) {
+  ASSERT_LE(depth, 3) << formation;
+  const FormationData form = gFormations[formation];
+  for (int e = 0; e < form.EntryCount(); ++e) {
+    // A record out of range is the reference test's to report.
+    if (form.EntryKind(e) == FormationData::kNestedFormation) {
+      if (gFormations.IsValid(form.EntryClass(e))) ForEachMember(form.EntryClass(e), depth + 1, visit);
+    } else {
+      visit(form.EntryKind(e), form.EntryClass(e), formation);
+    }
+  }
+}
+
+}  // namespace
+
+TEST_F(DataTablesValidator, FormationsHoldOnlyClassesTheirNationsFieldOnTheirDates) {
+  // A bought formation is expanded entry by entry without the members' own forces and dates: a
+  // formation offered to a nation, or in a month, its members are not would hand out classes the
+  // purchase screens refuse (a Volkssturm Tiger, a 37 mm gun in 1945).
+  for (int f = 0; f < gFormations.Count(); ++f) {
+    const FormationData form = gFormations[f];
+    auto check = [&](const auto& record, int kind, int cls, int in) {
+      SCOPED_TRACE(testing::Message() << "formation " << f << " (via " << in << "), kind " << kind << " class " << cls);
+      for (int n = 0; n < form.NationCount(); ++n) {
+        bool fields = false;
+        for (int i = 0; i < record.ForceCount(); ++i) fields = fields || record.Force(i) == form.Nation(n);
+        EXPECT_TRUE(fields) << "nation " << form.Nation(n);
+      }
+      EXPECT_LE(record.FirstDate(), form.FirstDate());
+      EXPECT_GE(record.LastDate(), form.LastDate());
+    };
+    ForEachMember(f, 0, [&](int kind, int cls, int in) {
+      if (kind == 0 && gInfantryClasses.IsValid(cls)) check(gInfantryClasses[cls], kind, cls, in);
+      if (kind == 1 && gVehicleClasses.IsValid(cls)) check(gVehicleClasses[cls], kind, cls, in);
+    });
   }
 }
 
