@@ -320,7 +320,7 @@ TEST(WRApplicationTest, StartLoadsTheBuiltInTablesAndTheEndFreesThem) {
     auto* app = new WRApplication();
     app->StartApplication();
     EXPECT_GE(gWeapons.Count(), 105);
-    EXPECT_EQ(gFormations.Count(), 129);
+    EXPECT_EQ(gFormations.Count(), FormationData::kCount);
     delete app;
     EXPECT_EQ(gWeapons.Count(), 0);
     EXPECT_EQ(gVehicleClasses.Count(), 0);

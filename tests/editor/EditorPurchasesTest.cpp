@@ -63,8 +63,8 @@ PurchaseEntry Entry(int32_t kind, int32_t classIndex, bool axis) { return Purcha
 TEST(EditorPurchases, FormationsNestWithTheirHeadquarters) {
   BuyingRig b;
   EditorState& s = *b.state;
-  // Formation 0: a platoon headquarters, three squads, an MG team.
-  s.AddPurchase(Entry(PurchaseEntry::kFormation, 0, true), 0, false);
+  // Formation 2: a platoon headquarters, three assault squads, a flamethrower team.
+  s.AddPurchase(Entry(PurchaseEntry::kFormation, 2, true), 0, false);
   s.AddPurchase(Entry(PurchaseEntry::kInfantry, 5, true), 0, false);
   GObjectGroup& list = s.PurchaseList(0, 0);
   ASSERT_EQ(list.Count(), 6);
@@ -167,7 +167,7 @@ TEST(EditorPurchases, RemovingSplitSquadsAndFormationMembers) {
   EXPECT_EQ(s.CountSideUnits(0), 0);
 
   // The linked half is a deeper member of the same formation: deleted once.
-  s.AddPurchase(Entry(PurchaseEntry::kFormation, 0, true), 0, false);
+  s.AddPurchase(Entry(PurchaseEntry::kFormation, 2, true), 0, false);
   static_cast<Infantry*>(b.At(0, 0, 0))->linkedHalf = b.At(0, 0, 2);
   s.AddPurchase(Entry(PurchaseEntry::kInfantry, 5, true), 0, false);
   chosen.selected = 0;
@@ -176,7 +176,7 @@ TEST(EditorPurchases, RemovingSplitSquadsAndFormationMembers) {
 
   // Only buying, a formation's member stays and the program beeps; a selection past the
   // end becomes the last row.
-  s.AddPurchase(Entry(PurchaseEntry::kFormation, 0, true), 0, false);
+  s.AddPurchase(Entry(PurchaseEntry::kFormation, 2, true), 0, false);
   s.purchaseOnly = 1;
   chosen.selected = 2;
   chosen.RemoveSelected();

@@ -16,6 +16,7 @@
 #include "editor/EditorUnits.h"
 #include "editor/EditorValueLabel.h"
 #include "editor/PurchaseEntry.h"
+#include "editor/QuickBattleRules.h"
 #include "editor/UnitCatalogue.h"
 #include "framework/core/Quorl.h"
 #include "framework/ui/GLabel.h"
@@ -24,6 +25,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/VictoryFlag.h"
 #include "game/map/Map.h"
+#include "game/units/infantry/Infantry.h"
 #include "game/units/tables/FormationData.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/Unit.h"
@@ -607,6 +609,8 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
   rig.Choose(EditorState::kQuickAxisType, 3);
   rig.Choose(EditorState::kQuickAlliedType, 3);
   rig.Choose(EditorState::kQuickForceSize, 12);
+  rig.Choose(EditorState::kQuickAxisForce, 1);
+  rig.Choose(EditorState::kQuickAlliedForce, 1);
   SeedRandom(44);
   state->DoCommand(195);
   state->DoCommand(144);
@@ -620,14 +624,14 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
     if (unit->IsVehicle()) ++bought[unit->classIndex];
   }
   for (const int32_t c : late) EXPECT_EQ(bought.count(c), 0u) << c;
-  // Both sides' vehicles by class: the StuG III G (weight 45) and the Panther A (25) lead the
-  // Germans, the M4A1 Sherman and the M10 the Americans, with the M4 and the M3 half-track after
-  // them; a class of weight 1 to 3 is chosen once, with up to four of it when it is armour.
+  // Both sides' vehicles by class (an Army force against an American one): the StuG III G
+  // (weight 45) leads the Germans' armour, the Shermans, bought by platoons, and the M10 GMC the
+  // Americans'; a class of weight 1 to 3 is chosen once.
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:6 1:2 5:2 16:9 21:9 41:4 43:1 50:1 58:1 59:1 62:5 75:4 78:5 79:4 80:9 90:9 91:2 108:1 113:2 114:1 "
-            "119:3 129:1 130:2 131:3 ");
+            "0:7 7:3 10:3 12:1 15:2 16:2 18:1 19:3 21:8 22:3 29:1 36:1 40:1 41:1 43:1 45:1 47:1 53:2 63:3 69:6 73:4 "
+            "78:8 80:4 88:3 89:6 90:6 91:1 108:3 119:1 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);
@@ -635,4 +639,72 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
   state->DoCommand(195);
   EXPECT_EQ(rig.GetBattle()->date, 4503);
   EXPECT_EQ(offered(*state), std::set<int32_t>(late.begin(), late.end()));
+}
+
+// A small quick-battle defence is still infantry, of its own kind: at 300 points a Combined Arms
+// defender of every force buys rifle squads nearly every time (a rifle platoon holds only its
+// headquarters and squads, so a spent Support allowance no longer refuses it), every squad is
+// one its force fields, and the Waffen SS, Fallschirmjaeger, Volkssturm, both airborne forces and
+// the Canadians buy their own squads, none that their parent army fields.
+TEST(EditorQuickBattle, SmallDefendersBuyTheirOwnForcesSquads) {
+  QuickRig rig;
+  EditorState* state = rig.State();
+  auto fields = [](int32_t cls, int32_t force) {
+    const InfantryData record = gInfantryClasses[cls];
+    for (int32_t k = 0; k < record.ForceCount(); ++k)
+      if (record.Force(k) == force) return true;
+    return false;
+  };
+  constexpr uint32_t kSeeds = 10;
+  for (int32_t side = 0; side < 2; ++side) {
+    for (int32_t restriction = 1; restriction <= (side == 0 ? 5 : 8); ++restriction) {
+      const int32_t force = QuickBattleRules::ForceCodeOfRestriction(side, restriction);
+      int32_t parent = -1;
+      if (force == 7 || force == 8 || force == 10) parent = 6;
+      if (force == 1) parent = 0;
+      if (force == 4 || force == 12) parent = 3;
+      uint32_t withSquads = 0;
+      int32_t allSquads = 0;
+      int32_t own = 0;
+      for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
+        SCOPED_TRACE(testing::Message() << "force " << force << " seed " << seed);
+        rig.Choose(EditorState::kQuickForceSize, 0);
+        rig.Choose(EditorState::kQuickBattleType, 1);
+        rig.Choose(EditorState::kQuickAttacker, 1 - side);
+        rig.Choose(EditorState::kQuickDate, 6);
+        rig.Choose(side == 0 ? EditorState::kQuickAlliedPurchase : EditorState::kQuickAxisPurchase, 1);
+        rig.Choose(EditorState::kQuickAxisForce + side, restriction);
+        SeedRandom(seed * 7919u);
+        state->DoCommand(195);
+        Battle& battle = *rig.GetBattle();
+        ASSERT_EQ(battle.UnitCount(), 0);
+        ASSERT_EQ(battle.forcePoints[side], 300);
+        // As the completion hands the set-up's choices to the purchase (without a map).
+        for (size_t s = 0; s < 2; ++s) {
+          battle.sideValueE[s] = state->quickQuality[s];
+          battle.forceType[s] = state->quickForceType[s];
+          battle.sideByteF[s] = static_cast<uint8_t>(state->quickRestriction[s]);
+        }
+        state->ChooseComputerForces();
+        int32_t squads = 0;
+        for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+          Unit* unit = battle.UnitAt(i);
+          ASSERT_EQ(unit->IsAxis(), side == 0);
+          const Infantry* men = unit->AsInfantryUnit();
+          if (men == nullptr || !men->IsSquad()) continue;
+          ++squads;
+          EXPECT_TRUE(fields(unit->classIndex, force)) << unit->classIndex;
+          if (parent >= 0 && !fields(unit->classIndex, parent)) ++own;
+        }
+        if (squads > 0) ++withSquads;
+        allSquads += squads;
+        while (battle.UnitCount() > 0) battle.DeleteUnitFromBattle(battle.UnitAt(battle.UnitCount() - 1));
+        state->DoCommand(145);
+      }
+      EXPECT_GE(withSquads, kSeeds - 1) << "force " << force;
+      if (parent >= 0) {
+        EXPECT_GE(2 * own, allSquads) << "force " << force;
+      }
+    }
+  }
 }

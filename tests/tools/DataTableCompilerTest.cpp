@@ -10,6 +10,7 @@
 #include <string>
 
 #include "framework/core/LittleEndian.h"
+#include "game/units/tables/FormationData.h"
 
 namespace {
 
@@ -141,12 +142,12 @@ TEST(DataTableCompiler, MalformedSourcesStopWithFileLineAndReason) {
 TEST(DataTableCompiler, FormationEntriesFillTheirSlotsInTurn) {
   const auto& formations = TableNamed("formations.txt");
   std::string source;
-  for (int n = 0; n < 129; ++n) source += "record = " + std::to_string(n) + "\nweights = 1 1\n";
+  for (int n = 0; n < FormationData::kCount; ++n) source += "record = " + std::to_string(n) + "\nweights = 1 1\n";
   source += "entry = 4 2 17\nentry = 1 3 226\n";
   std::vector<uint8_t> records;
   std::string error;
   ASSERT_TRUE(DataTableCompiler::CompileTable(formations, source, "f.txt", records, error)) << error;
-  const uint8_t* last = &records[128 * 152];
+  const uint8_t* last = &records[(FormationData::kCount - 1) * FormationData::kSize];
   EXPECT_EQ(LoadLEI32(last + 76), 4);
   EXPECT_EQ(static_cast<int8_t>(last[80]), 2);
   EXPECT_EQ(LoadLEI16(last + 82), 17);

@@ -1090,7 +1090,7 @@ TEST(ScenarioTool, ABrokenLineStopsItNamingTheLine) {
   auto [status, message] = run("time night", "time midnight");
   EXPECT_NE(status, 0);
   EXPECT_EQ(message, "broken.txt:" + at("time night") + ": \"midnight\" is not one of day, dawn, night");
-  std::tie(status, message) = run("buy allied formation 87 x2", "buy allied formation 22 x2");
+  std::tie(status, message) = run("buy allied formation 87", "buy allied formation 22");
   EXPECT_NE(status, 0);
   EXPECT_EQ(message, "broken.txt:" + at("buy allied formation 87") + ": the catalogue does not offer that to force 14 in 4408");
   std::tie(status, message) = run("force axis 8 2", "force axis 3 2");

@@ -10,7 +10,7 @@
 class FormationData : public RecordView {
  public:
   static constexpr uint32_t kSize = 152;
-  static constexpr int32_t kCount = 129;
+  static constexpr int32_t kCount = 203;
   static constexpr int32_t kMaxNations = 5;
   static constexpr int32_t kMaxEntries = 8;
   // Entry kind of a nested formation.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <vector>
 #include <string>
 #include <utility>
 
@@ -48,7 +49,7 @@ TEST_F(DataTablesValidator, CountsOfEveryTable) {
   EXPECT_GE(gSmallArms.Count(), 34);
   EXPECT_EQ(gVehicleModels.Count(), 99);
   EXPECT_EQ(gWeaponDraws.Count(), 24);
-  EXPECT_EQ(gFormations.Count(), 129);
+  EXPECT_EQ(gFormations.Count(), 203);
   // Whole records only.
   EXPECT_EQ(gVehicleClasses.Length() % VehicleData::kSize, 0u);
   EXPECT_EQ(gFormations.Length() % FormationData::kSize, 0u);
@@ -494,6 +495,39 @@ TEST_F(DataTablesValidator, FormationsHoldOnlyClassesTheirNationsFieldOnTheirDat
       if (kind == 0 && gInfantryClasses.IsValid(cls)) check(gInfantryClasses[cls], kind, cls, in);
       if (kind == 1 && gVehicleClasses.IsValid(cls)) check(gVehicleClasses[cls], kind, cls, in);
     });
+  }
+}
+
+// Squads and leaders are sold only inside formations, so each one a force fields must be held,
+// directly or in a nested formation, by an in-use formation of that force whose dates meet its
+// own: otherwise neither the player nor the computer can ever buy it for that force.
+TEST_F(DataTablesValidator, EverySquadAndLeaderOfAForceComesInOneOfItsFormations) {
+  std::vector<std::set<int>> held(static_cast<size_t>(gFormations.Count()));
+  auto collect = [&](auto&& self, int f, std::set<int>& into, int depth) -> void {
+    ASSERT_LT(depth, 4) << "formation " << f << " nests too deep";
+    const FormationData form = gFormations[f];
+    for (int e = 0; e < form.EntryCount() && e < FormationData::kMaxEntries; ++e) {
+      const int cls = form.EntryClass(e);
+      if (form.EntryKind(e) == 0) into.insert(cls);
+      if (form.EntryKind(e) == FormationData::kNestedFormation && gFormations.IsValid(cls)) self(self, cls, into, depth + 1);
+    }
+  };
+  for (int f = 0; f < gFormations.Count(); ++f) collect(collect, f, held[static_cast<size_t>(f)], 0);
+  for (int i = 0; i < gInfantryClasses.Count(); ++i) {
+    const InfantryData cls = gInfantryClasses[i];
+    if (cls.IsSquad() == 0 && cls.LeaderLevel() < 1) continue;
+    for (int n = 0; n < cls.ForceCount() && n < InfantryData::kMaxForces; ++n) {
+      const int force = cls.Force(n);
+      bool sold = false;
+      for (int f = 0; f < gFormations.Count() && !sold; ++f) {
+        const FormationData form = gFormations[f];
+        bool fielded = false;
+        for (int k = 0; k < form.NationCount() && k < FormationData::kMaxNations; ++k) fielded = fielded || form.Nation(k) == force;
+        sold = form.InUse() != 0 && fielded && form.FirstDate() <= cls.LastDate() && form.LastDate() >= cls.FirstDate() &&
+               held[static_cast<size_t>(f)].count(i) != 0;
+      }
+      EXPECT_TRUE(sold) << "infantry " << i << " (" << cls.Name() << ") of force " << force;
+    }
   }
 }
 
