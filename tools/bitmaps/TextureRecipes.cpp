@@ -36,8 +36,7 @@ const std::set<std::string> kGrounds = {"road",  "main-road", "track",   "marsh"
                                         "rough", "water",     "ice",     "woods", "woods-bare",
                                         "pavement", "brush",  "trees",   "trees-bare", "rubble", "ford"};
 const std::set<std::string> kTreeLooks = {"pine",     "broadleaf", "evergreen",      "autumn",   "bare",
-                                          "willow",   "withered",  "snow-pine",      "snow-broadleaf",
-                                          "snow-withered"};
+                                          "willow",   "withered",  "snow-pine",      "snow-broadleaf"};
 const std::set<std::string> kBuilds = {"stone", "brick", "limestone", "dark-brick", "plaster", "ochre",
                                        "timber", "farmhouse", "townhouse", "rendered", "hall", "church"};
 const std::set<std::string> kVehicleArmies = {"german", "us", "british", "canadian"};
@@ -379,25 +378,28 @@ void Branches(cairo_t* cr, Dice& dice, double x, double y, double length, double
 }
 
 // An oak or beech late in the year: the dead brown leaves it keeps into the winter hang in
-// loose clumps on dark branches that show between them. The snow form carries snow on the
-// clumps' tops and along the branches.
+// loose clumps on dark branches that show between them. It stands in the autumn and the snow
+// woods alike.
 constexpr Colour kWitheredLeaf{0.40, 0.29, 0.17}, kWitheredLight{0.52, 0.40, 0.26}, kWitheredDark{0.23, 0.16, 0.10};
-constexpr Colour kWitheredBark{0.16, 0.12, 0.09}, kSnowCover{0.93, 0.94, 0.97};
+constexpr Colour kWitheredBark{0.16, 0.12, 0.09};
 
-bool Withered(const std::string& look) { return look == "withered" || look == "snow-withered"; }
-
-void WitheredNearTree(Painter& p, bool snow, uint32_t seed) {
-  cairo_t* cr = p.Cr();
-  const double w = p.Width(), h = p.Height();
-  Dice dice(seed);
-  const double trunkW = w * 0.08, trunkTop = h * 0.45;
+// A trunk standing on the picture's bottom edge, tapering to the crown.
+void Trunk(cairo_t* cr, double w, double h, double trunkW, double trunkTop, Colour bark) {
   cairo_move_to(cr, w / 2 - trunkW, h);
   cairo_line_to(cr, w / 2 - trunkW * 0.45, trunkTop);
   cairo_line_to(cr, w / 2 + trunkW * 0.45, trunkTop);
   cairo_line_to(cr, w / 2 + trunkW, h);
   cairo_close_path(cr);
-  Fill(cr, kWitheredBark);
-  Branches(cr, dice, w / 2, trunkTop + h * 0.02, h * 0.12, M_PI / 2, trunkW * 0.9, 5, kWitheredBark, snow);
+  Fill(cr, bark);
+}
+
+void WitheredNearTree(Painter& p, uint32_t seed) {
+  cairo_t* cr = p.Cr();
+  const double w = p.Width(), h = p.Height();
+  Dice dice(seed);
+  const double trunkW = w * 0.08, trunkTop = h * 0.45;
+  Trunk(cr, w, h, trunkW, trunkTop, kWitheredBark);
+  Branches(cr, dice, w / 2, trunkTop + h * 0.02, h * 0.12, M_PI / 2, trunkW * 0.9, 5, kWitheredBark, false);
   // Clumps of leaves thin enough to see the branches through, kept clear of the top edge.
   const double cx = w / 2, cy = h * 0.34, rx = w * 0.40, ry = h * 0.22;
   for (int32_t pass = 0; pass < 2; ++pass) {
@@ -408,30 +410,21 @@ void WitheredNearTree(Painter& p, bool snow, uint32_t seed) {
       const double size = w * dice.Range(0.035, 0.07);
       cairo_arc(cr, x, y, size, 0, 2 * M_PI);
       Fill(cr, Mix(c, kWitheredLight, dice.Range(0, pass == 0 ? 0.2 : 0.5)));
-      // Snow lies on the upper side of a clump.
-      if (snow && pass == 1) {
-        cairo_save(cr);
-        cairo_translate(cr, x, y - size * 0.35);
-        cairo_scale(cr, 1.0, 0.55);
-        cairo_arc(cr, 0, 0, size * 0.9, M_PI, 2 * M_PI);
-        cairo_restore(cr);
-        Fill(cr, kSnowCover);
-      }
     }
   }
 }
 
-void WitheredFarTree(Painter& p, bool snow, uint32_t seed) {
+void WitheredFarTree(Painter& p, uint32_t seed) {
   cairo_t* cr = p.Cr();
   const double w = p.Width();
   Dice dice(seed);
   const double c = w / 2, r = w * 0.46;
   for (int32_t k = 0; k < 9; ++k)
     Branches(cr, dice, c, c, r * 0.45, k * 2 * M_PI / 9 + dice.Range(-0.2, 0.2), 3.0, 2, kWitheredBark, false);
-  // From above the snow covers the crown's tops, most of it.
+  // Dark clumps, the leaves over them and the lit tops.
   for (int32_t pass = 0; pass < 3; ++pass) {
-    const Colour col = pass == 0 ? kWitheredDark : pass == 1 ? kWitheredLeaf : snow ? kSnowCover : kWitheredLight;
-    const int32_t n = pass == 2 ? (snow ? 30 : 14) : 26;
+    const Colour col = pass == 0 ? kWitheredDark : pass == 1 ? kWitheredLeaf : kWitheredLight;
+    const int32_t n = pass == 2 ? 14 : 26;
     for (int32_t k = 0; k < n; ++k) {
       const double a = dice.Range(0, 2 * M_PI), d = std::sqrt(dice.Next()) * r * (pass == 0 ? 0.86 : 0.7);
       cairo_arc(cr, c + std::cos(a) * d, c + std::sin(a) * d, w * dice.Range(0.05, 0.1) * (pass == 2 ? 0.8 : 1.0), 0,
@@ -444,7 +437,7 @@ void WitheredFarTree(Painter& p, bool snow, uint32_t seed) {
 // A billboard tree standing on the bottom edge (the renderer puts v = 0 on a bitmap's bottom
 // row, so pictures stand in their bitmaps as they stand on screen).
 void NearTree(Painter& p, const std::string& look, uint32_t seed) {
-  if (Withered(look)) return WitheredNearTree(p, look == "snow-withered", seed);
+  if (look == "withered") return WitheredNearTree(p, seed);
   cairo_t* cr = p.Cr();
   const double w = p.Width(), h = p.Height();
   const TreeColours tc = TreeLook(look);
@@ -454,12 +447,7 @@ void NearTree(Painter& p, const std::string& look, uint32_t seed) {
   // The trunk reaches the ground line at the bottom.
   const double trunkW = w * (pine ? 0.07 : 0.09);
   const double trunkTop = tc.leaves ? h * 0.35 : h * 0.62;
-  cairo_move_to(cr, w / 2 - trunkW, h);
-  cairo_line_to(cr, w / 2 - trunkW * 0.45, trunkTop);
-  cairo_line_to(cr, w / 2 + trunkW * 0.45, trunkTop);
-  cairo_line_to(cr, w / 2 + trunkW, h);
-  cairo_close_path(cr);
-  Fill(cr, bark);
+  Trunk(cr, w, h, trunkW, trunkTop, bark);
   cairo_rectangle(cr, w / 2 + trunkW * 0.1, trunkTop + h * 0.05, trunkW * 0.5, h - trunkTop - h * 0.05);
   Fill(cr, Shade(bark, 0.7));
   if (pine) {
@@ -521,7 +509,7 @@ void NearTree(Painter& p, const std::string& look, uint32_t seed) {
 
 // A crown seen from straight above, centred in the square.
 void FarTree(Painter& p, const std::string& look, uint32_t seed) {
-  if (Withered(look)) return WitheredFarTree(p, look == "snow-withered", seed);
+  if (look == "withered") return WitheredFarTree(p, seed);
   cairo_t* cr = p.Cr();
   const double w = p.Width();
   const TreeColours tc = TreeLook(look);
