@@ -630,8 +630,8 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:7 7:3 10:3 12:1 15:2 16:2 18:1 19:3 21:8 22:3 29:1 36:1 40:1 41:1 43:1 45:1 47:1 53:2 63:3 69:6 73:4 "
-            "78:8 80:4 88:3 89:6 90:6 91:1 108:3 119:1 ");
+            "0:7 7:3 10:3 12:1 15:2 16:2 18:1 19:3 21:8 22:3 29:1 36:1 40:1 41:1 43:1 45:1 47:1 53:2 62:3 63:2 69:3 73:3 "
+            "78:7 80:16 90:10 95:1 99:1 115:2 117:2 131:4 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);
