@@ -503,16 +503,10 @@ TEST_F(DataTablesValidator, FormationsHoldOnlyClassesTheirNationsFieldOnTheirDat
 // own: otherwise neither the player nor the computer can ever buy it for that force.
 TEST_F(DataTablesValidator, EverySquadAndLeaderOfAForceComesInOneOfItsFormations) {
   std::vector<std::set<int>> held(static_cast<size_t>(gFormations.Count()));
-  auto collect = [&](auto&& self, int f, std::set<int>& into, int depth) -> void {
-    ASSERT_LT(depth, 4) << "formation " << f << " nests too deep";
-    const FormationData form = gFormations[f];
-    for (int e = 0; e < form.EntryCount() && e < FormationData::kMaxEntries; ++e) {
-      const int cls = form.EntryClass(e);
-      if (form.EntryKind(e) == 0) into.insert(cls);
-      if (form.EntryKind(e) == FormationData::kNestedFormation && gFormations.IsValid(cls)) self(self, cls, into, depth + 1);
-    }
-  };
-  for (int f = 0; f < gFormations.Count(); ++f) collect(collect, f, held[static_cast<size_t>(f)], 0);
+  for (int f = 0; f < gFormations.Count(); ++f)
+    ForEachMember(f, 0, [&](int kind, int cls, int) {
+      if (kind == 0) held[static_cast<size_t>(f)].insert(cls);
+    });
   for (int i = 0; i < gInfantryClasses.Count(); ++i) {
     const InfantryData cls = gInfantryClasses[i];
     if (cls.IsSquad() == 0 && cls.LeaderLevel() < 1) continue;
