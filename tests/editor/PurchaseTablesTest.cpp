@@ -84,9 +84,15 @@ TEST(PurchaseTables, FormationsKeepTheRulesBuyingStopsOn) {
     vehicle.SetClass(v, 6, 2, 0.0f, 0.0f, 0.0f);
     const int32_t code = vehicle.GetPurchaseCode();
     EXPECT_TRUE(code == 4 || code == 8 || code == 9) << v;
-    // A fortification only the defender buys, a boat only the attacker; the broad classes none.
+    // A fortification only the defender buys; the broad classes none. Nor does the computer buy
+    // an unarmed boat: it never drives one, and its purchase does not look for water.
     if (gVehicleClasses[v].ForceCount() == 0) continue;
-    EXPECT_GT(gVehicleClasses[v].ChoiceWeight(0) + gVehicleClasses[v].ChoiceWeight(1), 0) << v;
+    const int32_t weights = gVehicleClasses[v].ChoiceWeight(0) + gVehicleClasses[v].ChoiceWeight(1);
+    if (gVehicleClasses[v].KindCode() != 5 || vehicle.HasAnyAmmo()) {
+      EXPECT_GT(weights, 0) << v;
+    } else {
+      EXPECT_EQ(weights, 0) << v;
+    }
   }
 }
 

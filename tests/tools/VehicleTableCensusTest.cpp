@@ -12,6 +12,7 @@
 #include "game/units/tables/FormationData.h"
 #include "game/units/tables/VehicleData.h"
 #include "game/units/tables/VehicleModelData.h"
+#include "game/units/tables/WeaponData.h"
 
 namespace {
 
@@ -118,10 +119,13 @@ TEST(VehicleTableCensus, EveryRuleOnAVehicleValueHasAShippedClass) {
                       }});
   for (const Branch& b : branches) EXPECT_GT(census.Takers(b.takes), 0) << b.rule;
 
-  // Every class on sale may be bought by one side at least, on dates it can hold.
+  // Every class on sale may be bought by one side at least, on dates it can hold (by the
+  // computer too, unless it is the unarmed boat the computer never drives).
   EXPECT_EQ(census.Takers([](const VehicleData& r) {
+              const bool unarmedBoat = r.KindCode() == 5 && r.MainWeapon() == WeaponData::kNone;
               return r.ForceCount() > 0 &&
-                     (r.ChoiceWeight(0) + r.ChoiceWeight(1) <= 0 || r.FirstDate() > r.LastDate());
+                     ((!unarmedBoat && r.ChoiceWeight(0) + r.ChoiceWeight(1) <= 0) ||
+                      r.FirstDate() > r.LastDate());
             }),
             0);
   // Branches no class may take: a kind outside 0-6 stops the movement code, and the flag bits the
