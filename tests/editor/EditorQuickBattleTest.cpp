@@ -630,8 +630,8 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:7 7:3 10:3 12:1 15:2 16:2 18:1 19:3 21:8 22:3 29:1 36:1 40:1 41:1 43:1 45:1 47:1 53:2 62:3 63:2 69:3 73:3 "
-            "78:7 80:16 90:10 95:1 99:1 115:2 117:2 131:4 ");
+            "0:6 1:1 5:1 9:1 10:1 15:2 16:6 19:3 21:9 24:2 33:1 45:1 49:1 57:1 62:1 63:6 68:1 69:4 72:1 73:9 75:3 "
+            "78:16 80:5 90:9 91:5 98:1 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);

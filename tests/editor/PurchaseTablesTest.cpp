@@ -85,10 +85,10 @@ TEST(PurchaseTables, FormationsKeepTheRulesBuyingStopsOn) {
     const int32_t code = vehicle.GetPurchaseCode();
     EXPECT_TRUE(code == 4 || code == 8 || code == 9) << v;
     // A fortification only the defender buys; the broad classes none. Nor does the computer buy
-    // an unarmed boat: it never drives one, and its purchase does not look for water.
+    // a vehicle with no ammunition: it sets one aside for the whole battle.
     if (gVehicleClasses[v].ForceCount() == 0) continue;
     const int32_t weights = gVehicleClasses[v].ChoiceWeight(0) + gVehicleClasses[v].ChoiceWeight(1);
-    if (gVehicleClasses[v].KindCode() != 5 || vehicle.HasAnyAmmo()) {
+    if (vehicle.HasAnyAmmo()) {
       EXPECT_GT(weights, 0) << v;
     } else {
       EXPECT_EQ(weights, 0) << v;

@@ -119,12 +119,12 @@ TEST(VehicleTableCensus, EveryRuleOnAVehicleValueHasAShippedClass) {
                       }});
   for (const Branch& b : branches) EXPECT_GT(census.Takers(b.takes), 0) << b.rule;
 
-  // Every class on sale may be bought by one side at least, on dates it can hold (by the
-  // computer too, unless it is the unarmed boat the computer never drives).
+  // Every class on sale may be bought on dates it can hold, and by the computer too unless it
+  // carries no weapon (the computer sets those aside for the whole battle).
   EXPECT_EQ(census.Takers([](const VehicleData& r) {
-              const bool unarmedBoat = r.KindCode() == 5 && r.MainWeapon() == WeaponData::kNone;
+              const bool armed = r.MainWeapon() != WeaponData::kNone || r.Extra(0) + r.Extra(1) + r.Extra(2) > 0;
               return r.ForceCount() > 0 &&
-                     ((!unarmedBoat && r.ChoiceWeight(0) + r.ChoiceWeight(1) <= 0) ||
+                     ((armed && r.ChoiceWeight(0) + r.ChoiceWeight(1) <= 0) ||
                       r.FirstDate() > r.LastDate());
             }),
             0);
