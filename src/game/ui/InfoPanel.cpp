@@ -263,8 +263,9 @@ void InfoPanel::ComposeUnit(std::vector<PanelItem>& out, const Unit& u) const {
              (u.HasMainWeapon() || vehicle->GetClassData(0).AmmoLoad() != 0)) {
     centredPicture(1048, 215, 27);
   } else if (full && u.HasMainWeapon() && u.IsMainWeaponUsable() && !u.HasMainWeaponOfType5() &&
-             (replay ? u.firingBytes[Unit::kShownReloading] == 0 : u.firingTimer > 0.0f)) {
-    // Outside the replay by the limber timer; during it by the bit its state packets carry.
+             (replay ? u.firingBytes[Unit::kShownReloading] != 0 : u.reloadState > 0.0f)) {
+    // A weapon in its firing cycle: outside the replay by the reload state itself, during it
+    // by the bit its state packets carry, so that both phases show the same thing.
     centredPicture(1089, 215, 27);
   } else if (infantry != nullptr && full && u.GetFatigueLevel() >= 0 && u.GetFatigueLevel() <= 4) {
     centredPicture(1040 + u.GetFatigueLevel(), 215, 27);
@@ -360,9 +361,10 @@ void InfoPanel::ComposeUnit(std::vector<PanelItem>& out, const Unit& u) const {
   }
   if (!weapon.empty()) text(weapon, weaponX, 56, -1);
   // 9 and 10: unlimbering, or the orders delay.
-  if (u.firingTimer < 0.0f && u.HasMainWeaponOfType23(true)) {
+  // A negative reload state is the time left to set up a heavy weapon just unhooked.
+  if (u.reloadState < 0.0f && u.HasMainWeaponOfType23(true)) {
     out.push_back(Picture(1082, 236, 45));
-    text(Load(kStrPanelUnlimber) + Number(static_cast<int32_t>(-u.firingTimer / 60.0f + 1.0f)) +
+    text(Load(kStrPanelUnlimber) + Number(static_cast<int32_t>(-u.reloadState / 60.0f + 1.0f)) +
              Load(kStrPanelMinutes),
          299, 56, 0);
   } else {

@@ -195,7 +195,10 @@ TEST_F(InfoPanelTest, TheSpottersRoundsAndTheTimeToTheShellsStandApart) {
   B().selectedUnit = nullptr;
 }
 
-TEST_F(InfoPanelTest, TheLimberIconFollowsTheTimerInOrdersAndThePacketBitInTheReplay) {
+// A gun's reload state drives two things on the panel: above 0 (the firing cycle) the reload
+// icon, the same in orders and, through the state packets' bit, in the replay; below 0 (set-up
+// after a tow unhooks it) the minutes left to unlimber, in place of the orders delay.
+TEST_F(InfoPanelTest, AGunsReloadStateShowsItsFiringCycleAndTheTimeToUnlimber) {
   const int32_t gunClass = FindClass(gInfantryClasses, [](const InfantryData& c) {
     const int32_t weapon = c.MainWeapon();
     return c.FigureKind(0) == 8 && gWeapons.IsValid(weapon) && gWeapons[weapon].Type() >= 1 &&
@@ -204,24 +207,33 @@ TEST_F(InfoPanelTest, TheLimberIconFollowsTheTimerInOrdersAndThePacketBitInTheRe
   ASSERT_GE(gunClass, 0);
   Infantry* gun = AddSquad(gunClass, 0);
   B().selectedUnit = gun;
-  auto limber = [&] {
+  auto reloading = [&] {
     const std::vector<PanelItem> items = panel_->Compose();
     for (const PanelItem& item : items)
       if (item.picture == 1089) return true;
     return false;
   };
-  gun->firingTimer = 0.0f;
-  EXPECT_FALSE(limber());
-  gun->firingTimer = 30.0f;
-  EXPECT_TRUE(limber());
-  // In the replay the timer is not consulted: the state packets' bit, clear, shows the icon.
+  gun->reloadState = 0.0f;
+  EXPECT_FALSE(reloading());
+  gun->firingTimer = 2.5f;  // the muzzle flash's timer is not the firing cycle
+  EXPECT_FALSE(reloading());
+  gun->reloadState = 30.0f;
+  EXPECT_TRUE(reloading());
   Host().inputMode = InputModes::kReplay;
-  gun->firingBytes[Unit::kShownReloading] = 1;
-  EXPECT_FALSE(limber());
-  gun->firingTimer = 0.0f;
   gun->firingBytes[Unit::kShownReloading] = 0;
-  EXPECT_TRUE(limber());
+  EXPECT_FALSE(reloading());
+  gun->reloadState = 0.0f;
+  gun->firingBytes[Unit::kShownReloading] = 1;
+  EXPECT_TRUE(reloading());
   Host().inputMode = InputModes::kNoPick;
+
+  gun->StartWeaponSetUp();
+  ASSERT_LT(gun->reloadState, -60.0f);
+  const std::string minutes = std::to_string(static_cast<int32_t>(-gun->reloadState / 60.0f + 1.0f));
+  EXPECT_FALSE(reloading());
+  EXPECT_NE(FindText(panel_->Compose(), "Unlimber: " + minutes + " min"), nullptr);
+  gun->reloadState = 0.0f;
+  EXPECT_EQ(FindText(panel_->Compose(), "Unlimber: " + minutes + " min"), nullptr);
   B().selectedUnit = nullptr;
 }
 
