@@ -21,8 +21,6 @@ constexpr float kInsetLow = 0.012f;
 constexpr float kInsetHigh = 0.988f;
 // Woods thin out their ground piece where they look smaller than this, by view level 0..3.
 constexpr float kWoodPieceScale[4] = {0.045f, 0.037f, 0.03f, 0.02f};
-// The road-end strips' tile textures, by road kind (types 9, 8, 10).
-constexpr int32_t kStripTexture[3] = {25, 12, 71};
 
 bool gOverlayLogged = false;
 
@@ -121,7 +119,7 @@ void Map::DrawOverlays() {
             for (int32_t edge = 0; edge < MapTile::kCorners; ++edge) {
               for (int32_t kind = 0; kind < MapTile::kRoadKinds; ++kind) {
                 if (tile.roadEnds[edge][kind] == 0) continue;
-                BindSlot(Slot::kTiles + kStripTexture[kind]);
+                BindSlot(Slot::kTiles + MapTile::kRoadEndTexture[kind]);
                 if (!lifted) {
                   lifted = true;
                   g->TranslateZ(raisedLift);

@@ -167,6 +167,18 @@ void Map::LoadTileTextures() {
       }
     }
   }
+  // The road-end strips beside diagonals and bends are no tile's own piece, so no tile loads
+  // them above: each road kind's end piece goes to its strip's slot (its snow form on snow).
+  for (int32_t kind = 0; kind < MapTile::kRoadKinds; ++kind) {
+    const int32_t slot = Slot::kTiles + MapTile::kRoadEndTexture[kind];
+    if (display.textureSlots[static_cast<size_t>(slot)] != nullptr) continue;
+    MapTile end;
+    end.road = MapTile::kRoadKindType[kind];
+    end.roadShape = MapTile::kRoadEndShape;
+    int32_t variant = 0;
+    const int32_t index = TileTextureIndex(end, 1, &variant);
+    LoadSlot(slot, 600 + index + variant, kNormal);
+  }
 }
 
 void Map::EnsureKindGroupGraphics(int32_t group) {

@@ -5,6 +5,10 @@
 struct MapTile {
   // Road kinds of the road-end flags, in their index order: types 9, 8 and 10.
   static constexpr int32_t kRoadKinds = 3;
+  static constexpr int32_t kRoadKindType[kRoadKinds] = {9, 8, 10};
+  // The road-end strip is piece 12 of its road type; off snow its tile texture is that piece's.
+  static constexpr int32_t kRoadEndShape = 12;
+  static constexpr int32_t kRoadEndTexture[kRoadKinds] = {25, 12, 71};
   // Corners of the road-end flags: 0 low x low y, 1 low x high y, 2 high x high y, 3 high x low y.
   static constexpr int32_t kCorners = 4;
 

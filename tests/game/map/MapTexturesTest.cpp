@@ -87,12 +87,15 @@ TEST(MapLoadTextures, AutumnDawnLoadsEverySlotInOrderAndKeepsTheLinkAliveTwice) 
   }
   EXPECT_EQ(w.Slots(S::kPair1800, 2), (V{1800, 1801}));
   EXPECT_EQ(w.Slots(S::kFeatures, 3), (V{1226, 1227, 1228}));
-  // Plain ground (type 0) has no piece; the wood and the stream each have theirs.
+  // Plain ground (type 0) has no piece; the wood and the stream each have theirs, and the three
+  // road kinds' end pieces, which no tile holds, fill the strips drawn beside diagonals.
   EXPECT_EQ(map.SlotNumber(S::kTiles + 91), 691);
   EXPECT_EQ(map.SlotNumber(S::kTiles + 14), 614);
+  EXPECT_EQ((V{map.SlotNumber(S::kTiles + 25), map.SlotNumber(S::kTiles + 12), map.SlotNumber(S::kTiles + 71)}),
+            (V{625, 612, 671}));
   int32_t tiles = 0;
   for (int32_t i = 0; i < Map::kTileTextures; ++i) tiles += map.SlotNumber(S::kTiles + i) != 0 ? 1 : 0;
-  EXPECT_EQ(tiles, 2);
+  EXPECT_EQ(tiles, 5);
   EXPECT_EQ(map.SlotNumber(S::kTen + 9), 1729);
   EXPECT_EQ(w.Slots(S::kEffects, 3), (V{1204, 1205, 1206}));
   EXPECT_EQ(map.SlotNumber(S::kAnimated), 1700);
@@ -114,7 +117,7 @@ TEST(MapLoadTextures, AutumnDawnLoadsEverySlotInOrderAndKeepsTheLinkAliveTwice) 
   for (int32_t n = 0; n < Map::kHeightBands; ++n) {
     if (map.SlotNumber(S::kHeightBands + n) != 0) expected.push_back(1500 + n);
   }
-  expected.insert(expected.end(), {1800, 1801, 1226, 1227, 1228, 691, 614});
+  expected.insert(expected.end(), {1800, 1801, 1226, 1227, 1228, 691, 614, 625, 612, 671});
   for (int32_t b = 0; b < 2; ++b) {
     const Building& building = *static_cast<Building*>(map.objects.buildings->GetItem(b));
     expected.insert(expected.end(), {building.textures.wall[0], building.textures.wall[1], building.textures.wall[2],
@@ -143,8 +146,11 @@ TEST(MapLoadTextures, SnowNightAndAWideRendererChooseTheirBitmaps) {
   EXPECT_EQ(w.Slots(S::kSingles, 8), (V{810, 672, 1300, 1218, 1219, 1219, 1210, 1209}));
   EXPECT_EQ(w.Slots(S::kGround + 20, 6), (V{516, 517, 0, 0, 0, 0}));
   EXPECT_EQ(w.Slots(S::kFeatures, 3), (V{11226, 11227, 11228}));
-  // The wood on snow: base 53 and the snow offset 197.
+  // The wood on snow: base 53 and the snow offset 197. The road-end strips take the snow road
+  // pieces: the two earth roads share one.
   EXPECT_EQ(w.map->SlotNumber(S::kTiles + 53), 600 + 53 + 197);
+  EXPECT_EQ((V{w.map->SlotNumber(S::kTiles + 25), w.map->SlotNumber(S::kTiles + 12), w.map->SlotNumber(S::kTiles + 71)}),
+            (V{842, 842, 971}));
   // Night in bad weather, snow sky, the full-size graphic.
   EXPECT_EQ(w.map->SlotNumber(S::kSky), 1414);
   int32_t bands = 0;
