@@ -667,3 +667,29 @@ TEST(CrewFireBattle, ASpecialWeaponFiredFromABuildingGivesItTwoChancesToCatchFir
   EXPECT_EQ(fireFromTheHouse(bazookas, 1, fired), 0);
   EXPECT_GT(fired, 1500);
 }
+
+TEST(CrewFireBattle, ALoneSurvivorOnAFireIsNotMadeIntoCrewAfterCrew) {
+  // A headquarters down to its last man of three or more stays where it is; when its tile
+  // burns it has no vehicle or gun to leave. It once bailed out as a crew, which, one man of
+  // its own three, stayed put on the same fire and bailed out again: a new unit every few
+  // seconds, all of one identity, which the other machine of a network game refused.
+  CrewRig rig;
+  int32_t hqClass = -1;
+  for (int32_t i = 0; i < gInfantryClasses.Count() && hqClass < 0; ++i) {
+    const InfantryData c = gInfantryClasses[i];
+    if (c.FigureKind(0) == 3 && c.MainWeapon() == Infantry::kNoWeapon && c.Men() > 2) hqClass = i;
+  }
+  ASSERT_GE(hqClass, 0);
+  rig.SecondTurn(5);
+  Infantry* hq = rig.AddInfantry(hqClass, 0, 301.0f, 301.0f, 90.0f);
+  hq->TakeCasualties(gInfantryClasses[hqClass].Men() - 1, 1.0f);
+  ASSERT_EQ(hq->GetMenPresent(), 1);
+  ASSERT_FALSE(hq->CanMove());
+  rig.B().map->IgniteTile(301.0f, 301.0f, false);
+  ASSERT_NE(rig.B().map->BurningAt(301.0f, 301.0f), 0);
+  const int32_t units = rig.B().UnitCount();
+  rig.headless.Go(5);
+  EXPECT_EQ(rig.B().UnitCount(), units);
+  EXPECT_EQ(hq->alive, 1);
+  EXPECT_EQ(hq->GetMenPresent(), 1);
+}

@@ -332,6 +332,11 @@ void Unit::EscapeFire() {
   const Map* map = UnitBattleMap();
   if (map == nullptr || !map->BurningAt(x, y)) FatalError(__LINE__, "Unit.cpp");
   if (GetSpeedClass() < 2) {
+    // The crew leaves what holds it there: a vehicle or a heavy weapon. Men held by nothing but
+    // their own losses (a lone officer or crewman) have nothing to leave; made into a crew, the
+    // survivor would stand on the same fire as a new lone crewman and do it again every few
+    // seconds, a new unit each time.
+    if (IsInfantry() && !HasMainWeaponOfType23(true)) return;
     const bool handedOver = GetUnitOrderHost() != nullptr;
     Unit* crew = BailOutCrew(false);
     if (!handedOver) delete crew;  // no battle to take it
