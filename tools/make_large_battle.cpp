@@ -73,7 +73,7 @@ constexpr int32_t kPlacementTries = 200;
 // and anti-tank teams, an anti-tank gun), then a half-track and a tank of the vehicle classes.
 constexpr int32_t kMixLength = 10;
 constexpr int32_t kInfantryInMix = 8;
-constexpr int32_t kAxisMix[kMixLength] = {2, 3, 4, 2, 5, 6, 7, 14, 0, 10};       // ..., PaK 40, SdKfz 251/1, PzKpfw IV H
+constexpr int32_t kAxisMix[kMixLength] = {2, 3, 21, 2, 5, 6, 7, 14, 0, 10};       // ..., PaK 40, SdKfz 251/1, PzKpfw IV H
 constexpr int32_t kAlliedMix[kMixLength] = {69, 70, 71, 69, 72, 73, 74, 81, 62, 78};  // ..., 57 mm AT, M3, M4 Sherman
 
 Map* ReadMap(MapAppServices& app, const std::string& path) {

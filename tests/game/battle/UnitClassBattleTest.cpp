@@ -2,8 +2,8 @@
 // vehicle, a vehicle stopping short of the mines the one ahead set off, the aircraft's arrival by
 // the battle's length, vehicles on the two levels of a bridge, which friend is in the way of a
 // backing tank or of one moving off, the reach of a defender's team holding its ground, who may
-// lay an ambush, which objects are turned in the set-up phase, and the ground a cleared
-// minefield leaves free.
+// lay an ambush, what an enemy not yet identified stands as, which objects are turned in the
+// set-up phase, and the ground a cleared minefield leaves free.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -382,6 +382,59 @@ TEST(UnitClassBattle, OnlyAnArmedUnitOrAnAmbushClassLaysAnAmbush) {
   Infantry* engineers = squadOf(sappers, 340.0f);
   EXPECT_FALSE(riflemen->CanPlaceAmbush(300.0f, 340.0f));
   EXPECT_TRUE(engineers->CanPlaceAmbush(340.0f, 340.0f));
+}
+
+// An enemy infantry unit not yet made out is shown, and answers the weapon queries, as a stand-in
+// record of its army's kind group: a gun's for a gun or for men only heard, a squad's for men seen
+// whose class is not known. Every army's stand-ins must be of that kind, or an unknown squad fires
+// back as an anti-aircraft gun and an unknown gun as a machine-gun team.
+TEST(UnitClassBattle, AnUnidentifiedEnemyStandsAsAGunOrASquadOfItsKind) {
+  ClassBattleRig rig;
+  // The first class the force fields that is a plain squad, or one that serves a gun.
+  const auto fielded = [](int32_t force, bool gun) {
+    for (int32_t i = 0; i < gInfantryClasses.Count(); ++i) {
+      const InfantryData c = gInfantryClasses[i];
+      bool ours = false;
+      for (int32_t f = 0; f < c.ForceCount(); ++f) ours = ours || c.Force(f) == force;
+      const int32_t weapon = c.MainWeapon();
+      const bool crewsGun = weapon != Infantry::kNoWeapon && (gWeapons[weapon].Type() == 2 || gWeapons[weapon].Type() == 3);
+      if (ours && (gun ? crewsGun : c.IsSquad() != 0 && c.LeaderLevel() == 0 && weapon == Infantry::kNoWeapon)) return i;
+    }
+    return -1;
+  };
+  float x = 100.0f;
+  // The American, British, German, Canadian, Polish and French armies.
+  for (const int32_t code : {0, 3, 6, 12, 14, 17}) {
+    for (const bool gun : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "code " << code << (gun ? " gun" : " squad"));
+      const int32_t classIndex = fielded(code, gun);
+      ASSERT_GE(classIndex, 0);
+      auto* unit = new Infantry();
+      unit->Init(classIndex, code, 2, x, 300.0f, 0.0f);
+      unit->side = code == 6 ? 1 : 0;
+      rig.B().PlaceUnitAt(unit, x, 300.0f);
+      x += 40.0f;
+      ASSERT_EQ(unit->HasHeavyWeapon(false), gun);
+      for (int32_t level = 0; level <= 2; ++level) {
+        SCOPED_TRACE(level);
+        unit->identificationLevel = level;
+        const int32_t standIn = unit->GetShownDataIndex(1);
+        Infantry shown;
+        shown.Init(standIn, code, 2, 0.0f, 0.0f, 0.0f);
+        int32_t weapon = Infantry::kNoWeapon;
+        int32_t kind = -1;
+        unit->QueryWeaponGrade(weapon, kind, 1);
+        if (gun || level <= 1) {
+          EXPECT_TRUE(shown.HasHeavyWeapon(false)) << standIn;
+          EXPECT_TRUE(kind == 2 || kind == 3) << standIn;
+        } else {
+          EXPECT_NE(shown.Data().IsSquad(), 0) << standIn;
+          EXPECT_FALSE(shown.HasHeavyWeapon(true)) << standIn;
+          EXPECT_EQ(kind, 0) << standIn;
+        }
+      }
+    }
+  }
 }
 
 // A play balance grows a side by copies of its own units: copies of an Axis minefield and

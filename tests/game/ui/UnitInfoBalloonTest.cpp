@@ -321,7 +321,7 @@ TEST_F(UnitInfoBalloonTest, ThePassengerCapacityNamesWhomTheVehicleTakesAboard) 
   const Case cases[] = {{0, 2, 5, "squad (armor protected)"},
                         {62, 69, 72, "squad (armor protected)"},
                         {188, 175, 178, "squad (armor protected)"},
-                        {132, 143, 146, "team (armor protected)"},
+                        {132, 143, 155, "team (armor protected)"},
                         {10, 2, 9, "team"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.vehicle);
