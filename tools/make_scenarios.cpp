@@ -13,8 +13,11 @@
 // A source is one directive a line ('#' starts a comment):
 //   title <words>                         the scenario's name (and its file's)
 //   date <YYMM>                           4406 .. 4505
-//   time day | dawn | night
+//   time day | dawn | night                a battle's; an operation's battles take theirs from
+//                                          its night line
 //   weather clear | overcast | rain | fog | thick-fog | snow
+//                                          in an operation the weather of its first battle: the
+//                                          later ones draw theirs from its weather pattern
 //   ground very-dry | dry | damp | wet | mud | deep-mud | light-snow | snow | deep-snow
 //   turns <n>                             the battle's length, 3 .. 120
 //   type axis-attack | allied-attack | meeting
@@ -36,6 +39,14 @@
 //   force axis|allied <force code> <experience 0-4>
 //   zone axis|allied <x0> <y0> <x1> <y1>   the side's placement zone, metres
 //   slot axis|allied <1-5> <turn> <chance %> <entry x> <entry y>
+//   slot axis|allied <1-5> battle <2-10> <chance %>
+//   slot axis|allied <1-5> reserve battalion|regimental|divisional
+//                                          a battle's slot brings its units in at the point from
+//                                          its turn on; an operation's from the start of a later
+//                                          battle (at its side's edge of that battle's window),
+//                                          or as a reserve, released when the fighting goes
+//                                          badly for its side; aircraft so brought take part in
+//                                          that battle only, and only by clear daylight
 //   buy axis|allied [slot <1-5>] formation|infantry|vehicle|fortification <class> [x<count>]
 //       [at <x> <y>] [facing <degrees>] [charges <0-3>] [aboard]
 //   buy axis|allied [slot <1-5>] aircraft [x<count>]
@@ -67,7 +78,16 @@
 //                                          out of the map around the front, which lies 600 m
 //                                          from the attacker's edge (the attacker's zone must
 //                                          lie short of it and the defender's beyond it); it
-//                                          takes no flags, exits or reinforcement slots
+//                                          takes no flags, exits or time, and its slots count
+//                                          battles
+//   night <every 2-10> <first battle's slot 1-10> axis|allied|both|none
+//                                          an operation's nights: every n-th battle is fought at
+//                                          night, counted from the slot of that round the first
+//                                          battle takes (the editor's "1st (Dawn)" .. "10th";
+//                                          with every 3 or more the battle after a night is at
+//                                          dawn), and the sides named may open a night battle
+//                                          (one nobody opens is not fought); without it no
+//                                          battle falls at night
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +124,7 @@
 #include "game/map/Heading.h"
 #include "game/map/Map.h"
 #include "game/units/tables/Hack.h"
+#include "game/units/tables/UnitCodes.h"
 #include "game/units/airplane/Airplane.h"
 #include "game/units/inanimate/Inanimate.h"
 #include "game/units/infantry/Infantry.h"
@@ -199,6 +220,15 @@ struct Scenario {
   int32_t battleTurns = 0;
   int32_t operationType = 1;
   int32_t weatherPattern = 1;
+  // Its nights: every n-th battle (0 none), the first battle's slot (0 dawn) and the sides that
+  // may open a night battle.
+  int32_t nightEvery = 0;
+  int32_t openingSlot = 0;
+  uint8_t mayStartNight[2] = {0, 0};
+  // The line that set each reinforcement slot (0 none), and whether it counts battles.
+  int32_t slotLine[2][EditorState::kSlots] = {};
+  bool slotCountsBattles[2][EditorState::kSlots] = {};
+  int32_t timeLine = 0;
 };
 
 class Reader {
@@ -295,6 +325,7 @@ Scenario Parse(const std::string& path) {
     } else if (key == "time") {
       r.Expect(2);
       s.timeOfDay = r.Choice(1, {"day", "dawn", "night"});
+      s.timeLine = lineNumber;
     } else if (key == "weather") {
       r.Expect(2);
       s.weather = r.Choice(1, {"clear", "overcast", "rain", "fog", "thick-fog", "snow"});
@@ -376,13 +407,29 @@ Scenario Parse(const std::string& path) {
       // A tile holds one side's zone: an overlap would stand units in the other side's zone.
       if (zone.SharesTiles(s.zones[1 - side])) r.Fail("the zone overlaps the other side's zone");
     } else if (key == "slot") {
-      r.Expect(7);
       const int32_t side = r.Side(1);
-      EditorState::ArrivalSlot& slot = s.slots[side][r.Number(2, 1, EditorState::kSlots) - 1];
-      slot.arrivalTurn = static_cast<int32_t>(r.Number(3, 1, 120));
-      slot.chance = EditorState::PercentChance(static_cast<int32_t>(r.Number(4, 1, 100)));
-      slot.entryX = static_cast<float>(r.Number(5, 0, 5000));
-      slot.entryY = static_cast<float>(r.Number(6, 0, 5000));
+      const auto index = static_cast<size_t>(r.Number(2, 1, EditorState::kSlots) - 1);
+      EditorState::ArrivalSlot& slot = s.slots[side][index];
+      s.slotLine[side][index] = lineNumber;
+      s.slotCountsBattles[side][index] = r.Word(3) == "battle" || r.Word(3) == "reserve";
+      if (r.Word(3) == "battle") {
+        // The battle of the operation from which the units may come; the operation's last
+        // battle is known at the end of the source.
+        r.Expect(6);
+        slot.arrivalTurn = static_cast<int32_t>(r.Number(4, 2, 10));
+        slot.chance = EditorState::PercentChance(static_cast<int32_t>(r.Number(5, 1, 100)));
+      } else if (r.Word(3) == "reserve") {
+        // A reserve's arrival value: -1 battalion, -2 regimental, -3 divisional.
+        r.Expect(5);
+        slot.arrivalTurn = -1 - r.Choice(4, {"battalion", "regimental", "divisional"});
+        slot.chance = 1.0f;
+      } else {
+        r.Expect(7);
+        slot.arrivalTurn = static_cast<int32_t>(r.Number(3, 1, 120));
+        slot.chance = EditorState::PercentChance(static_cast<int32_t>(r.Number(4, 1, 100)));
+        slot.entryX = static_cast<float>(r.Number(5, 0, 5000));
+        slot.entryY = static_cast<float>(r.Number(6, 0, 5000));
+      }
     } else if (key == "buy") {
       Purchase p;
       p.line = lineNumber;
@@ -440,6 +487,13 @@ Scenario Parse(const std::string& path) {
       s.battleTurns = static_cast<int32_t>(r.Number(2, 3, 60));
       s.operationType = r.Choice(3, {"advance", "assault", "destroy"});
       s.weatherPattern = r.Choice(4, {"good", "mixed", "bad"});
+    } else if (key == "night") {
+      r.Expect(4);
+      s.nightEvery = static_cast<int32_t>(r.Number(1, 2, 10));
+      s.openingSlot = static_cast<int32_t>(r.Number(2, 1, 10)) - 1;
+      const int32_t sides = r.Choice(3, {"axis", "allied", "both", "none"});
+      s.mayStartNight[0] = sides == 0 || sides == 2 ? 1 : 0;
+      s.mayStartNight[1] = sides == 1 || sides == 2 ? 1 : 0;
     } else if (key == "briefing") {
       r.Expect(2);
       const int32_t which = r.Choice(1, {"overall", "axis", "allied"});
@@ -471,10 +525,32 @@ Scenario Parse(const std::string& path) {
     if (!s.flags.empty()) refuse("flags");
     if (s.exitEdge[0] >= 0 || s.exitEdge[1] >= 0) refuse("exits");
     if (s.attacker > 1) refuse("meeting engagement");
-    for (const Purchase& p : s.purchases) {
-      if (p.slot != 0) refuse("reinforcement slots");
-    }
     if (s.turns != 0) refuse("turns (its battles' length is given with the operation)");
+    if (s.timeLine != 0) {
+      throw SourceError(path + ":" + std::to_string(s.timeLine) +
+                        ": an operation takes no time: its battles' time of day follows its night line");
+    }
+    // The first battle's time of day, for what the purchase offers.
+    s.timeOfDay = RotationPhase(1, s.nightEvery, s.openingSlot);
+  } else if (s.nightEvery != 0) {
+    missing("the operation of the night line");
+  }
+  for (int32_t side = 0; side < 2; ++side) {
+    for (int32_t slot = 0; slot < EditorState::kSlots; ++slot) {
+      const int32_t line = s.slotLine[side][slot];
+      if (line == 0) continue;
+      const std::vector<std::string> words = {"slot"};
+      const Reader r(path, line, words);
+      if (s.slotCountsBattles[side][slot] != (s.battles != 0))
+        r.Fail(s.battles != 0 ? "an operation's slot names a battle or a reserve" : "a battle's slot names a turn and an entry point");
+      if (s.battles != 0 && s.slots[side][slot].arrivalTurn > s.battles)
+        r.Fail("the operation has " + std::to_string(s.battles) + " battles");
+    }
+  }
+  const std::vector<std::string> buyWords = {"buy"};
+  for (const Purchase& p : s.purchases) {
+    if (p.slot != 0 && s.battles != 0 && s.slotLine[p.side][p.slot - 1] == 0)
+      Reader(path, p.line, buyWords).Fail("an operation's slot " + std::to_string(p.slot) + " needs its slot line first");
   }
   for (int32_t i = 0; i < 3; ++i) {
     if (s.briefing[i].empty()) missing(std::string("the ") + (i == 0 ? "overall" : i == 1 ? "Axis" : "Allied") + " briefing");
@@ -915,7 +991,10 @@ void BuildOperation(const Scenario& s, const std::string& path, const std::files
     operation.battleTurns = s.battleTurns;
     operation.operationType = s.operationType;
     operation.weatherPattern = s.weatherPattern;
-    operation.nightEvery = 0;
+    operation.nightEvery = s.nightEvery;
+    operation.openingSlot = s.openingSlot;
+    operation.mayStartNight[0] = s.mayStartNight[0];
+    operation.mayStartNight[1] = s.mayStartNight[1];
     for (int32_t edge = 0; edge < 4; ++edge) {
       if (s.edgeOwner[edge] == s.attacker) operation.attackerEdge = edge;
     }
@@ -938,6 +1017,9 @@ void BuildOperation(const Scenario& s, const std::string& path, const std::files
     bytes = out.Bytes();
   }
   if (!headless.LoadOperationBytes(bytes)) throw SourceError(path + ":0: the operation does not read back");
+  // The first battle's weather is the source's; the later battles draw theirs from the pattern.
+  headless.GetBattle()->weather = s.weather;
+  headless.GetBattle()->ComputeVisibility();
   // The briefings go with the operation in the game file.
   SetBriefings(*headless.GetCampaign(), s);
   // The game list names the operation by its title, and each of its battles takes it.

@@ -38,6 +38,7 @@
 #include "game/battle/ComputerPlayer.h"
 #include "game/battle/HeadlessBattle.h"
 #include "game/battle/HeadlessHost.h"
+#include "game/battle/ReinforcementGroup.h"
 #include "game/battle/TurnMerge.h"
 #include "game/battle/VictoryFlag.h"
 #include "game/map/Building.h"
@@ -1050,6 +1051,81 @@ TEST(ShippedOperationReload, ALaterBattleOpenedAgainPlaysOn) {
   EXPECT_TRUE(reloaded == unbroken) << "the third battle's second turn differs";
 }
 
+// A shipped operation opened by the game file reader, as the game list opens it.
+void OpenOperation(HeadlessBattle& headless, GameFile& gameFile, const std::string& title) {
+  const std::string path = std::string(TARVANE_SCENARIO_DIR) + "/" + title + ".wrc";
+  GFile file;
+  ASSERT_TRUE(file.IFile(PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting), path.c_str(),
+                         GFile::kModeReadGameFile));
+  GameFileSettings settings;
+  Battle* battle = nullptr;
+  Campaign* operation = nullptr;
+  ASSERT_EQ(gameFile.Read(file, settings, battle, operation), GameFile::kAccepted);
+  ASSERT_NE(operation, nullptr);
+  headless.AdoptOperation(battle, operation);
+}
+
+int32_t AlliedAircraft(const Battle& battle) {
+  int32_t count = 0;
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) count += battle.UnitAt(i)->IsAirplane() && battle.UnitAt(i)->GetSideIndex() == 1;
+  return count;
+}
+
+// The air support the briefings promise for every day comes back after the first battle
+// deleted its aircraft: Mortain's fighter-bombers are in its second battle (the first battle's
+// clear sky the source's). Hill 112 fights through the night after its first day: its second
+// battle falls at night and, the British pressing on, is fought rather than skipped, and the
+// Typhoons of its second day wait for its third battle.
+TEST(ShippedOperationPlay, LaterBattlesBringTheirAircraftAndTheNightIsFought) {
+  PlayWorld world;
+  const auto playFirst = [&](HeadlessBattle& headless, BattleReport& report) {
+    PlayToTheEnd(headless, report, 100, *world.frame);
+    ASSERT_TRUE(headless.GetBattle()->IsOver());
+    ASSERT_TRUE(headless.AdvanceOperation(1));
+    ASSERT_TRUE(headless.StartNextOperationBattle());
+  };
+  {
+    HeadlessBattle headless;
+    BattleReport report(headless);
+    GameFile gameFile{headless.Host(), &headless, headless.Host().InPlay()};
+    OpenOperation(headless, gameFile, "Counterattack at Mortain");
+    EXPECT_EQ(headless.GetBattle()->weather, 0);
+    EXPECT_EQ(AlliedAircraft(*headless.GetBattle()), 2);
+    playFirst(headless, report);
+    EXPECT_EQ(headless.GetCampaign()->currentTurn, 2);
+    EXPECT_EQ(AlliedAircraft(*headless.GetBattle()), 2) << "the second battle's fighter-bombers";
+    // The third battle's wait with the operation.
+    const Campaign& operation = *headless.GetCampaign();
+    ASSERT_EQ(operation.reinforcements[1].Count(), 1);
+    EXPECT_EQ(static_cast<const ReinforcementGroup*>(operation.reinforcements[1].GetItem(0))->arrivalTurn, 3);
+    EXPECT_EQ(operation.GroupUnits(1, 0).Count(), 2);
+  }
+  HeadlessBattle headless;
+  BattleReport report(headless);
+  GameFile gameFile{headless.Host(), &headless, headless.Host().InPlay()};
+  OpenOperation(headless, gameFile, "Assault on Hill 112");
+  EXPECT_EQ(headless.GetBattle()->timeOfDay, 0);
+  EXPECT_EQ(AlliedAircraft(*headless.GetBattle()), 2);
+  playFirst(headless, report);
+  Battle& night = *headless.GetBattle();
+  EXPECT_EQ(night.timeOfDay, 2);
+  EXPECT_EQ(AlliedAircraft(night), 0);
+  // Beside the vehicles recovered after the first day (a night follows it), the Typhoons wait
+  // for the third battle.
+  const Campaign& operation = *headless.GetCampaign();
+  int32_t typhoons = 0;
+  for (int32_t g = 0; g < operation.reinforcements[1].Count(); ++g) {
+    const GGroup& units = operation.GroupUnits(1, g);
+    const int32_t arrival = static_cast<const ReinforcementGroup*>(operation.reinforcements[1].GetItem(g))->arrivalTurn;
+    for (int32_t i = 0; i < units.Count(); ++i) typhoons += static_cast<const Unit*>(units.GetItem(i))->IsAirplane() && arrival == 3;
+  }
+  EXPECT_EQ(typhoons, 2);
+  report.Begin(200);
+  ASSERT_FALSE(night.IsOver()) << "nobody fought the night battle";
+  report.PlayTurn(201);
+  EXPECT_EQ(night.currentTurn, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(ShippedOperation, ShippedOperations, testing::ValuesIn(kOperations),
                          [](const testing::TestParamInfo<ShippedOperation>& info) { return NameOfTitle(info.param.title); });
 
@@ -1106,6 +1182,58 @@ TEST(ScenarioTool, ABrokenLineStopsItNamingTheLine) {
   EXPECT_NE(status, 0);
   EXPECT_EQ(message, "broken.txt:" + std::to_string(std::stoi(at(map)) + 2) + ": \"28\" is not a whole number 2..27");
   EXPECT_FALSE(std::filesystem::exists(out + "/Night at Chambois.wrb"));
+}
+
+// An operation's slots count its battles (or make a reserve) and its battles' time of day
+// follows its night line: the lines that do not fit an operation are named, and a reserve and
+// the night reach the operation the game reads.
+TEST(ScenarioTool, AnOperationsSlotsCountBattlesAndItsNightsFollowItsNightLine) {
+  PlayWorld world;
+  const std::string good = std::string(TARVANE_DATA_DIR) + "/scenarios/peel_operation.txt";
+  std::ifstream in(good);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string out = world.folder.Native() + "out";
+  const auto make = [&](const std::string& from, const std::string& to) {
+    std::string changed = text;
+    changed.replace(changed.find(from), from.size(), to);
+    const std::string source = world.folder.WriteFile("op.txt", changed);
+    const std::string log = world.folder.Native() + "log.txt";
+    const int status = std::system((std::string(MAKE_SCENARIOS) + " " + out + " " + source + " 2>" + log).c_str());
+    std::ifstream message(log);
+    std::string line;
+    std::getline(message, line);
+    return status == 0 ? std::string() : line.substr(line.find("op.txt"));
+  };
+  const std::string night = "night 2 1 allied";
+  const std::string next = "op.txt:" + std::to_string(2 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find(night)), '\n')) + ": ";
+  EXPECT_EQ(make(night, night + "\ntime day"), next + "an operation takes no time: its battles' time of day follows its night line");
+  EXPECT_EQ(make(night, night + "\nslot allied 1 battle 4 100"), next + "the operation has 3 battles");
+  EXPECT_EQ(make(night, night + "\nslot allied 1 2 100 0 500"), next + "an operation's slot names a battle or a reserve");
+  const std::string buy = "buy axis infantry 7";
+  const std::string afterBuy = "op.txt:" + std::to_string(2 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find(buy)), '\n')) + ": ";
+  EXPECT_EQ(make(buy, buy + "\nbuy axis slot 2 infantry 7"), afterBuy + "an operation's slot 2 needs its slot line first");
+
+  ASSERT_EQ(make(buy, buy + "\nslot axis 1 reserve regimental\nbuy axis slot 1 infantry 7"), "");
+  HeadlessBattle headless;
+  GameFile gameFile{headless.Host(), &headless, headless.Host().InPlay()};
+  GFile file;
+  const std::string path = out + "/Across the Peel.wrc";
+  ASSERT_TRUE(file.IFile(PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting), path.c_str(),
+                         GFile::kModeReadGameFile));
+  GameFileSettings settings;
+  Battle* battle = nullptr;
+  Campaign* operation = nullptr;
+  ASSERT_EQ(gameFile.Read(file, settings, battle, operation), GameFile::kAccepted);
+  ASSERT_NE(operation, nullptr);
+  headless.AdoptOperation(battle, operation);
+  EXPECT_EQ(operation->nightEvery, 2);
+  EXPECT_EQ(operation->openingSlot, 0);
+  EXPECT_TRUE(operation->mayStartNight[1] != 0 && operation->mayStartNight[0] == 0);
+  EXPECT_EQ(battle->timeOfDay, 0);
+  EXPECT_EQ(battle->weather, 1) << "the source's overcast first day";
+  ASSERT_EQ(operation->reinforcements[0].Count(), 1);
+  EXPECT_EQ(static_cast<const ReinforcementGroup*>(operation->reinforcements[0].GetItem(0))->arrivalTurn, -2);
+  EXPECT_EQ(operation->GroupUnits(0, 0).Count(), 1);
 }
 
 // A source of every kind of line the tool places, written and read back by the game's reader:
