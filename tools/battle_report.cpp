@@ -17,6 +17,9 @@
 // destroyed, as the kill records credit them, by the killer's main weapon (number, calibre),
 // each side's shots by arm in all, and by side the units gone off the map, those of them gone by
 // their side's exit for points and the exit points they earn.
+// An operation (".wrc") is played battle after battle, each to its end (the turns are then the
+// most a battle may take), with the steps between the battles after each, until the operation
+// is over: one report a battle, its results saying how many of the operation's battles are done.
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,13 +27,17 @@
 #include <filesystem>
 #include <string>
 
+#include "app/GameFile.h"
+#include "app/GameFileSettings.h"
 #include "app/HeadlessGameFile.h"
+#include "framework/core/GFile.h"
 #include "framework/core/GErrorLog.h"
 #include "framework/core/Quorl.h"
 #include "framework/kernel/GKernel.h"
 #include "game/ai/AIOperational.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleReport.h"
+#include "game/battle/Campaign.h"
 #include "game/battle/ComputerPlayer.h"
 #include "game/battle/HeadlessBattle.h"
 #include "game/units/tables/Hack.h"
@@ -38,8 +45,45 @@
 #include "game/units/inanimate/Inanimate.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/vehicle/Vehicle.h"
+#include "platform/PFile.h"
 #include "platform/PPath.h"
 #include "platform/PTemporaryFiles.h"
+
+namespace {
+
+// The operation the game file holds, taken with its current battle by the headless battle (the
+// reader stays its host while it is played); false, with nothing taken, for a file of a battle
+// alone or one that cannot be read.
+bool AdoptOperation(HeadlessBattle& headless, GameFile& gameFile, const std::string& path) {
+  auto handle = PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting);
+  if (handle == nullptr) return false;
+  GFile file;
+  if (!file.IFile(std::move(handle), path.c_str(), GFile::kModeReadGameFile)) return false;
+  GameFileSettings settings;
+  Battle* battle = nullptr;
+  Campaign* operation = nullptr;
+  if (gameFile.Read(file, settings, battle, operation) != GameFile::kAccepted || battle == nullptr || operation == nullptr) {
+    delete operation;
+    delete battle;
+    return false;
+  }
+  headless.AdoptOperation(battle, operation);
+  headless.SetScenarioTitle(operation->title.CStr());
+  return true;
+}
+
+// One battle: the computer's set-up, then turn after turn until it is over or the turns are
+// played, then its end and results.
+void PlayBattle(HeadlessBattle& headless, BattleReport& report, int32_t turns, uint32_t seed) {
+  Battle& battle = *headless.GetBattle();
+  std::printf("%s", report.Begin(static_cast<uint16_t>(seed)).c_str());
+  for (int32_t turn = 1; turn <= turns && !battle.IsOver(); ++turn) {
+    std::printf("%s", report.PlayTurn(static_cast<uint16_t>(seed * 1000u + static_cast<uint32_t>(turn))).c_str());
+  }
+  std::printf("%s", report.End().c_str());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4) {
@@ -73,18 +117,35 @@ int main(int argc, char** argv) {
     BattleReport report(headless);
     AIOperational planner;
     ComputerPlayer::Install(&planner);
-    if (!LoadGameFileForPlay(headless, scenario)) {
+    GameFile gameFile{headless.Host(), &headless, headless.Host().InPlay()};
+    if (AdoptOperation(headless, gameFile, scenario)) {
+      const Campaign& operation = *headless.GetCampaign();
+      std::printf("Operation %s, %d battles of %d turns, from battle %d, seed %u\n", headless.ScenarioTitle().c_str(),
+                  operation.lastTurn, operation.battleTurns, operation.currentTurn, seed);
+      for (;;) {
+        const Battle& battle = *headless.GetBattle();
+        const int32_t number = operation.currentTurn;
+        static const char* const kTimes[3] = {"day", "dawn or dusk", "night"};
+        std::printf("Battle %d of %d: %d units, %s, weather %d, ground %d\n", number, operation.lastTurn,
+                    battle.UnitCount(), kTimes[battle.timeOfDay == 1 || battle.timeOfDay == 2 ? battle.timeOfDay : 0],
+                    battle.weather, battle.groundCondition);
+        PlayBattle(headless, report, turns, seed * 100u + static_cast<uint32_t>(number));
+        if (!battle.IsOver()) {
+          std::printf("Battle %d is not over after %d turns: the operation stops here\n", number, turns);
+          break;
+        }
+        headless.AdvanceOperation(static_cast<uint16_t>(seed + static_cast<uint32_t>(number)));
+        if (!headless.StartNextOperationBattle()) break;
+      }
+      std::printf("Operation %s\n", operation.IsOver() ? "over" : "not over");
+    } else if (!LoadGameFileForPlay(headless, scenario)) {
       std::fprintf(stderr, "battle_report: cannot read the scenario %s\n", scenario.c_str());
       result = 1;
     } else {
-      Battle& battle = *headless.GetBattle();
+      const Battle& battle = *headless.GetBattle();
       std::printf("Scenario %s, %d units, turns %d..%d, seed %u\n", headless.ScenarioTitle().c_str(),
                   battle.UnitCount(), battle.currentTurn, battle.lastTurn, seed);
-      std::printf("%s", report.Begin(static_cast<uint16_t>(seed)).c_str());
-      for (int32_t turn = 1; turn <= turns && !battle.IsOver(); ++turn) {
-        std::printf("%s", report.PlayTurn(static_cast<uint16_t>(seed * 1000u + static_cast<uint32_t>(turn))).c_str());
-      }
-      std::printf("%s", report.End().c_str());
+      PlayBattle(headless, report, turns, seed);
     }
     ComputerPlayer::Install(nullptr);
     Hack::FreeTables();
