@@ -1126,6 +1126,57 @@ TEST(ShippedOperationPlay, LaterBattlesBringTheirAircraftAndTheNightIsFought) {
   EXPECT_EQ(night.currentTurn, 2);
 }
 
+// The computer's flags in each battle of an operation stand beyond the front where it lies on
+// that battle's map, whichever edge the attack comes from and however far the window has moved
+// with the front: the defender's three (Across the Peel) at three quarters of no man's land
+// beyond it, the attacker's (Counterattack at Mortain, from the east) at least that deep.
+TEST(ShippedOperationPlay, TheComputersFlagsStandBeyondTheFrontOfEveryBattleMap) {
+  PlayWorld world;
+  for (const auto& [title, defenders] : {std::pair{"Across the Peel", true}, std::pair{"Counterattack at Mortain", false}}) {
+    HeadlessBattle headless;
+    BattleReport report(headless);
+    GameFile gameFile{headless.Host(), &headless, headless.Host().InPlay()};
+    const std::string path = std::string(TARVANE_SCENARIO_DIR) + "/" + title + ".wrc";
+    GFile file;
+    ASSERT_TRUE(file.IFile(PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting), path.c_str(),
+                           GFile::kModeReadGameFile));
+    GameFileSettings settings;
+    Battle* battle = nullptr;
+    Campaign* operation = nullptr;
+    ASSERT_EQ(gameFile.Read(file, settings, battle, operation), GameFile::kAccepted);
+    headless.AdoptOperation(battle, operation);
+    const Campaign& op = *headless.GetCampaign();
+    const bool alongX = op.IsAcrossWestEast();
+    const bool fromLow = op.attackerEdge == 0 || op.attackerEdge == 3;
+    int32_t firstCorner = 0;
+    for (int32_t n = 1; n <= 3; ++n) {
+      const auto seed = static_cast<uint16_t>(100 * n);
+      report.Begin(seed);
+      // The front's tile on the operation map, less the battle window's corner.
+      const int32_t corner = alongX ? op.windowX : op.windowY;
+      const int32_t frontTile = fromLow ? op.frontLine : (alongX ? op.map->size.tilesX : op.map->size.tilesY) - op.frontLine;
+      const float front = static_cast<float>(frontTile - corner) * 20.0f;
+      const Battle& played = *headless.GetBattle();
+      ASSERT_GT(played.flags.Count(), 0) << title << ", battle " << n;
+      for (int32_t i = 0; i < played.flags.Count(); ++i) {
+        const VictoryFlag& flag = *played.FlagAt(i);
+        const float beyond = ((alongX ? flag.x : flag.y) - front) * (fromLow ? 1.0f : -1.0f);
+        const float least = 0.75f * static_cast<float>(op.noMansLand);
+        EXPECT_TRUE(defenders ? std::abs(beyond - least) <= 25.0f : beyond >= least - 25.0f)
+            << title << ", battle " << n << ", flag " << i << " at " << beyond << " m beyond the front";
+      }
+      if (n == 1) firstCorner = corner;
+      if (n == 3) {
+        EXPECT_NE(corner, firstCorner) << title << ": the window never moved with the front";
+        break;
+      }
+      for (int32_t turn = 1; !played.IsOver(); ++turn) report.PlayTurn(static_cast<uint16_t>(seed + turn));
+      ASSERT_TRUE(headless.AdvanceOperation(static_cast<uint16_t>(n)));
+      ASSERT_TRUE(headless.StartNextOperationBattle()) << title << ", battle " << n + 1;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ShippedOperation, ShippedOperations, testing::ValuesIn(kOperations),
                          [](const testing::TestParamInfo<ShippedOperation>& info) { return NameOfTitle(info.param.title); });
 

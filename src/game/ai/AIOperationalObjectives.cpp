@@ -169,7 +169,9 @@ void AddFrontFlags(const AIPlanContext& context) {
   const Campaign& operation = *context.operation;
   const float width = battle.map->size.worldWidth;
   const float height = battle.map->size.worldHeight;
-  const float front = static_cast<float>(operation.frontLine) * 20.0f;
+  // The front where it lies on this battle's map: the window is cut around the front but held
+  // inside the operation map, and from the East or North the front's count runs the other way.
+  const float front = operation.FrontOnBattleMap();
   const auto depth = static_cast<float>(operation.noMansLand);
   const int32_t edge = operation.attackerEdge;
   const bool alongX = edge == 0 || edge == 2;

@@ -424,14 +424,12 @@ void Campaign::GetBattleWindow(int32_t& x, int32_t& y, int32_t& w, int32_t& h) c
   w = W;
   h = H;
   if (IsEditorOpen()) return;
-  if (attackerEdge == 0 || attackerEdge == 2) {
-    const int32_t c = attackerEdge == 0 ? frontLine : W - frontLine;
+  if (IsAcrossWestEast()) {
     w = std::min(W, windowSize);
-    x = std::clamp(c - w / 2, 0, W - w);
+    x = std::clamp(FrontTile() - w / 2, 0, W - w);
   } else {
-    const int32_t c = attackerEdge == 3 ? frontLine : H - frontLine;
     h = std::min(H, windowSize);
-    y = std::clamp(c - h / 2, 0, H - h);
+    y = std::clamp(FrontTile() - h / 2, 0, H - h);
   }
 }
 

@@ -99,6 +99,13 @@ class Campaign : public BattleBase {
   // -4..4, positive for the Allied side; a surrender in the battle in play gives 4 (Axis
   // surrendered) or -4 (Allied surrendered).
   int32_t GetResultLevel() const;
+  // The front line's tile on the operation map along the attack, counted from the map's low
+  // edge (x = 0 across West-East, y = 0 across South-North): the boundary the attacker's and the
+  // defender's areas meet at, and the tile the battle window is centred on (within the map).
+  int32_t FrontTile() const;
+  // Where the front lies on the current battle's map: metres from that map's low edge along the
+  // attack, the battle window's corner taken off the front's tile.
+  float FrontOnBattleMap() const;
   // The front in metres from the attacker's edge, and the map's extent across the front.
   float FrontMetres() const;
   float FrontExtent() const;

@@ -22,6 +22,18 @@ bool HoldsGround(const Unit& unit) { return unit.alive != 0 && unit.status == 0 
 
 bool Campaign::IsAcrossWestEast() const { return attackerEdge == 0 || attackerEdge == 2; }
 
+int32_t Campaign::FrontTile() const {
+  if (map == nullptr) FatalError(__LINE__, kFrontSource);
+  if (attackerEdge == 1) return map->terrain.tiles.Height() - frontLine;
+  if (attackerEdge == 2) return map->terrain.tiles.Width() - frontLine;
+  return frontLine;
+}
+
+float Campaign::FrontOnBattleMap() const {
+  const int32_t corner = IsAcrossWestEast() ? windowX : windowY;
+  return static_cast<float>(FrontTile() - corner) * Map::kTileSize;
+}
+
 float Campaign::FrontMetres() const { return (static_cast<float>(frontLine) + 0.5f) * 20.0f; }
 
 float Campaign::FrontExtent() const {

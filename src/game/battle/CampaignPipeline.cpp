@@ -355,17 +355,19 @@ void Campaign::GetSideArea(bool attackerSide, bool withGap, int32_t& x0, int32_t
   const int32_t W = map->terrain.tiles.Width();
   const int32_t H = map->terrain.tiles.Height();
   const int32_t g = withGap ? static_cast<int32_t>(static_cast<float>(noMansLand) * 0.5001f * 0.05f) : 0;
-  const int32_t F = frontLine;
+  if (attackerEdge < 0 || attackerEdge > 3) FatalError(390, kPipelineSource);
   x0 = 0;
   y0 = 0;
   x1 = W;
   y1 = H;
-  switch (attackerEdge) {
-    case 0: (attackerSide ? x1 : x0) = attackerSide ? F - g : F + g; break;
-    case 1: (attackerSide ? y0 : y1) = attackerSide ? H - F + g : H - F - g; break;
-    case 2: (attackerSide ? x0 : x1) = attackerSide ? W - F + g : W - F - g; break;
-    case 3: (attackerSide ? y1 : y0) = attackerSide ? F - g : F + g; break;
-    default: FatalError(390, kPipelineSource);
+  // The side on the low side of the front (the attacker from the West or South) ends short of
+  // it, the other begins beyond it.
+  const bool lowSide = attackerSide == (attackerEdge == 0 || attackerEdge == 3);
+  const int32_t front = FrontTile();
+  if (lowSide) {
+    (IsAcrossWestEast() ? x1 : y1) = front - g;
+  } else {
+    (IsAcrossWestEast() ? x0 : y0) = front + g;
   }
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);
