@@ -328,6 +328,9 @@ TEST(AIGoalGroup, SecuredAdjustedValueEnoughUnitsAndZones) {
 TEST(AIGoalGroup, AnOperationsFrontFlagsAreDrawnInOrderAndHeldInsideTheMap) {
   Objectives o;
   Campaign operation(o.battle.App());
+  // The operation's map is the battle's, its window at the corner.
+  operation.map = new Map(o.battle.App());
+  ASSERT_TRUE(operation.map->NewMap(o.Width(), o.Height(), nullptr));
   operation.attackerEdge = 0;  // West
   operation.frontLine = 10;    // 200 m
   operation.noMansLand = 400;
@@ -362,7 +365,7 @@ TEST(AIGoalGroup, AnOperationsFrontFlagsAreDrawnInOrderAndHeldInsideTheMap) {
   delete o.battle.aiObjectives[0];
   o.battle.aiObjectives[0] = nullptr;
   operation.attackerEdge = 1;  // North: the front runs along x, the depth goes south
-  operation.frontLine = 2;     // 40 m - 300 m
+  operation.frontLine = operation.map->size.tilesY - 2;  // 40 m from the south edge - 300 m
   ASSERT_EQ(o.Build(1).Count(), 3);
   for (int32_t k = 0; k < 3; ++k) {
     EXPECT_EQ(o.battle.FlagAt(k)->y, 10.0f);
