@@ -97,7 +97,7 @@ class Campaign : public BattleBase {
   // (except in "Destroy") a breakthrough; and always once the last battle is fought.
   bool IsOver() const;
   // -4..4, positive for the Allied side; a surrender in the battle in play gives 4 (Axis
-  // surrendered) or -4 (Allied surrendered).
+  // surrendered) or -4 (Allied surrendered). Asked once the results have counted the battle.
   int32_t GetResultLevel() const;
   // The front line's tile on the operation map along the attack, counted from the map's low
   // edge (x = 0 across West-East, y = 0 across South-North): the boundary the attacker's and the

@@ -1,4 +1,5 @@
 // The operation's front line after a battle, its end test and its result so far.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -126,7 +127,11 @@ int32_t Campaign::AttackerLevel() const {
   switch (operationType) {
     case 0: {
       if (AttackerBrokeThrough()) {
-        const float r = lastTurn > 0 ? static_cast<float>(currentTurn) / static_cast<float>(lastTurn) : 1.0f;
+        // By how early the breakthrough came: the result is asked once the results have
+        // counted the battle, so the battle counter already names the next battle and the
+        // battles fought are one fewer (through in battle 5 of 10 is r = 0.5).
+        const int32_t fought = std::max(currentTurn - 1, 0);
+        const float r = lastTurn > 0 ? static_cast<float>(fought) / static_cast<float>(lastTurn) : 1.0f;
         if (r <= 0.51f) return 4;
         if (r <= 0.67f) return 3;
         if (r <= 0.85f) return 2;

@@ -157,12 +157,13 @@ TEST(CampaignFront, ResultLevels) {
   EXPECT_EQ(LevelAt(c, 201, 119), -1);  // 59.5
   EXPECT_EQ(LevelAt(c, 201, 120), 0);   // 60
   EXPECT_EQ(LevelAt(c, 201, 201), 4);   // broke through
-  // "Advance" with a breakthrough: by how early it came.
+  // "Advance" with a breakthrough: by how early it came. The result is asked once the battle
+  // is counted: the counter names the next battle.
   c.operationType = 0;
   c.lastTurn = 10;
-  c.currentTurn = 5;
-  EXPECT_EQ(LevelAt(c, 201, 201), 4);
   c.currentTurn = 6;
+  EXPECT_EQ(LevelAt(c, 201, 201), 4);
+  c.currentTurn = 7;
   EXPECT_EQ(LevelAt(c, 201, 201), 3);
   EXPECT_EQ(LevelAt(c, 201, 0), -4);    // thrown back
   // "Destroy": the weighted losses against the allowed ratio.
@@ -222,6 +223,41 @@ TEST(CampaignResults, TheOperationsLinesOnTheResultsScreen) {
   EXPECT_TRUE(last.results.operationOver);
   EXPECT_EQ(last.results.resultLine, "OPERATION RESULT: Axis Major Victory");
   EXPECT_EQ(last.results.buttons.size(), 2u);
+}
+
+// An "Advance" broken through is judged by the battle the breakthrough came in, as the results
+// screen of that battle shows it: in battle 1 of 3 the attacker's total victory, in battle 5 of
+// 10 too, a battle later one level less.
+TEST(CampaignResults, ABreakthroughIsJudgedByTheBattleItCameIn) {
+  struct Case {
+    int32_t battles;
+    int32_t battle;
+    const char* result;
+  };
+  const Case cases[] = {{3, 1, "Allied Total Victory"},
+                        {3, 2, "Allied Major Victory"},
+                        {3, 3, "Allied Minor Victory"},
+                        {10, 5, "Allied Total Victory"},
+                        {10, 6, "Allied Major Victory"}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.battle);
+    OperationRig r;
+    Campaign& c = r.C();
+    c.operationType = 0;
+    c.lastTurn = test.battles;
+    c.currentTurn = test.battle;
+    c.frontLine = 66;
+    // The Allied attacker's squad at the far side of the window (tiles 20..80) carries the
+    // front through.
+    Battle& battle = r.StartBattle();
+    auto* squad = static_cast<TestInfantry*>(BattleTestRig::MakeUnit(0, 1, 1150.0f, 300.0f));
+    squad->men = 10;
+    battle.units.Append(squad);
+    battle.ShowResults(false, false);
+    EXPECT_TRUE(c.AttackerBrokeThrough());
+    ASSERT_TRUE(battle.results.operationOver);
+    EXPECT_EQ(battle.results.resultLine, std::string("OPERATION RESULT: ") + test.result);
+  }
 }
 
 TEST(CampaignPipeline, DepletedSquadsMergeUntilNoPairIsLeft) {
