@@ -128,6 +128,9 @@ class Campaign : public BattleBase {
   static float SideStrength(GGroup& group, int32_t side);
   void DismountPassengers(Battle& battle);
   void TakeBackBattle();
+  // A unit (in battle-map metres) that left the battle map, neither surrendered nor captured
+  // and with men, by an edge its own side holds, beyond which the operation map goes on.
+  bool WithdrewBehindOwnLines(const Unit& unit, const Battle& battle) const;
   void MergeDepletedSquads();
   // A side's area (attacker's or defender's) in tiles, [x0, x1) x [y0, y1), with or without
   // the gap of half no man's land from the front.

@@ -93,6 +93,28 @@ bool IsEmplacement(const Unit& unit) {
 
 // ---- The pipeline ----
 
+bool Campaign::WithdrewBehindOwnLines(const Unit& unit, const Battle& battle) const {
+  if (unit.status == 0 || unit.alive != 0 || unit.HasSurrendered() || unit.HasBeenCaptured()) return false;
+  if (unit.IsInanimate() || unit.IsAirplane() || unit.GetMenPresent() <= 0 || battle.map == nullptr) return false;
+  // The edge it left by is the one nearest to where it went off (a rider set down beside its
+  // vehicle as it drove off stands just inside that edge).
+  const float width = battle.map->size.worldWidth;
+  const float height = battle.map->size.worldHeight;
+  const float distance[4] = {unit.x, height - unit.y, width - unit.x, unit.y};  // west, north, east, south
+  int32_t edge = 0;
+  for (int32_t e = 1; e < 4; ++e) {
+    if (distance[e] < distance[edge]) edge = e;
+  }
+  if (battle.edgeOwner[edge] != unit.GetSideIndex() || map == nullptr) return false;
+  // The operation map goes on beyond that edge of the window.
+  switch (edge) {
+    case 0: return windowX > 0;
+    case 1: return windowY + battle.map->size.tilesY < map->size.tilesY;
+    case 2: return windowX + battle.map->size.tilesX < map->size.tilesX;
+    default: return windowY > 0;
+  }
+}
+
 void Campaign::AdvanceBetweenBattles() {
   Battle* battle = host_ != nullptr ? host_->GetCurrentBattle() : nullptr;
   if (battle == nullptr) FatalError(511, kPipelineSource);
@@ -202,8 +224,16 @@ void Campaign::TakeBackBattle() {
   const float dy = static_cast<float>(windowY) * Map::kTileSize;
   for (int32_t i = 0; i < battle->units.Count(); ++i) {
     Unit* unit = battle->UnitAt(i);
+    const bool withdrew = WithdrewBehindOwnLines(*unit, *battle);
     unit->x += dx;
     unit->y += dy;
+    // The battle window is not the whole operation map: a unit that fell back off the window
+    // by its own side's edge, onto ground that goes on behind it, has only left this battle.
+    // The results counted its men fit; it stays with the operation and fights again.
+    if (withdrew) {
+      unit->status = 0;
+      unit->alive = 1;
+    }
     unit->ReleaseAppearance();
     units.Append(unit);
   }

@@ -260,6 +260,48 @@ TEST(CampaignResults, ABreakthroughIsJudgedByTheBattleItCameIn) {
   }
 }
 
+// The battle window is not the whole operation map. A squad that falls back off the window by
+// its own edge, the operation map going on behind it, only leaves the battle: counted fit, it
+// stays with the operation and is placed in the next battle. Leaving by the enemy's edge, or
+// by an edge of the operation map itself, it is gone.
+TEST(CampaignPipeline, ASquadThatFellBackOffTheWindowFightsOn) {
+  OperationRig r;
+  Campaign& c = r.C();
+  c.attacker = 1;  // the Allies from the West
+  c.frontLine = 50;  // the window: tiles 20..80 of 80, the Axis edge the map's own
+  TestInfantry* fellBack = r.Squad(1, 900.0f, 300.0f, 10, 3);
+  TestInfantry* gotThrough = r.Squad(1, 1100.0f, 700.0f, 10, 0);
+  TestInfantry* axisOff = r.Squad(0, 1400.0f, 500.0f, 10, 2);
+  TestInfantry* stays = r.Squad(0, 1300.0f, 900.0f, 10, 0);
+  Battle& battle = r.StartBattle();
+  ASSERT_EQ(c.windowX, 20);
+  ASSERT_EQ(battle.UnitCount(), 4);
+  // The unit's own way off the field (the test kind stands in for nothing else).
+  const float width = battle.map->size.worldWidth;
+  fellBack->x = -1.0f;
+  fellBack->Unit::LeaveBattlefield(false);
+  gotThrough->x = width + 1.0f;
+  gotThrough->Unit::LeaveBattlefield(false);
+  axisOff->x = width + 1.0f;
+  axisOff->Unit::LeaveBattlefield(false);
+  battle.ShowResults(false, false);
+  // The results count the three squads that left fit, with the one that stayed.
+  EXPECT_EQ(battle.results.menOk[1], 7 + 10);
+  EXPECT_EQ(battle.results.menOk[0], 8 + 10);
+  c.AdvanceBetweenBattles();
+  EXPECT_TRUE(c.units.Contains(fellBack));
+  EXPECT_FALSE(c.units.Contains(gotThrough));
+  EXPECT_FALSE(c.units.Contains(axisOff));
+  EXPECT_TRUE(c.units.Contains(stays));
+  EXPECT_EQ(c.units.Count(), 2);
+  EXPECT_TRUE(fellBack->IsAlive());
+  EXPECT_EQ(fellBack->status, 0);
+  EXPECT_EQ(fellBack->GetMenPresent(), 7);
+  Battle& next = r.StartBattle();
+  EXPECT_TRUE(next.units.Contains(fellBack));
+  EXPECT_TRUE(next.map->IsOnMap(fellBack->x, fellBack->y));
+}
+
 TEST(CampaignPipeline, DepletedSquadsMergeUntilNoPairIsLeft) {
   OperationRig r;
   Campaign& c = r.C();
