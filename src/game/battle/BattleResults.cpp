@@ -202,8 +202,11 @@ void Battle::ShowResults(bool reviewOnly, bool deferOperationStep) {
     const bool rowsShown = !r.inOperation || r.operationOver || (oneHuman && s == sideToPlay);
     if (!rowsShown) continue;
     int32_t y = BattleResults::kTop;
+    // At the end of an operation the rows are the operation's: its losses in every battle,
+    // beside the killed in action it counted over them.
+    const bool operationTotals = r.operationOver && campaign != nullptr;
     for (int32_t category = 0; category < BattleResults::kCategories; ++category) {
-      const int32_t count = r.losses[s][category];
+      const int32_t count = operationTotals ? campaign->lossTally[s][category] : r.losses[s][category];
       if (count == 0) continue;
       y += BattleResults::kRowStep;
       r.rows[s].push_back(BattleResults::LossRow(category, count, r.killedInAction[s]));
