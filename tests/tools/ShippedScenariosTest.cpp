@@ -1177,6 +1177,87 @@ TEST(ShippedOperationPlay, TheComputersFlagsStandBeyondTheFrontOfEveryBattleMap)
   }
 }
 
+// A "Destroy" operation is judged on its loss tallies, so they count what the operation lost
+// for good. Played through, battle by battle:
+// - a unit that fell back off the battle window by its own edge, with its side's ground going
+//   on behind it, was counted fit by the results; it stays with the operation and fights the
+//   next battle;
+// - a gun or mortar its crew left, counted destroyed in its battle, that the crew mans again
+//   between the battles is not a loss of the operation;
+// - the last results screen's rows are the operation's tallies, killed in action beside the
+//   casualties they are part of.
+TEST(OperationTallies, CountWhatTheOperationLostForGood) {
+  PlayWorld world;
+  HeadlessBattle headless;
+  BattleReport report(headless);
+  GameFile gameFile{headless.Host(), &headless, headless.Host().InPlay()};
+  OpenOperation(headless, gameFile, "Counterattack at Mortain");
+  ASSERT_NE(headless.GetCampaign(), nullptr);
+  const Campaign& operation = *headless.GetCampaign();
+  int32_t fellBackInAll = 0;
+  int32_t mannedInAll = 0;
+  // Per side: the guns the battles' results counted destroyed, less those manned again.
+  int32_t gunsLost[2] = {};
+  for (int32_t n = 1; n <= 3; ++n) {
+    ASSERT_NE(headless.GetBattle(), nullptr) << "battle " << n;
+    Battle& battle = *headless.GetBattle();
+    PlayToTheEnd(headless, report, static_cast<uint16_t>(11 * n), *world.frame);
+    ASSERT_TRUE(battle.IsOver());
+    for (int32_t side = 0; side < 2; ++side) gunsLost[side] += battle.results.losses[side][BattleResults::kGuns];
+    if (operation.IsOver()) {
+      // The last results: every side's rows are the operation's.
+      ASSERT_TRUE(battle.results.operationOver);
+      for (int32_t side = 0; side < 2; ++side) {
+        EXPECT_EQ(operation.lossTally[side][BattleResults::kGuns], gunsLost[side]) << "side " << side;
+        const int32_t casualties = operation.lossTally[side][BattleResults::kCasualties];
+        const int32_t killed = operation.lossTally[side][Campaign::kTallies - 1];
+        EXPECT_LE(killed, casualties) << "side " << side;
+        ASSERT_FALSE(battle.results.rows[side].empty()) << "side " << side;
+        EXPECT_EQ(battle.results.rows[side][0], BattleResults::LossRow(BattleResults::kCasualties, casualties, killed));
+      }
+      break;
+    }
+    // Those that fell back, each with the gun or vehicle it crews.
+    std::vector<std::pair<const Unit*, const Unit*>> fellBack;
+    std::vector<const Unit*> guns;
+    for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+      const Unit* unit = battle.UnitAt(i);
+      if (operation.WithdrewBehindOwnLines(*unit, battle)) {
+        const Infantry* crew = unit->AsInfantryUnit();
+        fellBack.emplace_back(unit, crew != nullptr ? crew->parentUnit : nullptr);
+      }
+      if (unit->IsInfantry() && Battle::IsLostInBattle(*unit) && Battle::GunOrMortarCategory(*unit) == BattleResults::kGuns) {
+        guns.push_back(unit);
+      }
+    }
+    ASSERT_TRUE(headless.AdvanceOperation(static_cast<uint16_t>(n)));
+    Campaign& between = *headless.GetCampaign();
+    std::vector<const Unit*> kept;
+    for (const auto& [unit, weapon] : fellBack) {
+      // A crew may have gone back to its gun or vehicle.
+      if (weapon != nullptr && !between.units.Contains(unit)) {
+        EXPECT_TRUE(between.units.Contains(weapon)) << "battle " << n;
+        continue;
+      }
+      ASSERT_TRUE(between.units.Contains(unit)) << "battle " << n;
+      EXPECT_TRUE(unit->IsAlive()) << "battle " << n;
+      kept.push_back(unit);
+    }
+    for (const Unit* gun : guns) {
+      if (!between.units.Contains(gun) || !gun->IsAlive()) continue;
+      --gunsLost[gun->GetSideIndex()];
+      ++mannedInAll;
+    }
+    ASSERT_TRUE(headless.StartNextOperationBattle());
+    // Those that fell back are placed in the next battle with the other survivors.
+    for (const Unit* unit : kept) EXPECT_TRUE(headless.GetBattle()->units.Contains(unit)) << "battle " << n + 1;
+    fellBackInAll += static_cast<int32_t>(kept.size());
+  }
+  // The run shows both: units fell back off the window, and a gun was manned again.
+  EXPECT_GT(fellBackInAll, 0);
+  EXPECT_GT(mannedInAll, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(ShippedOperation, ShippedOperations, testing::ValuesIn(kOperations),
                          [](const testing::TestParamInfo<ShippedOperation>& info) { return NameOfTitle(info.param.title); });
 

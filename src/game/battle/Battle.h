@@ -423,6 +423,11 @@ class Battle : public BattleBase {
   void TallyUnitResult(const Unit& unit);
   // A lost or captured infantry unit's heavy weapon: a gun, else a mortar.
   void TallyGunOrMortar(const Unit& unit, int32_t side);
+  // The category a lost infantry unit's heavy weapon counts in (guns, else mortars), or -1.
+  static int32_t GunOrMortarCategory(const Unit& unit);
+  // The tallies count the unit lost in this battle: dead on the field (neither gone off it
+  // nor given up) with losses since the battle began.
+  static bool IsLostInBattle(const Unit& unit);
   BattleResults results;                    // the last results computed
   ResultsScreen* resultsScreen = nullptr;   // not owned; null shows nothing
   uint8_t resultsCounted = 0;               // runtime: counted into the operation already

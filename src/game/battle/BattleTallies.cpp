@@ -18,7 +18,7 @@ void Battle::TallyUnitResult(const Unit& unit) {
   const int32_t side = CheckedSide(unit.GetSideIndex(), 5031);
   int32_t* losses = results.losses[side];
   losses[BattleResults::kCasualties] += unit.GetBattleLosses();
-  if (!unit.IsAlive() && unit.status == 0 && unit.losses > unit.lossesCountedByMorale) {
+  if (IsLostInBattle(unit)) {
     if (const VehicleServices* vehicle = unit.AsVehicle()) {
       if (!vehicle->IsLeftOutOfTallies()) {
         ++losses[vehicle->IsEmplacement() ? BattleResults::kPillboxes : BattleResults::kVehicles];
@@ -38,11 +38,18 @@ void Battle::TallyUnitResult(const Unit& unit) {
   }
 }
 
+bool Battle::IsLostInBattle(const Unit& unit) {
+  return !unit.IsAlive() && unit.status == 0 && unit.losses > unit.lossesCountedByMorale;
+}
+
+int32_t Battle::GunOrMortarCategory(const Unit& unit) {
+  if (unit.HasMainWeaponOfType23(false)) return BattleResults::kGuns;
+  if (unit.HasMainWeaponOfType23(true)) return BattleResults::kMortars;
+  return -1;
+}
+
 void Battle::TallyGunOrMortar(const Unit& unit, int32_t side) {
   int32_t* losses = results.losses[CheckedSide(side, 4926)];
-  if (unit.HasMainWeaponOfType23(false)) {
-    ++losses[BattleResults::kGuns];
-  } else if (unit.HasMainWeaponOfType23(true)) {
-    ++losses[BattleResults::kMortars];
-  }
+  const int32_t category = GunOrMortarCategory(unit);
+  if (category >= 0) ++losses[category];
 }

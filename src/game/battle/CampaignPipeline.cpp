@@ -612,10 +612,27 @@ void Campaign::MarkLostWrecks() {
 bool Campaign::DiscardBetweenBattles(Unit& unit) { return unit.UpdateLinksBetweenBattles(units); }
 
 void Campaign::DiscardUnits() {
+  // The guns and mortars the last battle's results counted destroyed: a crew that mans its
+  // weapon again here (the weapon on its own side's ground) brings it back, and a weapon back
+  // in action is not a loss of the operation. Its battle's results stay as shown.
+  std::vector<std::pair<const Unit*, int32_t>> lostWeapons;
+  for (int32_t i = 0; i < units.Count(); ++i) {
+    const Unit* unit = UnitAt(i);
+    if (!unit->IsInfantry() || !Battle::IsLostInBattle(*unit)) continue;
+    const int32_t category = Battle::GunOrMortarCategory(*unit);
+    if (category >= 0) lostWeapons.emplace_back(unit, category);
+  }
   for (int32_t i = units.Count() - 1; i >= 0; --i) {
     if (i >= units.Count()) continue;
     Unit* unit = UnitAt(i);
     if (DiscardBetweenBattles(*unit)) DeleteUnit(unit);
+  }
+  // Nothing has been made since the list was taken: a unit still in the group is the one seen.
+  for (const auto& [weapon, category] : lostWeapons) {
+    const int32_t side = weapon->GetSideIndex();
+    if (!units.Contains(weapon) || weapon->alive == 0 || side < 0 || side > 1) continue;
+    int16_t& tally = lossTally[side][category];
+    if (tally > 0) --tally;
   }
   DropReferencesToDeleted();
 }
