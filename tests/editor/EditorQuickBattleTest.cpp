@@ -625,13 +625,13 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
   }
   for (const int32_t c : late) EXPECT_EQ(bought.count(c), 0u) << c;
   // Both sides' vehicles by class (an Army force against an American one): the StuG III G
-  // (weight 45) leads the Germans' armour, the Shermans, bought by platoons, and the M10 GMC the
-  // Americans'; a class of weight 1 to 3 is chosen once.
+  // (weight 45) leads the Germans' armour; the Americans' comes by platoons of Stuarts, Shermans,
+  // M10 GMCs and Priests; a class of weight 1 to 3 is chosen once.
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:6 1:1 5:1 9:1 10:1 15:2 16:6 19:3 21:9 24:2 33:1 45:1 49:1 57:1 62:1 63:6 68:1 69:4 72:1 73:9 75:3 "
-            "78:16 80:5 90:9 91:5 98:1 ");
+            "0:6 5:1 10:3 13:2 15:2 16:4 19:3 21:9 30:1 33:1 45:1 49:1 62:2 64:1 69:1 71:1 73:11 78:6 80:1 91:4 95:8 "
+            "108:3 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);
