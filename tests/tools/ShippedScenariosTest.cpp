@@ -904,6 +904,26 @@ const ShippedOperation kOperations[] = {
     {"Counterattack at Mortain", 2, {8, 0}, false},
 };
 
+// An operation file opened by the game file reader, as the game list opens it, and adopted
+// by the headless player, its first battle in play.
+void OpenOperationFile(HeadlessBattle& headless, GameFile& gameFile, const std::string& path) {
+  GFile file;
+  ASSERT_TRUE(file.IFile(PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting), path.c_str(),
+                         GFile::kModeReadGameFile));
+  GameFileSettings settings;
+  Battle* battle = nullptr;
+  Campaign* operation = nullptr;
+  ASSERT_EQ(gameFile.Read(file, settings, battle, operation), GameFile::kAccepted);
+  ASSERT_NE(battle, nullptr);
+  ASSERT_NE(operation, nullptr);
+  headless.AdoptOperation(battle, operation);
+}
+
+// A shipped operation, opened so.
+void OpenOperation(HeadlessBattle& headless, GameFile& gameFile, const std::string& title) {
+  OpenOperationFile(headless, gameFile, std::string(TARVANE_SCENARIO_DIR) + "/" + title + ".wrc");
+}
+
 class ShippedOperations : public testing::TestWithParam<ShippedOperation> {};
 
 // The operation: read by the game file reader, its three battles played one after another on
@@ -931,18 +951,7 @@ TEST_P(ShippedOperations, PlaysItsBattlesToTheEnd) {
       EXPECT_EQ(header.forces[1], shipped.forces[1]);
       EXPECT_GT(header.size, 0);
     }
-    {
-      GFile file;
-      ASSERT_TRUE(file.IFile(PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting), path.c_str(),
-                             GFile::kModeReadGameFile));
-      GameFileSettings settings;
-      Battle* battle = nullptr;
-      Campaign* operation = nullptr;
-      ASSERT_EQ(gameFile.Read(file, settings, battle, operation), GameFile::kAccepted);
-      ASSERT_NE(battle, nullptr);
-      ASSERT_NE(operation, nullptr);
-      headless.AdoptOperation(battle, operation);
-    }
+    OpenOperationFile(headless, gameFile, path);
     const Campaign& operation = *headless.GetCampaign();
     EXPECT_STREQ(operation.title.CStr(), shipped.title);
     EXPECT_EQ(operation.lastTurn, 3);
@@ -1051,20 +1060,6 @@ TEST(ShippedOperationReload, ALaterBattleOpenedAgainPlaysOn) {
   EXPECT_TRUE(reloaded == unbroken) << "the third battle's second turn differs";
 }
 
-// A shipped operation opened by the game file reader, as the game list opens it.
-void OpenOperation(HeadlessBattle& headless, GameFile& gameFile, const std::string& title) {
-  const std::string path = std::string(TARVANE_SCENARIO_DIR) + "/" + title + ".wrc";
-  GFile file;
-  ASSERT_TRUE(file.IFile(PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting), path.c_str(),
-                         GFile::kModeReadGameFile));
-  GameFileSettings settings;
-  Battle* battle = nullptr;
-  Campaign* operation = nullptr;
-  ASSERT_EQ(gameFile.Read(file, settings, battle, operation), GameFile::kAccepted);
-  ASSERT_NE(operation, nullptr);
-  headless.AdoptOperation(battle, operation);
-}
-
 int32_t AlliedAircraft(const Battle& battle) {
   int32_t count = 0;
   for (int32_t i = 0; i < battle.UnitCount(); ++i) count += battle.UnitAt(i)->IsAirplane() && battle.UnitAt(i)->GetSideIndex() == 1;
@@ -1136,15 +1131,7 @@ TEST(ShippedOperationPlay, TheComputersFlagsStandBeyondTheFrontOfEveryBattleMap)
     HeadlessBattle headless;
     BattleReport report(headless);
     GameFile gameFile{headless.Host(), &headless, headless.Host().InPlay()};
-    const std::string path = std::string(TARVANE_SCENARIO_DIR) + "/" + title + ".wrc";
-    GFile file;
-    ASSERT_TRUE(file.IFile(PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting), path.c_str(),
-                           GFile::kModeReadGameFile));
-    GameFileSettings settings;
-    Battle* battle = nullptr;
-    Campaign* operation = nullptr;
-    ASSERT_EQ(gameFile.Read(file, settings, battle, operation), GameFile::kAccepted);
-    headless.AdoptOperation(battle, operation);
+    OpenOperation(headless, gameFile, title);
     const Campaign& op = *headless.GetCampaign();
     const bool alongX = op.IsAcrossWestEast();
     const bool fromLow = op.attackerEdge == 0 || op.attackerEdge == 3;
@@ -1349,16 +1336,10 @@ TEST(ScenarioTool, AnOperationsSlotsCountBattlesAndItsNightsFollowItsNightLine) 
   ASSERT_EQ(make(buy, buy + "\nslot axis 1 reserve regimental\nbuy axis slot 1 infantry 7"), "");
   HeadlessBattle headless;
   GameFile gameFile{headless.Host(), &headless, headless.Host().InPlay()};
-  GFile file;
-  const std::string path = out + "/Across the Peel.wrc";
-  ASSERT_TRUE(file.IFile(PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting), path.c_str(),
-                         GFile::kModeReadGameFile));
-  GameFileSettings settings;
-  Battle* battle = nullptr;
-  Campaign* operation = nullptr;
-  ASSERT_EQ(gameFile.Read(file, settings, battle, operation), GameFile::kAccepted);
-  ASSERT_NE(operation, nullptr);
-  headless.AdoptOperation(battle, operation);
+  OpenOperationFile(headless, gameFile, out + "/Across the Peel.wrc");
+  const Campaign* operation = headless.GetCampaign();
+  const Battle* battle = headless.GetBattle();
+  ASSERT_TRUE(operation != nullptr && battle != nullptr);
   EXPECT_EQ(operation->nightEvery, 2);
   EXPECT_EQ(operation->openingSlot, 0);
   EXPECT_TRUE(operation->mayStartNight[1] != 0 && operation->mayStartNight[0] == 0);
