@@ -1089,6 +1089,10 @@ TEST(ShippedOperationPlay, LaterBattlesBringTheirAircraftAndTheNightIsFought) {
     playFirst(headless, report);
     EXPECT_EQ(headless.GetCampaign()->currentTurn, 2);
     EXPECT_EQ(AlliedAircraft(*headless.GetBattle()), 2) << "the second battle's fighter-bombers";
+    for (int32_t i = 0; i < headless.GetBattle()->UnitCount(); ++i) {
+      const Unit& unit = *headless.GetBattle()->UnitAt(i);
+      EXPECT_TRUE(!unit.IsAirplane() || !headless.GetBattle()->map->IsOnMap(unit.x, unit.y)) << "an aircraft on the ground in the set-up";
+    }
     // The third battle's wait with the operation.
     const Campaign& operation = *headless.GetCampaign();
     ASSERT_EQ(operation.reinforcements[1].Count(), 1);

@@ -615,6 +615,15 @@ void Campaign::PlaceArrivingGroup(ReinforcementGroup& group) {
     auto* unit = static_cast<Unit*>(group.units.GetItem(i));
     unit->setupZone = ZoneOfSide(side);
     unit->facing = facing;
+    if (unit->IsAirplane()) {
+      // An aircraft waits off the map, as every aircraft of a battle being set up does: it
+      // comes in over the battlefield in the action, and standing at the edge it would show
+      // on the ground through the set-up.
+      unit->x = -500.0f;
+      unit->y = -500.0f;
+      units.Append(unit);
+      continue;
+    }
     unit->x = px;
     unit->y = py;
     // A free spot near the point in the side's zone; the units placed before it stand in the
