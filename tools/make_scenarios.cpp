@@ -974,7 +974,11 @@ void BuildBattle(const Scenario& s, const std::string& path, const std::filesyst
   battle.autoObjective = 0;
   Buy(s, path, battle);
   battle.SetStartViews();
+  // Written as the editor saves a battle: a set-up the editor opens again, whose vehicles draw
+  // what the enemy takes them for anew at each load.
+  headless.Host().editorOpen = true;
   Write((outFolder / (s.title + ".wrb")).string(), path, &battle, nullptr, s);
+  headless.Host().editorOpen = false;
 }
 
 // An operation made as the editor makes one: a fresh operation on the generated map with its
