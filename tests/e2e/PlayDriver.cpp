@@ -105,7 +105,8 @@
 //                      the battle in play has W x H tiles, date D, the force points, tile (X, Y)
 //                      in set-up zone Z, unit N with set-up zone Z, or MIN to MAX flags, each at
 //                      x in (X1, X2], at least LARGE of them large; or the SIDE's camera stands
-//                      on the map and looks at ground of set-up zone Z 60 m ahead
+//                      on the map or within 100 m of it and looks at ground of set-up zone Z
+//                      60 m ahead
 //   expect-battle name N 0 TEXT | landmark X Y TEXT | briefing SLOT 0 FILE |
 //                 group SIDE I TURN PERCENT
 //                      unit N's leader is named TEXT, tile (X, Y) holds the landmark TEXT, the
@@ -1480,15 +1481,15 @@ bool Driver::ExpectBattle(const std::string& rest) {
     if (a < 0 || b < 0 || a >= map.size.tilesX || b >= map.size.tilesY || map.terrain.tiles.At(a, b).zone != zone)
       return Fail("tile " + rest);
   } else if (key == "view") {
-    // view SIDE ZONE: the side's camera stands on the map and looks at ground of the zone 60 m
-    // ahead of it.
+    // view SIDE ZONE: the side's camera stands on the map or at most 100 m off it (behind a unit
+    // at the edge) and looks at ground of the zone 60 m ahead of it.
     const int32_t zone = b;
     const int32_t side = a & 1;
     const float x = map.camera.x[side];
     const float y = map.camera.y[side];
     const float aheadX = x + 60.0f * std::cos(map.camera.bearing[side]);
     const float aheadY = y + 60.0f * std::sin(map.camera.bearing[side]);
-    if (!(x >= 0.0f && x <= map.size.worldWidth && y >= 0.0f && y <= map.size.worldHeight))
+    if (!(x >= -100.0f && x <= map.size.worldWidth + 100.0f && y >= -100.0f && y <= map.size.worldHeight + 100.0f))
       return Fail("side " + std::to_string(side) + "'s camera stands off the map at " + std::to_string(x) + ", " +
                   std::to_string(y));
     const auto ti = static_cast<int32_t>(aheadX / Map::kTileSize);

@@ -202,11 +202,13 @@ TEST(EditorStartViews, ZoneViewsFromInsideAndTheViewBehindTheFirstUnit) {
   EXPECT_FLOAT_EQ(map.camera.x[0], 695.0f);
   EXPECT_NEAR(map.camera.y[0], 200.0f, 1e-3f);
   EXPECT_NEAR(std::cos(map.camera.bearing[0]), -1.0f, 1e-5f);
-  // A unit at the edge would put the view 25 m behind it off the map: the zone's view instead.
-  Unit* edge = AddUnit(battle, 1, 5.0f, 200.0f);
+  // Units not placed by hand stand along the edge from its corner: the view stands 25 m behind
+  // the first, off the map, looking at them, rather than at its zone's empty middle.
+  Unit* edge = AddUnit(battle, 1, 5.0f, 5.0f);
   map.camera.viewLevel[1] = 99;
   state.SetStartViews();
-  EXPECT_FLOAT_EQ(map.camera.x[1], 25.0f);
+  EXPECT_NEAR(map.camera.x[1], 5.0f - 25.0f * std::cos(std::atan2(195.0f, 355.0f)), 0.01f);
+  EXPECT_NEAR(map.camera.y[1], 5.0f - 25.0f * std::sin(std::atan2(195.0f, 355.0f)), 0.01f);
   battle.units.Remove(edge, true);
   // A stored view within the map stays; one far off is set anew from the first unit.
   AddUnit(battle, 0, 600.0f, 100.0f);

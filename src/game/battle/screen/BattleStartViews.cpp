@@ -14,6 +14,8 @@ constexpr float kDegreesToRadians = 0.017453293f;
 constexpr float kBehind = 25.0f;
 // How far inside the map's edges a view without a unit stands.
 constexpr float kInside = 25.0f;
+// How far off the map a view behind a unit may stand.
+constexpr float kOffMap = 100.0f;
 
 bool IsZoneOfSide(uint8_t zone, int32_t side) {
   return side == 0 ? zone >= 4 && zone <= 6 : zone >= 1 && zone <= 3;
@@ -96,13 +98,15 @@ void BattleBase::SetStartViews() {
                        std::isfinite(camera.bearing[side]);
     if (valid) continue;
     camera.viewLevel[side] = 2;
-    // Behind the first unit while that spot is on the map; a unit at the edge would have the
-    // battlefield open on the map's side from outside, so its zone's view serves instead.
+    // Behind the first unit, looking towards the map's centre. Units not placed by hand stand
+    // along their edge from a corner, so the spot behind them is often just off the map: the
+    // view still opens on them, over the ground's apron. Only a unit far off the map leaves
+    // its zone's view to serve instead.
     if (const Unit* unit = StartViewUnit(side)) {
       const float heading = HeadingDegrees(width * 0.5f - unit->x, height * 0.5f - unit->y) * kDegreesToRadians;
       const float x = unit->x - kBehind * std::cos(heading);
       const float y = unit->y - kBehind * std::sin(heading);
-      if (x >= 0.0f && x <= width && y >= 0.0f && y <= height) {
+      if (x >= -kOffMap && x <= width + kOffMap && y >= -kOffMap && y <= height + kOffMap) {
         camera.bearing[side] = heading;
         camera.x[side] = x;
         camera.y[side] = y;
