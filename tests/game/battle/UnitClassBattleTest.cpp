@@ -382,6 +382,27 @@ TEST(UnitClassBattle, OnlyAnArmedUnitOrAnAmbushClassLaysAnAmbush) {
   Infantry* engineers = squadOf(sappers, 340.0f);
   EXPECT_FALSE(riflemen->CanPlaceAmbush(300.0f, 340.0f));
   EXPECT_TRUE(engineers->CanPlaceAmbush(340.0f, 340.0f));
+  // The menu offers the order to the units that can lay it, not to an observer, whose indirect
+  // fire never may.
+  auto* observer = new Infantry();
+  observer->Init(11, 6, 2, 380.0f, 300.0f, 90.0f);
+  observer->side = 1;
+  rig.B().PlaceUnitAt(observer, 380.0f, 300.0f);
+  ASSERT_TRUE(observer->IsArtillerySpotter());
+  Battle& battle = rig.B();
+  battle.setupPhase = 0;
+  EXPECT_FALSE(riflemen->CanTakeOrder(kOrderAmbush));
+  EXPECT_FALSE(observer->CanTakeOrder(kOrderAmbush));
+  ASSERT_TRUE(engineers->CanTakeOrder(kOrderAmbush));
+  // The player's order and pick lay the marker, which the engineers then hold as their target.
+  battle.SelectUnit(engineers);
+  battle.IssueOrder(kOrderAmbush, false);
+  battle.map->orders.hovered = nullptr;
+  battle.map->orders.pickX = 340.0f;
+  battle.map->orders.pickY = 340.0f;
+  battle.SetTargetFromPick();
+  ASSERT_NE(engineers->target, nullptr);
+  EXPECT_EQ(engineers->target->GetInanimateKind(), Inanimate::kAmbushMarker);
 }
 
 // An enemy infantry unit not yet made out is shown, and answers the weapon queries, as a stand-in

@@ -453,11 +453,11 @@ bool Unit::CanTakeOrder(int32_t code) {
     case kOrderRotate: return (IsInfantry() || CanMoveNow()) && (!passenger || HasMoveOrder());
     case kOrderTarget: return canFire();
     case kOrderNextTarget: return !HasMainWeaponOfType5() && canFire();
-    case kOrderAmbush: {
-      if (!HasMainWeaponOfType5() || surrendered || HasBeenCaptured() || !ammunition || passenger) return false;
-      const int32_t weapon = GetMainWeaponId();
-      return !gWeapons.IsValid(weapon) || gWeapons[weapon].CostClass(1) != 3;
-    }
+    case kOrderAmbush:
+      // The order lays an ambush marker, which only a unit that fires at points may lay: a main
+      // weapon or a class that ambushes, never the indirect fire of an observer, whose menu
+      // would offer an order that only cleared its fire mission.
+      return !surrendered && !HasBeenCaptured() && ammunition && !passenger && CanFireAtPoints();
     case kOrderCancelTarget: {
       const MapAppServices* app = UnitApp();
       return target != nullptr || areaFire != 0 || (app != nullptr && app->GetInputMode() == InputModes::kTargetPick);
