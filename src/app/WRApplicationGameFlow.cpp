@@ -330,6 +330,9 @@ void WRApplication::ShowHandOverScreen() {
   }
   if (gKernel == nullptr || gKernel->GetRootView() == nullptr) return;
   if (gSoundManager != nullptr) gSoundManager->SetDistanceOffset(500.0f);
+  // Nothing of the battle shows through: a control of the strip that redraws itself (the
+  // replay's blinking next-turn light) would draw over the hand-over screen.
+  if (inPlay_.GetBattle() != nullptr) inPlay_.GetBattle()->ShowStrip(false);
   const int32_t side = sideToPlay_ == 1 ? 1 : 0;
   SafeDelete(currentScreen_);
   currentScreen_ = MakeFullScreenView();
@@ -402,6 +405,7 @@ bool WRApplication::CheckPassword() {
     if (gSoundManager != nullptr) gSoundManager->SetDistanceOffset(0.0f);
   }
   SafeDelete(currentScreen_);
+  if (inPlay_.GetBattle() != nullptr) inPlay_.GetBattle()->ShowStrip(true);
   if (handOver3D_ != 0 && inPlay_.GetBattle() != nullptr) inPlay_.GetBattle()->SetViewActive(true);
   return true;
 }

@@ -545,6 +545,37 @@ TEST(GameFlowTest, AnEmailTurnLoadsFromTheMultiplayerScreenAndARefusedOneLeavesI
   app.CloseBattleScreen(false);
 }
 
+// While a hotseat hand-over stands over the battle nothing of the battle's strip shows through
+// (its blinking next-turn light once drew itself over the hand-over); the strip comes back with
+// the battle.
+TEST(GameFlowTest, TheHandOverHidesTheBattlesStripUntilThePasswordIsGiven) {
+  ShellRig rig(false);
+  LinkAllBitmaps(rig.folder);
+  WRApplication& app = *rig.app;
+  GFile* file = OpenTestGame("/Scenarios/Test Operation.wrc");
+  ASSERT_NE(file, nullptr);
+  app.OpenChosenGame(file);
+  ASSERT_NE(app.GetFogPopup(), nullptr);
+  app.DoCommand(WRApplication::kCommandChooseAllied);
+  ASSERT_NE(app.GetPlayersGroup(), nullptr);
+  app.GetPlayersGroup()->SelectAt(1);
+  app.DoCommand(WRApplication::kCommandPlayersChosen);
+  if (app.GetBriefingPage() != nullptr) app.DoCommand(76);
+  ASSERT_NE(app.GetPasswordEntry(), nullptr);
+  app.DoCommand(WRApplication::kCommandHandOverDone);
+  ASSERT_NE(app.GetBattle(), nullptr);
+  ASSERT_TRUE(app.GetBattle()->HasBattlefieldView());
+  GView* strip = app.GetBattle()->Screen().views.root;
+  ASSERT_NE(strip, nullptr);
+  EXPECT_TRUE(strip->IsVisible());
+  app.ShowHandOverScreen();
+  EXPECT_FALSE(strip->IsVisible());
+  app.DoCommand(WRApplication::kCommandHandOverDone);
+  EXPECT_EQ(app.GetPasswordEntry(), nullptr);
+  EXPECT_TRUE(strip->IsVisible());
+  app.CloseBattleScreen(false);
+}
+
 TEST(GameFlowTest, AnOperationsBattleIsFollowedByItsNextBattleUntilTheOperationIsOver) {
   ShellRig rig(false);
   LinkAllBitmaps(rig.folder);

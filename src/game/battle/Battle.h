@@ -558,6 +558,8 @@ class Battle : public BattleBase {
   void ShowProgress(int32_t slice);
   // The replay strip's light that calls for the next turn, on or off; without a strip nothing.
   void EnableBlinkIndicator(bool on);
+  // The control strip shown or hidden whole, as while another screen stands over the battle.
+  void ShowStrip(bool shown);
   // The replay's strip takes the place of the orders' until the next turn (not while the
   // network's state shows the other player's replay).
   void ShowReplayStrip();

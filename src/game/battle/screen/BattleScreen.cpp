@@ -231,6 +231,10 @@ void Battle::EnableBlinkIndicator(bool on) {
   }
 }
 
+void Battle::ShowStrip(bool shown) {
+  if (screenParts_ != nullptr && screenParts_->views.root != nullptr) screenParts_->views.root->SetVisible(shown ? 1 : 0);
+}
+
 void Battle::CloseStrip() {
   if (screenParts_ == nullptr) return;
   delete screenParts_->views.root;
