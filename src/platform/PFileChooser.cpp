@@ -202,7 +202,9 @@ void PFileChooser::Accept() {
     Choose(path);
     return;
   }
-  if (noExtension) {
+  // A saved name whose extension the filter does not list takes the default extension too:
+  // saved as typed, the file would show in none of the lists that look for it.
+  if (noExtension || (!settings_.defaultExtension.empty() && !Matches(name))) {
     name += "." + settings_.defaultExtension;
     path = folder_ + name;
   }

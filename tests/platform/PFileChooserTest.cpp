@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/PFileName.h"
@@ -167,11 +168,15 @@ TEST_F(PFileChooserTest, SaveAddsTheDefaultExtensionAndAsksBeforeReplacingAFile)
   ASSERT_EQ(over.GetState(), PFileChooser::State::kChosen);
   EXPECT_EQ(over.ChosenPath(), folder_.Program() + "B.wrb");
 
-  // A name with its own extension keeps it.
-  PFileChooser own(Settings(PFileChooser::Kind::kSave), 800, 600);
-  Type(own, "turn.txt");
-  Enter(own);
-  EXPECT_EQ(own.ChosenPath(), folder_.Program() + "turn.txt");
+  // A name with an extension of the filter keeps it; one with another extension (or a dot in
+  // the name) takes the default too, or the lists that look for the kind would never show it.
+  for (const auto& [typed, saved] : std::vector<std::pair<std::string, std::string>>{
+           {"Caen.WRC", "Caen.WRC"}, {"turn.txt", "turn.txt.wrb"}, {"Attack 1.5", "Attack 1.5.wrb"}}) {
+    PFileChooser own(Settings(PFileChooser::Kind::kSave), 800, 600);
+    Type(own, typed);
+    Enter(own);
+    EXPECT_EQ(own.ChosenPath(), folder_.Program() + saved) << typed;
+  }
 }
 
 TEST_F(PFileChooserTest, RefusesNamesThatAreNoPlainFileName) {
