@@ -545,6 +545,22 @@ TEST(GameFlowTest, AnEmailTurnLoadsFromTheMultiplayerScreenAndARefusedOneLeavesI
   app.CloseBattleScreen(false);
 }
 
+// The test operation opened from the game list and played as the Allies by the players of the
+// given row of the players screen (0 one player, 1 hotseat).
+namespace {
+void PlayTestOperationAsAllies(WRApplication& app, int32_t playersRow) {
+  GFile* file = OpenTestGame("/Scenarios/Test Operation.wrc");
+  ASSERT_NE(file, nullptr);
+  app.OpenChosenGame(file);
+  ASSERT_NE(app.GetBattle(), nullptr);
+  ASSERT_NE(app.GetFogPopup(), nullptr);
+  app.DoCommand(WRApplication::kCommandChooseAllied);
+  ASSERT_NE(app.GetPlayersGroup(), nullptr);
+  app.GetPlayersGroup()->SelectAt(playersRow);
+  app.DoCommand(WRApplication::kCommandPlayersChosen);
+}
+}  // namespace
+
 // While a hotseat hand-over stands over the battle nothing of the battle's strip shows through
 // (its blinking next-turn light once drew itself over the hand-over); the strip comes back with
 // the battle.
@@ -552,14 +568,7 @@ TEST(GameFlowTest, TheHandOverHidesTheBattlesStripUntilThePasswordIsGiven) {
   ShellRig rig(false);
   LinkAllBitmaps(rig.folder);
   WRApplication& app = *rig.app;
-  GFile* file = OpenTestGame("/Scenarios/Test Operation.wrc");
-  ASSERT_NE(file, nullptr);
-  app.OpenChosenGame(file);
-  ASSERT_NE(app.GetFogPopup(), nullptr);
-  app.DoCommand(WRApplication::kCommandChooseAllied);
-  ASSERT_NE(app.GetPlayersGroup(), nullptr);
-  app.GetPlayersGroup()->SelectAt(1);
-  app.DoCommand(WRApplication::kCommandPlayersChosen);
+  ASSERT_NO_FATAL_FAILURE(PlayTestOperationAsAllies(app, 1));
   if (app.GetBriefingPage() != nullptr) app.DoCommand(76);
   ASSERT_NE(app.GetPasswordEntry(), nullptr);
   app.DoCommand(WRApplication::kCommandHandOverDone);
@@ -580,19 +589,11 @@ TEST(GameFlowTest, AnOperationsBattleIsFollowedByItsNextBattleUntilTheOperationI
   ShellRig rig(false);
   LinkAllBitmaps(rig.folder);
   WRApplication& app = *rig.app;
-  GFile* file = OpenTestGame("/Scenarios/Test Operation.wrc");
-  ASSERT_NE(file, nullptr);
-  app.OpenChosenGame(file);
+  // Allied, one player: straight to the first battle's screen.
+  ASSERT_NO_FATAL_FAILURE(PlayTestOperationAsAllies(app, 0));
   ASSERT_NE(app.GetCampaign(), nullptr);
-  ASSERT_NE(app.GetBattle(), nullptr);
   Campaign& operation = *app.GetCampaign();
   EXPECT_EQ(operation.currentTurn, 1);
-  // Allied, one player: straight to the first battle's screen.
-  ASSERT_NE(app.GetFogPopup(), nullptr);
-  app.DoCommand(WRApplication::kCommandChooseAllied);
-  ASSERT_NE(app.GetPlayersGroup(), nullptr);
-  app.GetPlayersGroup()->SelectAt(0);
-  app.DoCommand(WRApplication::kCommandPlayersChosen);
   ASSERT_NE(app.GetBattle(), nullptr);
   EXPECT_TRUE(app.GetBattle()->HasBattlefieldView());
 
