@@ -741,7 +741,7 @@ TEST(ShippedScenarioPlay, TwoMachinesOverTcpPlayOneBattleWithSplitSquadsAndBaile
     HeadlessBattle headless;
     BattleReport report(headless);
     ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Snow at Foy.wrb"));
-    report.Begin(4245);
+    report.Begin(4246);
     // Without fog of war the guns see their targets from the start: crews bail out within the
     // turns played.
     headless.Host().options[10] = 0;

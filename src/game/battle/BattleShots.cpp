@@ -101,6 +101,14 @@ float SmallArmsDamage(const BattleShot& shot, Unit& target) {
   return f * 0.2f;
 }
 
+// A small-arms burst on a vehicle: the firepower filed at the firing (already scaled by what the
+// vehicle is: open hatches make its crew easier to hit), as far as the line of fire reaches it.
+// The vehicle takes it whole as a strike of the small-arms kind: a soft-skinned vehicle may be
+// shot up, an armoured one's exposed crew hit; the close-range bonus sharpens the shock.
+float SmallArmsStrength(const BattleShot& shot, Unit& target) {
+  return shot.round.firepower * target.VisibilityFromPoint(shot.startX, shot.startY, shot.startZ, true);
+}
+
 }  // namespace
 
 BattleShot* Battle::NewShot(int32_t a, int32_t b, int32_t delay, uint8_t sideByte, bool visibilityEvent) {
@@ -156,6 +164,9 @@ void Battle::StepShot(BattleShot& shot) {
     if (target != nullptr && target->IsAlive()) {
       if (target->AsInfantry() != nullptr) {
         StrikeUnit(target, shot, SmallArmsDamage(shot, *target), shot.round.closeRangeBonus, 2);
+      } else if (target->AsVehicleUnit() != nullptr) {
+        const VehicleStrike strike = StrikeOf(shot);
+        StrikeUnit(target, shot, SmallArmsStrength(shot, *target), shot.round.closeRangeBonus, 0, &strike);
       } else {
         StrikeUnit(target, shot, 0.0f, 0, 2);
       }

@@ -1,8 +1,8 @@
 // Fire as the battle plays it: a half-track's .50, a flame tank's bow projector and a
 // flamethrower team fire at infantry (the first two from their own loads), a blast strikes each
 // unit once and a vehicle at the strength where it stands, a squad's burst takes its bearing
-// and posture, a pinned crew seeks no target of its own, and a driving vehicle looks past the
-// vehicles that drive too.
+// and posture, a squad's bursts strike an open half-track's crew and shoot up a lorry, a pinned
+// crew seeks no target of its own, and a driving vehicle looks past the vehicles that drive too.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -268,6 +268,45 @@ TEST(FireAsPlayed, ASquadsBurstTakesItsBearingAndItsCrewSeeksNoTargetPinned) {
     SeedRandom(9);
     AITargeting::ChooseTarget(*crew, false);
     EXPECT_EQ(crew->target, suppression == 0.0f ? attacker : nullptr);
+  }
+}
+
+// A squad's rifles and machine gun at 200 m: an open half-track's exposed crew is hit or ducks
+// and shuts its hatches, which silences its .50; a lorry is shot up.
+TEST(FireAsPlayed, ASquadsBurstsStrikeAnOpenHalfTracksCrewAndShootUpALorry) {
+  FireRig rig;
+  const int32_t halfTrack = FiftyCalibreHalfTrack();
+  ASSERT_GE(halfTrack, 0);
+  int32_t lorry = -1;
+  for (int32_t i = 0; i < gVehicleClasses.Count() && lorry < 0; ++i) {
+    const VehicleData c = gVehicleClasses[i];
+    if (c.KindCode() == VehicleData::kKindBoat || c.PassengerPlaces() < 1 || c.TransportClass() < 6) continue;
+    Vehicle probe;
+    probe.SetClass(i, 0, 3, 0.0f, 0.0f, 0.0f);
+    if (!probe.IsArmored(false) && !probe.CanFireAnyMG(false)) lorry = i;
+  }
+  ASSERT_GE(lorry, 0);
+
+  for (const int32_t vehicleClass : {halfTrack, lorry}) {
+    SCOPED_TRACE(vehicleClass);
+    rig.headless.New();
+    SeedRandom(4);
+    Vehicle* vehicle = rig.AddVehicle(vehicleClass, 0, 1, 300.0f, 250.0f, 90.0f);
+    Infantry* squad = rig.AddSquad(0, 300.0f, 450.0f, 270.0f);
+    ASSERT_EQ(vehicle->buttoned, 0);
+    rig.headless.Go(1);
+    rig.headless.Go(7);
+    ASSERT_GT(rig.FirePacketsAt(squad, vehicle), 0);
+    if (vehicleClass == lorry) {
+      EXPECT_NE(vehicle->knockedOut, 0);
+      continue;
+    }
+    // The crew ducks and shuts its hatches, and its .50 on the ring mount is silent the next turn.
+    ASSERT_NE(vehicle->buttoned, 0);
+    rig.headless.NextTurn();
+    ASSERT_NE(vehicle->buttoned, 0);
+    rig.headless.Go(8);
+    EXPECT_EQ(rig.FirePackets(vehicle, -1), 0);
   }
 }
 
