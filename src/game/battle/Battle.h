@@ -298,7 +298,7 @@ class Battle : public BattleBase {
   void SeekReplay(int32_t slice);
   // 11 restart, 12 back, 13 pause, 14 play, 15 forward. False for another command (logged).
   bool ReplayControl(int32_t command);
-  int32_t GetReplaySlice() const { return replay.current; }
+  int32_t GetReplaySlice() const override { return replay.current; }
   // The map's events, stamped with the current slice plus their delay.
   void RecordPacket(const MapPacket& packet) override;
   // A unit's state and a unit's sound, already stamped with their slice.

@@ -120,6 +120,8 @@ class Campaign : public BattleBase {
   // The operation's arrival step: the groups' own arrival, then each side's first reserve
   // (arrival -1, -2, -3) by the strength ratio of the sides or by chance.
   void BringReinforcements() override;
+  // The operation replays nothing of its own: its battles do.
+  int32_t GetReplaySlice() const override { return 0; }
   // Whether a side's reserve of depth k (0..2) is released: by the strength ratio first,
   // else by chance when the reserve is at least 0.75 of its side's strength.
   bool ReleaseReserve(int32_t side, int32_t k, float attackerStrength, float defenderStrength,

@@ -38,6 +38,8 @@ class MapBattleServices {
   virtual bool IsNoRecord() const = 0;
   // The current time slice, -1 before the first.
   virtual int32_t GetCurrentSlice() const = 0;
+  // The slice the replay shows (40 to the second), which unit drawing reads.
+  virtual int32_t GetReplaySlice() const = 0;
   virtual int32_t GetUnitCount() const = 0;
   virtual MapUnitView* GetUnit(int32_t index) const = 0;
   // Appends to the list, in unit-list order, every vehicle whose sight-blocking flag is set

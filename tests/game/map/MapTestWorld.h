@@ -136,6 +136,7 @@ class FakeBattle : public MapBattleServices {
   bool IsNoRecord() const override { return noRecord; }
   bool IsSetupPhase() const override { return setupPhase; }
   int32_t GetCurrentSlice() const override { return slice; }
+  int32_t GetReplaySlice() const override { return slice; }
   // The fake units first, then the other units joined to the battle.
   int32_t GetUnitCount() const override { return static_cast<int32_t>(units.size() + joined.size()); }
   MapUnitView* GetUnit(int32_t index) const override {

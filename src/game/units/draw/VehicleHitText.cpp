@@ -102,7 +102,7 @@ void Vehicle::HitReportText() {
   UnitDrawHost* host = GetUnitDrawHost();
   MapBattleServices* battle = UnitBattle();
   if (host == nullptr || battle == nullptr || hitReportValue < 0 || GetIdentificationLevel(false) <= 1) return;
-  const int32_t slice = battle->GetCurrentSlice();
+  const int32_t slice = battle->GetReplaySlice();
   if (slice < hitReportValue || slice > hitReportValue + kShownSlices) return;
   const MapAppServices* app = UnitApp();
   const bool detail = IsCurrentSide() || (app != nullptr && app->GetOption(kFogOption) <= 1);

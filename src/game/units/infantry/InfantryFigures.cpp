@@ -22,7 +22,7 @@ bool Infantry::HidesDeadFigure() const {
   if (parentUnit->alive != 0) return true;
   if (nextActionSlice == kNoActionSlice) return false;
   const MapBattleServices* battle = UnitBattle();
-  const int32_t replaySlice = battle != nullptr ? battle->GetCurrentSlice() : 0;
+  const int32_t replaySlice = battle != nullptr ? battle->GetReplaySlice() : 0;
   return replaySlice <= nextActionSlice - 100000;
 }
 

@@ -150,9 +150,11 @@ TEST(VehicleHitReport, ShownForFourSecondsAndNeverChangesTheVehicle) {
   v.hitFacing = 2;
   v.HitReportText();
   EXPECT_EQ(host.Take(), "none");  // no hit slice yet
+  // The report follows the replay, which runs behind the computed action's last slice.
   v.hitReportValue = 100;
+  rig.world.Battle().currentSlice = 2454;
   for (const int32_t slice : {99, 100, 260, 261}) {
-    rig.world.Battle().currentSlice = slice;
+    rig.world.Battle().replay.current = slice;
     v.HitReportText();
     EXPECT_EQ(host.Take(), slice >= 100 && slice <= 260 ? "Rear door hit/3|No serious damage/3" : "none") << slice;
   }
@@ -162,7 +164,7 @@ TEST(VehicleHitReport, ShownForFourSecondsAndNeverChangesTheVehicle) {
   // Seen at level 1 there is no report.
   rig.world.app.currentSide = 1 - v.GetSideIndex();
   v.identificationLevel = 1;
-  rig.world.Battle().currentSlice = 150;
+  rig.world.Battle().replay.current = 150;
   v.HitReportText();
   EXPECT_EQ(host.Take(), "none");
 }

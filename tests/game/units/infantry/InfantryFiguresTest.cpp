@@ -62,10 +62,13 @@ TEST(InfantryFigures, DeadFiguresRemainsAndKinds) {
   vehicle->alive = 0;
   crew->nextActionSlice = Unit::kNoActionSlice;
   EXPECT_FALSE(crew->HidesDeadFigure());
+  // A crew that bailed out and fell at slice 500 shows from there in the replay, which runs
+  // behind the computed action's last slice.
   crew->nextActionSlice = 100500;
-  f.Battle().currentSlice = 400;
+  f.Battle().currentSlice = 2454;
+  f.Battle().replay.current = 400;
   EXPECT_TRUE(crew->HidesDeadFigure());
-  f.Battle().currentSlice = 600;
+  f.Battle().replay.current = 600;
   EXPECT_FALSE(crew->HidesDeadFigure());
   // A dead squad of its own shows its fallen figure.
   auto lone = f.rig.Make(InfantryRig::kSquad, 6);
