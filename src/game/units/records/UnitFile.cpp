@@ -325,7 +325,8 @@ void Unit::Read(GFile& file) {
   if (file.HasError()) return;
   nextActionSlice = static_cast<int32_t>(file.ReadU32());
 
-  // Counts of kinds the main weapon has no ammunition of are cleared, whatever the file held.
+  // Counts of kinds the main weapon has no ammunition of are cleared, whatever the file held:
+  // a count of another kind would have it chosen, for a launcher one with no penetration.
   const uint8_t keptByte = firingBytes[kMachineGunMode];
   firingBytes[kMachineGunMode] = 0;
   const int32_t weapon = GetMainWeaponId();
@@ -333,7 +334,7 @@ void Unit::Read(GFile& file) {
   if (weapon != WeaponData::kNone && gWeapons.IsValid(weapon)) {
     const WeaponData record = gWeapons[weapon];
     const int32_t type = record.Type();
-    if (type >= 2 && type <= 4) {
+    if (type >= 1 && type <= 4) {
       for (int32_t i = 0; i < kAmmoKinds; ++i) {
         if (!(record.Mass(i) > 0.0f)) ammo[static_cast<size_t>(i)] = 0;
       }

@@ -310,6 +310,18 @@ TEST(UnitStoredForm, ExtensionIsSkippedAndMainWeaponClearsUnusedKinds) {
   EXPECT_EQ(back.ammo[3], 0);
   EXPECT_EQ(back.ammo[0], 9);
   EXPECT_EQ(back.ammo[4], 9);
+
+  // An infantry launcher (type 1) keeps its hollow charges only: a stored count of another
+  // kind once had it chosen, and the launcher's penetration for it ended the program.
+  weapon.assign(WeaponData::kSize, 0);
+  weapon[0] = 1;
+  std::memcpy(&weapon[8 + 4 * 3], one, 4);
+  gWeapons = DataTable<WeaponData>(weapon.data(), static_cast<uint32_t>(weapon.size()));
+  TestInfantry launcher;
+  launcher.answersWeapon = true;
+  launcher.weaponId = 0;
+  ASSERT_TRUE(rig.Read(rig.Write(unit), launcher));
+  EXPECT_EQ(launcher.ammo, (decltype(launcher.ammo){0, 0, 0, 9, 0}));
 }
 
 TEST(UnitStoredForm, BadRecordsAreRefused) {
