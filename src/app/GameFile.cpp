@@ -187,6 +187,8 @@ void GameFile::Write(GFile& file, GameFileSettings& settings, Battle* battle, co
   file.WriteByte(editor ? 0 : settings.passwordSet[0]);
   file.WriteByte(packets ? 1 : 0);
   if (packets) battle->WritePackets(file);
+  // The computer player's objectives close a game it plans for; a file without them ends here.
+  if (battle != nullptr && battle->HasAIObjectivesKept()) battle->WriteAIObjectives(file);
 }
 
 bool GameFile::WriteFile(const std::string& path, int32_t mode, GameFileSettings settings, Battle* battle,
@@ -325,6 +327,7 @@ int32_t GameFile::ReadBody(GFile& file, GameFileSettings& settings, Campaign*& o
   if (file.HasError()) return kAlertRefused;
   if (packets != 0 && (reading_ == nullptr || !reading_->ReadPackets(file))) return kAlertRefused;
   if (file.HasError()) return kAlertRefused;
+  if (file.BytesLeft() > 0 && (reading_ == nullptr || !reading_->ReadAIObjectives(file))) return kAlertRefused;
 
   // A battle under way holds both sides' passwords, but only a password whose digest reached
   // the file can be asked for: a side without one (the other machine's side in a TCP/IP

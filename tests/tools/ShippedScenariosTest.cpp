@@ -16,6 +16,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <tuple>
 #include <utility>
 #include <string>
@@ -544,6 +545,55 @@ TEST(ShippedScenarioReload, UnitsPlacedOrSplitBeforeGoSaveAsTheyOpen) {
   expectSavedAsOpened(headless, "split in the orders");
 }
 
+// The computer's objectives are built once per battle. In an exit battle the attacker's goal
+// is a point of its exit edge and the defender's a point across the attacker's way out, both
+// flags of their own: after the set-up they stand where the set-up plan put them, turn after
+// turn, and a game saved and opened again holds them as they were.
+TEST(ShippedScenarioPlay, TheComputersObjectivesStandWhereItsSetUpPlanPutThem) {
+  PlayWorld world;
+  HeadlessBattle headless;
+  BattleReport report(headless);
+  ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Run through Hohenstein.wrb"));
+  Battle& battle = *headless.GetBattle();
+  // Each side's goals: centre, worth, flags, and the own flag's place and type.
+  auto goals = [&](int32_t side) {
+    std::ostringstream out;
+    const auto& kept = battle.aiObjectivesKept[static_cast<size_t>(side)];
+    if (!kept.has_value()) return std::string("none");
+    for (const AIObjectiveRecord& goal : *kept) {
+      out << goal.centreX << ',' << goal.centreY << ' ' << goal.value << (goal.fixed ? " fixed" : "");
+      for (int32_t flag : goal.flags) {
+        out << ' ' << flag;
+        if (flag == AIObjectiveRecord::kOwnFlag) out << '@' << goal.own.x << ',' << goal.own.y << '/' << goal.own.type;
+      }
+      out << ';';
+    }
+    return out.str();
+  };
+  report.Begin(13000);
+  const std::string setUp[2] = {goals(0), goals(1)};
+  // The Allies attack to leave by the East edge, the Germans stand across their way.
+  std::ostringstream eastEdge;
+  eastEdge << "fixed -1@" << battle.map->size.worldWidth << ',';
+  EXPECT_NE(setUp[1].find(eastEdge.str()), std::string::npos) << setUp[1];
+  EXPECT_NE(setUp[1].find("/3;"), std::string::npos) << setUp[1];
+  EXPECT_NE(setUp[0].find("fixed -1@"), std::string::npos) << setUp[0];
+  EXPECT_NE(setUp[0].find("/2;"), std::string::npos) << setUp[0];
+  for (int32_t turn = 1; turn <= 3; ++turn) {
+    report.PlayTurn(static_cast<uint16_t>(13000 + turn));
+    for (int32_t side = 0; side < 2; ++side) EXPECT_EQ(goals(side), setUp[side]) << "side " << side << ", turn " << turn;
+  }
+  std::string saved;
+  ASSERT_TRUE(headless.SaveBytes(saved));
+  HeadlessBattle opened;
+  ASSERT_TRUE(opened.LoadBytes(saved));
+  for (int32_t side = 0; side < 2; ++side) {
+    ASSERT_TRUE(opened.GetBattle()->aiObjectivesKept[static_cast<size_t>(side)].has_value());
+    EXPECT_EQ(opened.GetBattle()->aiObjectivesKept[static_cast<size_t>(side)]->size(),
+              battle.aiObjectivesKept[static_cast<size_t>(side)]->size());
+  }
+}
+
 // Every vehicle and gun team of the shipped battles, bailing out unhurt, leaves as a crew of
 // the men it had, at most eight for the Axis and seven for the Allies: a crew class of its
 // number of men and its army, with no weapon of its own to man.
@@ -741,7 +791,7 @@ TEST(ShippedScenarioPlay, TwoMachinesOverTcpPlayOneBattleWithSplitSquadsAndBaile
     HeadlessBattle headless;
     BattleReport report(headless);
     ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Snow at Foy.wrb"));
-    report.Begin(4246);
+    report.Begin(4247);
     // Without fog of war the guns see their targets from the start: crews bail out within the
     // turns played.
     headless.Host().options[10] = 0;

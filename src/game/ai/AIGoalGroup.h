@@ -25,6 +25,7 @@ class AIGoalGroup : public GObjectGroup {
   void InitFromFlag(VictoryFlag* flag);
   // A flag no list owns (the exit objective's) is deleted with the goal.
   void TakeOwnFlag(VictoryFlag* flag);
+  VictoryFlag* OwnFlag() const { return ownFlag_.get(); }
 
   VictoryFlag* FlagAt(int32_t index) const;
   // Straight-line distance from the centre to the point, metres.

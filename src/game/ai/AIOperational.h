@@ -54,11 +54,15 @@ class AIOperational : public ComputerPlayer {
   // battle's flags (each taken for its points or by a one-in-four draw, near ones merged) and
   // the exits; in an operation's battle one goal per flag, with flags along the front added in
   // the set-up phase. Flags are added to the battle only while neither side has a list. Each
-  // goal is worth its share of the side's flag points times its edge factor.
+  // goal is worth its share of the side's flag points times its edge factor. The list is built
+  // once per battle: when the battle keeps the side's records the list is made from them.
   static void SetUpObjectives(const AIPlanContext& context);
+  // Keeps the side's list in the battle as records, for the next plan and the saved game.
+  static void KeepObjectives(const AIPlanContext& context);
   // Frees every group of the side whose mode names no goal of the side's list, or no mode at
-  // all (4 when the side defends, else 0): a list built again after a load may be shorter or
-  // ordered otherwise. One log line when any was freed; returns how many.
+  // all (4 when the side defends, else 0): a game saved without its objectives builds a list
+  // again, which may be shorter or ordered otherwise. One log line when any was freed; returns
+  // how many.
   static int32_t FreeGroupsWithoutGoal(const AIPlanContext& context);
 
   // ---- Forming the groups on the first turn (AIOperationalSetupGroups.cpp) ----

@@ -114,8 +114,6 @@ void BuildStandAlone(const AIPlanContext& context, GObjectGroup& goals, bool may
   if (mayAddFlags && battle.flags.Count() == 0 && !anyExit) {
     battle.flags.Append(MakeFlag(map.size.worldWidth * 0.5f, map.size.worldHeight * 0.5f, kObjectiveFlag));
   }
-  // The objectives are built again each turn: the attacker's choice among the flags is made
-  // once for the battle.
   if (battle.autoObjective == 0 && !context.defender) battle.DrawAttackersObjective();
 
   bool exitGoal = false;
@@ -198,19 +196,94 @@ void AddFrontFlags(const AIPlanContext& context) {
   }
 }
 
+// The objectives as the side's last plan left them: the records name battle flags by index
+// (checked when they were read) and hold the exit objective's own flag. Nothing is drawn.
+void RestoreGoals(Battle& battle, const std::vector<AIObjectiveRecord>& records, GObjectGroup& goals) {
+  for (const AIObjectiveRecord& record : records) {
+    AIGoalGroup* goal = nullptr;
+    for (int32_t index : record.flags) {
+      VictoryFlag* flag = nullptr;
+      if (index == AIObjectiveRecord::kOwnFlag) {
+        const AIObjectiveRecord::OwnFlag& own = record.own;
+        flag = new VictoryFlag(own.x, own.y, own.type);
+        flag->contested = own.contested;
+        flag->holder = own.holder;
+        flag->dynamic = own.dynamic;
+        flag->chosen = own.chosen;
+      } else {
+        flag = battle.FlagAt(index);
+      }
+      if (goal == nullptr) {
+        goal = MakeGoal(goals, flag);
+      } else {
+        goal->Append(flag);
+      }
+      if (index == AIObjectiveRecord::kOwnFlag) goal->TakeOwnFlag(flag);
+    }
+    goal->centreX = record.centreX;
+    goal->centreY = record.centreY;
+    goal->secured = record.secured;
+    goal->targeted = record.targeted;
+    goal->fixed = record.fixed;
+    goal->value = record.value;
+    goal->adjustedValue = record.adjustedValue;
+    goal->nearOwnZone = record.nearOwnZone;
+    goal->zonePresent = record.zonePresent;
+  }
+}
+
 }  // namespace
+
+void AIOperational::KeepObjectives(const AIPlanContext& context) {
+  Battle& battle = *context.battle;
+  const GObjectGroup* goals = battle.aiObjectives[static_cast<size_t>(context.side & 1)];
+  if (goals == nullptr) return;
+  std::vector<AIObjectiveRecord> records(static_cast<size_t>(goals->Count()));
+  for (int32_t g = 0; g < goals->Count(); ++g) {
+    const auto* goal = static_cast<const AIGoalGroup*>(goals->GetItem(g));
+    AIObjectiveRecord& record = records[static_cast<size_t>(g)];
+    for (int32_t i = 0; i < goal->Count(); ++i) {
+      const VictoryFlag* flag = goal->FlagAt(i);
+      const int32_t index = battle.flags.IndexOf(flag);
+      if (index >= 0) {
+        record.flags.push_back(index);
+        continue;
+      }
+      // A flag outside the battle's list is the goal's own, or the list was broken.
+      if (flag != goal->OwnFlag()) FatalError(__LINE__, "AIOperational");
+      record.flags.push_back(AIObjectiveRecord::kOwnFlag);
+      record.own = {flag->x, flag->y, flag->type, flag->contested, flag->holder, flag->dynamic, flag->chosen};
+    }
+    record.centreX = goal->centreX;
+    record.centreY = goal->centreY;
+    record.secured = goal->secured;
+    record.targeted = goal->targeted;
+    record.fixed = goal->fixed;
+    record.value = goal->value;
+    record.adjustedValue = goal->adjustedValue;
+    record.nearOwnZone = goal->nearOwnZone;
+    record.zonePresent = goal->zonePresent;
+  }
+  battle.aiObjectivesKept[static_cast<size_t>(context.side & 1)] = std::move(records);
+}
 
 void AIOperational::SetUpObjectives(const AIPlanContext& context) {
   Battle& battle = *context.battle;
-  GObjectGroup*& list = battle.aiObjectives[static_cast<size_t>(context.side & 1)];
+  const auto side = static_cast<size_t>(context.side & 1);
+  GObjectGroup*& list = battle.aiObjectives[side];
   if (list != nullptr || battle.map == nullptr) return;
-  // Flags are added to the battle only by the first side's build: the other side's list
-  // must stand for the same flags.
-  const bool mayAddFlags = battle.aiObjectives[0] == nullptr && battle.aiObjectives[1] == nullptr;
   list = new GObjectGroup();
   list->IObjectGroup();
   list->SetOwnsMembers(true);
   GObjectGroup& goals = *list;
+  // The objectives are built once per battle: later plans take them as the last plan left them.
+  if (battle.aiObjectivesKept[side].has_value()) {
+    RestoreGoals(battle, *battle.aiObjectivesKept[side], goals);
+    return;
+  }
+  // Flags are added to the battle only by the first side's build: the other side's list
+  // must stand for the same flags.
+  const bool mayAddFlags = battle.aiObjectives[1 - side] == nullptr && !battle.aiObjectivesKept[1 - side].has_value();
   if (context.operation == nullptr) {
     BuildStandAlone(context, goals, mayAddFlags);
   } else {

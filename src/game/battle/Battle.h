@@ -1,9 +1,11 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "framework/core/GObjectGroup.h"
+#include "game/battle/AIObjectiveRecord.h"
 #include "game/battle/BattleBase.h"
 #include "game/battle/BattleResults.h"
 #include "game/battle/BattleScoreMeasures.h"
@@ -482,11 +484,20 @@ class Battle : public BattleBase {
   std::array<GObjectGroup*, 2> aiGroups{};
   // ---- Computer-player objectives ----
   // Per side index, the computer player's objectives (AIGoalGroups of the ai layer): owned,
-  // never stored, null until the side's next plan builds them again. DeleteAIGroups deletes
-  // them too, and so does the canonical pass at every GO: a game loaded from its file must
-  // plan from the same objectives as the game that went on, so every plan builds them afresh.
+  // null until the side's next plan makes them. They are built once per battle; what a plan
+  // leaves of them is kept as records (aiObjectivesKept), which a saved game stores. The
+  // canonical pass at every GO drops the lists and the next plan makes them again from the
+  // records, so a game loaded from its file plans from the same objectives as the game that
+  // went on. DeleteAIGroups deletes lists and records.
   std::array<GObjectGroup*, 2> aiObjectives{};
+  std::array<std::optional<std::vector<AIObjectiveRecord>>, 2> aiObjectivesKept{};
   void ForgetAIObjectives();
+  bool HasAIObjectivesKept() const { return aiObjectivesKept[0].has_value() || aiObjectivesKept[1].has_value(); }
+  // Per side a present byte, then the count and each record.
+  void WriteAIObjectives(GFile& file) const;
+  // Refuses (error flag, nothing taken) records naming flags this battle does not have: the
+  // battle's flags are read first.
+  bool ReadAIObjectives(GFile& file);
   // ---- End of computer-player objectives ----
   int32_t AIGroupCount(int32_t side) const;
   AIGroup* AIGroupAt(int32_t side, int32_t index) const;

@@ -48,10 +48,47 @@ void Battle::DeleteAIGroups() {
   for (auto& list : aiGroups) DeleteList(list);
   for (auto& list : aiGroupsRead_) DeleteList(list);
   for (auto& list : aiObjectives) DeleteList(list);
+  for (auto& kept : aiObjectivesKept) kept.reset();
 }
 
 void Battle::ForgetAIObjectives() {
   for (auto& list : aiObjectives) DeleteList(list);
+}
+
+void Battle::WriteAIObjectives(GFile& file) const {
+  for (const auto& kept : aiObjectivesKept) {
+    file.WriteByte(kept.has_value() ? 1 : 0);
+    if (!kept.has_value()) continue;
+    file.WriteU32(static_cast<uint32_t>(kept->size()));
+    for (const AIObjectiveRecord& record : *kept) record.Write(file);
+  }
+}
+
+bool Battle::ReadAIObjectives(GFile& file) {
+  std::array<std::optional<std::vector<AIObjectiveRecord>>, 2> read;
+  for (auto& kept : read) {
+    const auto present = static_cast<uint8_t>(file.ReadByte());
+    if (file.HasError()) return Refuse(file, "Computer objectives cut short", 0);
+    if (present > 1) return Refuse(file, "Computer objectives present byte not 0 or 1:", present);
+    if (present == 0) continue;
+    const uint32_t count = file.ReadU32();
+    if (file.HasError()) return Refuse(file, "Computer objectives cut short", 0);
+    if (count > file.BytesLeft() / AIObjectiveRecord::kLeastBytes) {
+      return Refuse(file, "Computer objective count too large:", count > 0x7FFFFFFFu ? -1 : static_cast<int32_t>(count));
+    }
+    kept.emplace();
+    kept->resize(count);
+    for (AIObjectiveRecord& record : *kept) {
+      if (!record.Read(file, flags.Count())) return false;
+    }
+  }
+  // As its groups, a battle in its set-up phase has not been planned for yet.
+  if (setupPhase != 0 && (read[0].has_value() || read[1].has_value())) {
+    GErrorLog::LogError("Computer objectives of a battle in its set-up phase dropped");
+    return true;
+  }
+  aiObjectivesKept = std::move(read);
+  return true;
 }
 
 void Battle::AddUnitToAIGroups(GGroup& list) {

@@ -38,8 +38,9 @@ bool BattleCanonicalPass::Run(Battle& battle) {
   ForEachUnit(battle, [&](Unit& unit) { ok = Refresh(unit) && ok; });
   // References are ids while the units are read; every unit exists again before they resolve.
   ForEachUnit(battle, [&](Unit& unit) { ok = unit.RemapReferences(&battle) && ok; });
-  // The computer player's objectives are not stored: the next plan builds them again. Nor are
-  // its groups' centres, which a group left empty keeps: they start as a read group's.
+  // The computer player's objectives are stored as the records its last plan kept: the next
+  // plan makes them from those. Its groups' centres are not stored, which a group left empty
+  // keeps: they start as a read group's.
   battle.ForgetAIObjectives();
   for (int32_t side = 0; side < 2; ++side) {
     for (int32_t g = 0; g < battle.AIGroupCount(side); ++g) {

@@ -36,7 +36,8 @@ class HeadlessOrderHost final : public BattleOrderHost {
 // The computer player's groups that may follow a stored battle, resolved against its units.
 bool ReadComputerGroups(Battle& battle, GFile& file) {
   if (file.BytesLeft() == 0) return true;
-  return battle.ReadAIGroups(file) && battle.ResolveAIGroups(file);
+  if (!battle.ReadAIGroups(file) || !battle.ResolveAIGroups(file)) return false;
+  return file.BytesLeft() == 0 || battle.ReadAIObjectives(file);
 }
 
 }  // namespace
@@ -210,7 +211,9 @@ bool HeadlessBattle::LoadFile(const std::string& path) {
 
 void HeadlessBattle::WriteBattle(const Battle& battle, GFile& file) {
   battle.Write(file);
-  if (battle.HasAIGroups()) battle.WriteAIGroups(file);
+  if (!battle.HasAIGroups()) return;
+  battle.WriteAIGroups(file);
+  if (battle.HasAIObjectivesKept()) battle.WriteAIObjectives(file);
 }
 
 bool HeadlessBattle::SaveBytes(std::string& out) {

@@ -199,3 +199,61 @@ TEST(AIGroup, CentreIsTheMeanOfTheMembers) {
   EXPECT_FLOAT_EQ(group.centreY, 50.0f);
   group.DeleteAll(false);
 }
+
+// The computer's objectives kept between plans: per side a present byte, a count and each
+// goal (centre, worth, adjusted worth, state bytes, zones, a reserved byte, its flags, the own
+// flag's stored form after its -1). Damaged sections are refused whole; every prefix too.
+TEST(AIObjectiveStoredForm, GoldenBytesAndRefusals) {
+  GroupsRig r;
+  r.battle.flags.DeleteAll(true);
+  for (int32_t i = 0; i < 2; ++i) r.battle.flags.Append(new VictoryFlag(100.0f * static_cast<float>(i + 1), 50.0f, 0));
+  AIObjectiveRecord goal;
+  goal.centreX = 2.0f;
+  goal.centreY = 1.0f;
+  goal.value = 0.5f;
+  goal.fixed = true;
+  goal.zonePresent = {false, true, false};
+  goal.flags = {1, AIObjectiveRecord::kOwnFlag};
+  goal.own = {1.0f, -2.0f, 3, 0, 7, 0, 1};
+  r.battle.aiObjectivesKept[1].emplace(1, goal);
+  GMemoryFile out;
+  r.battle.WriteAIObjectives(out.File());
+  const std::string good = out.Bytes();
+  EXPECT_EQ(Hex(good),
+            "00 01 00 00 00 01 40 00 00 00 3F 80 00 00 3F 00 00 00 00 00 00 00 00 00 01 00 00 01 00 00 "
+            "00 00 00 02 00 00 00 01 FF FF FF FF 3F 80 00 00 C0 00 00 00 03 00 07 00 01");
+  r.battle.aiObjectivesKept = {};
+  {
+    GMemoryFile in(good);
+    ASSERT_TRUE(r.battle.ReadAIObjectives(in.File()));
+    GMemoryFile again;
+    r.battle.WriteAIObjectives(again.File());
+    EXPECT_EQ(again.Bytes(), good);
+  }
+  auto damaged = [&](size_t at, char byte) {
+    std::string bytes = good;
+    bytes[at] = byte;
+    return bytes;
+  };
+  const std::string refused[] = {
+      damaged(1, 2),                                                       // present byte 2
+      damaged(2, 1),                                                       // goal count past the bytes
+      damaged(24, 2),                                                      // fixed byte 2
+      damaged(33, 0),                                                      // no flag
+      damaged(37, 2),                                                      // flag 2 of a battle with two
+      good.substr(0, 34) + good.substr(38) + good.substr(38),              // two own flags
+      damaged(6, static_cast<char>(0x7F)).replace(7, 3, "\x80\x00\x00", 3),  // centre infinite
+  };
+  for (const std::string& bytes : refused) {
+    GMemoryFile in(bytes);
+    EXPECT_FALSE(r.battle.ReadAIObjectives(in.File())) << Hex(bytes);
+    EXPECT_TRUE(in.File().HasError()) << Hex(bytes);
+  }
+  for (size_t n = 0; n < good.size(); ++n) {
+    GMemoryFile in(good.substr(0, n));
+    EXPECT_FALSE(r.battle.ReadAIObjectives(in.File())) << n;
+  }
+  GMemoryFile still;
+  r.battle.WriteAIObjectives(still.File());
+  EXPECT_EQ(still.Bytes(), good);
+}
