@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "framework/core/GMath.h"
 #include "framework/core/Quorl.h"
@@ -24,6 +25,36 @@ int32_t EdgeSide(int32_t edge) {
   const UnitServices* services = GetUnitServices();
   if (services != nullptr) return services->GetEdgeSide(edge);
   return edge == 1 ? 0 : (edge == 3 ? 1 : 2);
+}
+
+// No cover is sought this close to an enemy the side knows of: men running for cover would
+// otherwise take the foxhole or the ruin an enemy squad holds.
+constexpr float kEnemyKeepOff = 10.0f;
+
+// Where the fighting enemies of a side stand that the side sees now: present, not given up,
+// infantry or vehicles, detected (level 1 or more) and not out of sight.
+std::vector<std::array<float, 2>> KnownEnemyPositions(uint8_t ownSide) {
+  std::vector<std::array<float, 2>> positions;
+  const MapBattleServices* battle = UnitBattle();
+  if (battle == nullptr) return positions;
+  const int32_t count = battle->GetUnitCount();
+  for (int32_t i = 0; i < count; ++i) {
+    const Unit* other = UnitOfView(battle->GetUnit(i));
+    if (other == nullptr || other->side == ownSide || other->alive == 0 || other->status != 0) continue;
+    if (other->IsInanimate() || other->IsAirplane() || other->HasSurrendered()) continue;
+    if (other->identificationLevel < 1 || other->hidden != 0 || other->hiddenSecond != 0) continue;
+    positions.push_back({other->x, other->y});
+  }
+  return positions;
+}
+
+bool NearAny(const std::vector<std::array<float, 2>>& positions, float x, float y) {
+  for (const auto& p : positions) {
+    const float dx = p[0] - x;
+    const float dy = p[1] - y;
+    if (dx * dx + dy * dy < kEnemyKeepOff * kEnemyKeepOff) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -125,6 +156,7 @@ bool Infantry::SeekCover(bool forced, bool hasThreat, float threatX, float threa
     // The unit's visibility from the threat where it stands now: the same for every spot.
     threatSight = VisibilityFromPoint(threatX, threatY, map->ElevationAt(threatX, threatY), false);
   }
+  const std::vector<std::array<float, 2>> enemies = KnownEnemyPositions(side);
   const float ownX = x;
   const float ownY = y;
   for (float px = ownX - 60.0f; px < ownX + 61.0f; px += 5.0f) {
@@ -135,7 +167,7 @@ bool Infantry::SeekCover(bool forced, bool hasThreat, float threatX, float threa
           std::fabs(AngleToPoint(facing + threatBearing, px, py, true)) <= 65.0f) {
         continue;
       }
-      if (!CanStandAt(px, py, true)) continue;
+      if (!CanStandAt(px, py, true) || NearAny(enemies, px, py)) continue;
       float e = ExposureAt(px, py, false, true);
       if (hasThreat) e = (e + threatSight) * 0.5f;
       float score = (d + 10.0f) * e * (0.75f + RandomFloatTimes(0.5f));
