@@ -1,22 +1,25 @@
 // The unit classes' own rules inside a whole battle of the built-in tables: a mine under a
 // vehicle, a vehicle stopping short of the mines the one ahead set off, the aircraft's arrival by
-// the battle's length, vehicles on the two levels of a bridge, which friend is in the way of a
-// backing tank or of one moving off, the reach of a defender's team holding its ground, who may
-// lay an ambush, what an enemy not yet identified stands as, which objects are turned in the
-// set-up phase, and the ground a cleared minefield leaves free.
+// the battle's length, vehicles on the two levels of a bridge, vehicles routed over a bridge,
+// which friend is in the way of a backing tank or of one moving off, the reach of a defender's
+// team holding its ground, who may lay an ambush, what an enemy not yet identified stands as,
+// which objects are turned in the set-up phase, and the ground a cleared minefield leaves free.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "framework/core/GMemoryFile.h"
 #include "framework/core/Quorl.h"
 #include "game/battle/Battle.h"
 #include "game/battle/HeadlessBattle.h"
 #include "game/battle/TablesBattleRig.h"
 #include "game/battle/Packet.h"
 #include "game/map/Map.h"
+#include "game/map/MapTile.h"
 #include "game/map/PathPoints.h"
 #include "game/units/airplane/Airplane.h"
 #include "game/units/DataTablesRig.h"
@@ -59,6 +62,34 @@ struct ClassBattleRig : TablesBattleRig {
         cell = static_cast<uint16_t>((type << 10) | (cell & 0x3FF));
       }
     }
+  }
+  static int32_t FindVehicleClassNamed(std::string_view name) {
+    for (int32_t i = 0; i < gVehicleClasses.Count(); ++i) {
+      if (gVehicleClasses[i].Name() == name) return i;
+    }
+    return -1;
+  }
+  // A new map of open ground, size x size tiles, whose tile codes the caller sets; Build reads
+  // it back through its stored form, so that every set-up pass (bridges with their ramps
+  // among them) makes the battle's map from the codes as a scenario's map is made.
+  void NewTileMap(int32_t size) {
+    const float metres = static_cast<float>(size) * 20.0f;
+    M().NewMap(metres, metres, nullptr);
+  }
+  void SetTile(int32_t tx, int32_t ty, int32_t code) {
+    MapTile& tile = M().terrain.tiles.At(tx, ty);
+    tile.code = static_cast<uint8_t>(code);
+    tile.codeAsRead = static_cast<uint8_t>(code);
+  }
+  void BuildTileMap() {
+    GMemoryFile out;
+    M().Write(out.File());
+    GMemoryFile in(out.Bytes());
+    auto* read = new Map(headless.Host());
+    ASSERT_TRUE(read->Read(&in.File()));
+    ASSERT_FALSE(in.File().HasError());
+    delete B().map;
+    B().map = read;
   }
   static void DriveTo(Vehicle& vehicle, float x, float y) {
     Waypoint& point = vehicle.WaypointAt(0);
@@ -275,6 +306,41 @@ TEST(UnitClassBattle, VehiclesKeepToTheLevelsOfABridge) {
   rig.headless.Go(5);
   EXPECT_GT(under->y, 430.0f);
   EXPECT_EQ(under->level, 0.0f);
+}
+
+// A river two tiles wide with a bridge over it 50 m north of the line a vehicle is sent along:
+// the route runs north along the bank, turns sharply onto the ramp and crosses. A fast vehicle
+// comes onto the deck at an angle, spends its route tries turning in at the bridge head and
+// is stopped by the deck's edge; with no tries left it works itself free and drives on, and
+// never stands on the bridge with its orders gone.
+TEST(UnitClassBattle, FastVehiclesRoutedOverABridgeCrossItAndKeepTheirOrders) {
+  for (const char* name : {"M5A1 Stuart", "M3A1 half-track"}) {
+    ClassBattleRig rig;
+    const int32_t cls = ClassBattleRig::FindVehicleClassNamed(name);
+    ASSERT_GE(cls, 0) << name;
+    rig.NewTileMap(60);
+    for (int32_t ty = 0; ty < 60; ++ty) {
+      for (int32_t tx = 0; tx < 60; ++tx) rig.SetTile(tx, ty, tx == 15 || tx == 16 ? 25 : 0);
+    }
+    rig.SetTile(15, 30, 91);  // the deck along x, y 605.5 .. 614.5, over both water tiles
+    rig.SetTile(16, 30, 91);
+    rig.BuildTileMap();
+    Vehicle* vehicle = rig.AddVehicle(cls, 1, 200.0f, 560.0f, 0.0f);
+    rig.AddSquad(0, 1185.0f, 1185.0f, 180.0f);  // an enemy far off keeps the battle going
+    rig.headless.Go(1);  // the set-up GO
+    vehicle->AddWaypoint(420.0f, 560.0f, kOrderFastMove, true);
+    ASSERT_EQ(vehicle->waypointCount, 1) << name;
+    for (uint16_t turn = 0; turn < 2; ++turn) {
+      rig.headless.Go(static_cast<uint16_t>(100 + turn));
+      const bool arrived = std::hypot(vehicle->x - 420.0f, vehicle->y - 560.0f) < 0.5f;
+      EXPECT_TRUE(arrived || vehicle->waypointCount > 0)
+          << name << " turn " << turn << " stopped at " << vehicle->x << ", " << vehicle->y;
+      rig.headless.NextTurn();
+    }
+    EXPECT_NEAR(vehicle->x, 420.0f, 0.5f) << name;
+    EXPECT_NEAR(vehicle->y, 560.0f, 0.5f) << name;
+    EXPECT_EQ(vehicle->waypointCount, 0) << name;
+  }
 }
 
 // A tank backing to its point meets what stands behind it: in a lane between ponds, too narrow to

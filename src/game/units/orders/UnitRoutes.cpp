@@ -75,6 +75,10 @@ bool Unit::FindRoute(bool escape, bool wide, bool insert) {
   Map* map = RouteMap();
   if (map == nullptr) FatalError(__LINE__, "Unit.cpp");
   if (!escape) {
+    // With this turn's tries spent the unit works itself free instead: its orders stand, and
+    // the next turn's tries plan its route afresh. Only a search that finds no route to any of
+    // its points gives the orders up.
+    if (static_cast<int8_t>(routeTries) <= 0) return FindRoute(true, false, true);
     bool sideStepUsed = false;
     while (static_cast<int8_t>(routeTries) > 0) {
       float startX = x;
