@@ -204,12 +204,7 @@ void RestoreGoals(Battle& battle, const std::vector<AIObjectiveRecord>& records,
     for (int32_t index : record.flags) {
       VictoryFlag* flag = nullptr;
       if (index == AIObjectiveRecord::kOwnFlag) {
-        const AIObjectiveRecord::OwnFlag& own = record.own;
-        flag = new VictoryFlag(own.x, own.y, own.type);
-        flag->contested = own.contested;
-        flag->holder = own.holder;
-        flag->dynamic = own.dynamic;
-        flag->chosen = own.chosen;
+        flag = new VictoryFlag(record.own);
       } else {
         flag = battle.FlagAt(index);
       }
@@ -252,7 +247,7 @@ void AIOperational::KeepObjectives(const AIPlanContext& context) {
       // A flag outside the battle's list is the goal's own, or the list was broken.
       if (flag != goal->OwnFlag()) FatalError(__LINE__, "AIOperational");
       record.flags.push_back(AIObjectiveRecord::kOwnFlag);
-      record.own = {flag->x, flag->y, flag->type, flag->contested, flag->holder, flag->dynamic, flag->chosen};
+      record.own = *flag;
     }
     record.centreX = goal->centreX;
     record.centreY = goal->centreY;

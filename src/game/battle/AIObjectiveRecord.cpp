@@ -8,9 +8,6 @@
 
 namespace {
 
-// A flag entry: its index, then the own flag's 13-byte form when the index is -1.
-constexpr uint32_t kOwnFlagBytes = 13;
-
 bool Refuse(GFile& file, const char* what) {
   GErrorLog::LogError(what);
   file.SetError();
@@ -39,14 +36,7 @@ void AIObjectiveRecord::Write(GFile& file) const {
   file.WriteU32(static_cast<uint32_t>(flags.size()));
   for (int32_t index : flags) {
     file.WriteU32(static_cast<uint32_t>(index));
-    if (index != kOwnFlag) continue;
-    file.WriteFloat(own.x);
-    file.WriteFloat(own.y);
-    file.WriteByte(static_cast<uint8_t>(own.type));
-    file.WriteByte(own.contested);
-    file.WriteByte(static_cast<uint8_t>(own.holder));
-    file.WriteByte(own.dynamic);
-    file.WriteByte(own.chosen);
+    if (index == kOwnFlag) own.Write(file);
   }
 }
 
@@ -71,16 +61,10 @@ bool AIObjectiveRecord::Read(GFile& file, int32_t flagCount) {
     const auto index = static_cast<int32_t>(file.ReadU32());
     if (file.HasError()) return Refuse(file, "Computer objectives cut short");
     if (index == kOwnFlag) {
-      if (ownRead || file.BytesLeft() < kOwnFlagBytes) return Refuse(file, "Computer objective's own flag refused");
+      if (ownRead || file.BytesLeft() < static_cast<uint32_t>(VictoryFlag::kStoredSize)) return Refuse(file, "Computer objective's own flag refused");
       ownRead = true;
-      own.x = file.ReadFloat();
-      own.y = file.ReadFloat();
-      own.type = static_cast<uint8_t>(file.ReadByte());
-      own.contested = file.ReadByte() != 0 ? 1 : 0;
-      own.holder = static_cast<uint8_t>(file.ReadByte());
-      own.dynamic = file.ReadByte() != 0 ? 1 : 0;
-      own.chosen = file.ReadByte() != 0 ? 1 : 0;
-      if (!std::isfinite(own.x) || !std::isfinite(own.y)) return Refuse(file, "Computer objective number not finite");
+      own.Read(file);
+      if (file.HasError()) return false;
     } else if (index < 0 || index >= flagCount) {
       return Refuse(file, "Computer objective names no flag of the battle");
     }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/battle/VictoryFlag.h"
+
 class GFile;
 
 // What the computer player keeps of one of its objectives from one plan to the next: the
@@ -16,16 +18,6 @@ class AIObjectiveRecord {
   static constexpr int32_t kOwnFlag = -1;
   // centre, value, adjusted value, five bytes of state and three of zones, a flag count.
   static constexpr uint32_t kLeastBytes = 4 * 4 + 8 + 4 + 4;
-
-  struct OwnFlag {
-    float x = 0.0f;
-    float y = 0.0f;
-    int32_t type = 0;
-    uint8_t contested = 1;
-    int32_t holder = 0;
-    uint8_t dynamic = 0;
-    uint8_t chosen = 0;
-  };
 
   void Write(GFile& file) const;
   // Refuses (the file's error flag raised) an objective whose numbers are not finite, whose
@@ -43,5 +35,5 @@ class AIObjectiveRecord {
   bool nearOwnZone = false;
   std::array<bool, 3> zonePresent{};
   std::vector<int32_t> flags;
-  OwnFlag own;
+  VictoryFlag own{0.0f, 0.0f, 0};
 };

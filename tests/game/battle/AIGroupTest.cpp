@@ -214,7 +214,10 @@ TEST(AIObjectiveStoredForm, GoldenBytesAndRefusals) {
   goal.fixed = true;
   goal.zonePresent = {false, true, false};
   goal.flags = {1, AIObjectiveRecord::kOwnFlag};
-  goal.own = {1.0f, -2.0f, 3, 0, 7, 0, 1};
+  goal.own = VictoryFlag(1.0f, -2.0f, 3);
+  goal.own.contested = 0;
+  goal.own.holder = 7;
+  goal.own.chosen = 1;
   r.battle.aiObjectivesKept[1].emplace(1, goal);
   GMemoryFile out;
   r.battle.WriteAIObjectives(out.File());
