@@ -169,6 +169,7 @@ void Unit::ClearMovementAndFire() {
   suppression = 0.0f;
   shotCounter = 0;
   flagBytes[kSmokeFireFlag] = 0;
+  flagBytes[kOrderedSmokeFlag] = 0;
   hidden = 0;
   hiddenSecond = 0;
   aimTime = 0.0f;

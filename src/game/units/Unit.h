@@ -60,8 +60,9 @@ class Unit : public GBoundingBox, public MapUnitView, public MapPathUnit {
     kSmokeFireFlag = 1,
     // The smoke-fire flag as it stood when the orders phase began.
     kOrdersSmokeFireFlag = 2,
-    // Cleared with the order state and kept in the unit's record; no rule reads it.
-    kSpareOrderFlag = 3,
+    // The smoke screen was given by an order, not taken up by target choice: it holds while
+    // smoke rounds last. Cleared with the order state; kept in the unit's record.
+    kOrderedSmokeFlag = 3,
     // The ordered target was not present when it was ordered: the unit keeps firing at it
     // even once it is no longer alive.
     kTargetAbsentFlag = 4,

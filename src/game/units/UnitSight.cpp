@@ -102,6 +102,7 @@ bool Unit::CanFireAtTarget(int32_t& kindOut) {
   if (kind == kNoAmmo) {
     if (flagBytes[kSmokeFireFlag] != 0) {
       flagBytes[kSmokeFireFlag] = 0;
+      flagBytes[kOrderedSmokeFlag] = 0;
       areaFire = 0;
       gUnitStateChanged = 1;
     }

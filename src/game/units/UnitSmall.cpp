@@ -143,7 +143,7 @@ void Unit::ClearOrderState(bool alsoOrdered) {
   target = nullptr;
   areaFire = 0;
   burst = 0;
-  flagBytes[kSpareOrderFlag] = 0;
+  flagBytes[kOrderedSmokeFlag] = 0;
   flagBytes[kTargetAbsentFlag] = 0;
   if (alsoOrdered) orderedTarget = nullptr;
   ResetAimTime();

@@ -1,16 +1,19 @@
 // Target choice among the built-in tables' units inside a battle: which riders a squad may fire
-// at, the threat infantry with special anti-tank weapons poses to the armour near it, and how
-// soon a vehicle's gun bears on a target behind it.
+// at, the threat infantry with special anti-tank weapons poses to the armour near it, how soon a
+// vehicle's gun bears on a target behind it, and a smoke order holding against targets in view.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 
 #include "framework/core/GFuzzySet.h"
+#include "framework/core/GGroup.h"
 #include "framework/core/Quorl.h"
 #include "game/battle/Battle.h"
 #include "game/battle/TablesBattleRig.h"
 #include "game/map/Map.h"
+#include "game/map/SmokeCloud.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/tables/InfantryData.h"
@@ -221,6 +224,46 @@ TEST(TargetChoiceBattle, MortarCrewsRateSquadsInWoodsByTheBurstsOverThem) {
   const float open = effect(0);
   ASSERT_GT(open, 0.0f);
   EXPECT_GT(effect(13), open);  // woods
+}
+
+// A tank ordered to lay smoke at a point in the open keeps to the order though an enemy it would
+// rather shoot is in view: it fires smoke rounds until the screen stands where it was ordered,
+// keeping its last three, and only then turns to the enemy.
+TEST(TargetChoiceBattle, ASmokeOrderHoldsWithAnEnemyInViewUntilTheScreenStands) {
+  for (const uint16_t seed : {11, 12, 13}) {
+    SCOPED_TRACE(seed);
+    TargetRig rig;
+    int32_t tankClass = -1;
+    for (int32_t i = 0; i < gVehicleClasses.Count() && i < 222 && tankClass < 0; ++i) {
+      if (gVehicleClasses[i].Name() == "M4A1 Sherman") tankClass = i;
+    }
+    ASSERT_GE(tankClass, 0);
+    Vehicle* tank = rig.AddVehicle(tankClass, 1, 300.0f, 300.0f, 90.0f);
+    Infantry* squad = rig.AddSquad(0, 300.0f, 450.0f, 270.0f);
+    SeedRandom(1);
+    rig.headless.Go(1);
+    // The squad is a target the tank takes of its own accord.
+    ASSERT_TRUE(tank->ChooseTarget(true));
+    ASSERT_EQ(tank->target, squad);
+    const uint16_t smoke = tank->ammo[4];
+    ASSERT_GT(smoke, 3);
+    constexpr float kX = 360.0f, kY = 340.0f;  // 72 m ahead, to the right
+    ASSERT_TRUE(tank->LineOfSightToPoint(kX, kY));
+    tank->SetTarget(nullptr, kX, kY, true, false);
+    ASSERT_EQ(tank->areaFire, 1);
+    rig.headless.Go(seed);
+    EXPECT_LE(tank->ammo[4], 3);
+    // Every cloud on the map is the tank's smoke, near the ordered point.
+    const GGroup& objects = *rig.B().map->objects.smallObjects;
+    int32_t clouds = 0;
+    for (int32_t i = 0; i < objects.Count(); ++i) {
+      const auto* cloud = dynamic_cast<const SmokeCloud*>(objects.GetItem(i));
+      if (cloud == nullptr) continue;
+      ++clouds;
+      EXPECT_LT(std::hypot(cloud->x - kX, cloud->y - kY), 30.0f) << cloud->x << "," << cloud->y;
+    }
+    EXPECT_EQ(clouds, smoke - tank->ammo[4]);
+  }
 }
 
 }  // namespace target_choice_battle

@@ -88,6 +88,7 @@ void Unit::SetTarget(Unit* newTarget, float px, float py, bool smoke, bool noOrd
     target = nullptr;
   }
   flagBytes[kSmokeFireFlag] = smoke ? 1 : 0;
+  flagBytes[kOrderedSmokeFlag] = smoke ? 1 : 0;
   orderedTarget = noOrdered ? nullptr : newTarget;
   if (changed) {
     const float oldAim = aimTime;

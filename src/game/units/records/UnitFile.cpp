@@ -95,7 +95,7 @@ void Unit::Write(GFile& file) const {
 
   file.WriteByte(static_cast<uint8_t>(kind));
   file.WriteByte(Bit(alive, 7) | Bit(immobilized, 6) | Bit(areaFire, 5) | Bit(flagBytes[kSmokeFireFlag], 4) |
-                 Bit(flagBytes[kHoldFlag], 3) | Bit(flagBytes[kSpareOrderFlag], 2) | Bit(withdraw, 1) |
+                 Bit(flagBytes[kHoldFlag], 3) | Bit(flagBytes[kOrderedSmokeFlag], 2) | Bit(withdraw, 1) |
                  Bit(countsForPoints, 0));
   file.WriteByte(Field(losses, 4, 4) | Bit(flagBytes[kTargetAbsentFlag], 3) | Field(pendingDelaySteps, 3, 0));
   file.WriteByte(Field(rating, 4, 4) | Field(ammoKind, 4, 0));
@@ -185,7 +185,7 @@ void Unit::Read(GFile& file) {
   areaFire = Flag(b1, 5);
   flagBytes[kSmokeFireFlag] = Flag(b1, 4);
   flagBytes[kHoldFlag] = Flag(b1, 3);
-  flagBytes[kSpareOrderFlag] = Flag(b1, 2);
+  flagBytes[kOrderedSmokeFlag] = Flag(b1, 2);
   withdraw = Flag(b1, 1);
   countsForPoints = Flag(b1, 0);
   const uint8_t b2 = static_cast<uint8_t>(file.ReadByte());

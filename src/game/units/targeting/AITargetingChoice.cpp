@@ -253,6 +253,12 @@ void AITargeting::ChooseTarget(Unit& unit, bool forced) {
       if (unit.areaFire != 0 && map != nullptr && map->BurningAt(unit.targetX, unit.targetY) != 0) {
         unit.ClearOrderState(false);
       }
+      // A smoke screen laid by order holds while smoke rounds last: the search still weighs
+      // the enemies in view, but a target it finds neither takes the gun off the screen nor
+      // leaves its kind of round as the one in use.
+      const bool orderedScreen = unit.areaFire != 0 && unit.flagBytes[Unit::kSmokeFireFlag] != 0 &&
+                                 unit.flagBytes[Unit::kOrderedSmokeFlag] != 0 && unit.ammo[4] != 0;
+      const int32_t kindInUse = unit.ammoKind;
       gBestTarget = nullptr;
       if (unit.IsMainWeaponUsable()) {
         gSkipBuildingTargets = unit.CanUseSmallArmsAt(nullptr);
@@ -286,7 +292,8 @@ void AITargeting::ChooseTarget(Unit& unit, bool forced) {
       }
       Unit* const best = gBestTarget;
       Unit* const old = unit.target;
-      if (old != best) {
+      if (orderedScreen) unit.ammoKind = kindInUse;
+      if (old != best && !orderedScreen) {
         if (best == nullptr && old != nullptr && old->alive != 0 && !old->IsIdentified() && old->hidden != 0 &&
             old->hiddenSecond == 0) {
           // Lost from view while alive: keep firing where it was last shown.
@@ -299,6 +306,7 @@ void AITargeting::ChooseTarget(Unit& unit, bool forced) {
           gUnitStateChanged = 1;
         } else if (unit.ammoKind == 4 && best != nullptr) {
           unit.flagBytes[Unit::kSmokeFireFlag] = 1;
+          unit.flagBytes[Unit::kOrderedSmokeFlag] = 0;
           unit.target = nullptr;
           unit.areaFire = 1;
           changed = true;
@@ -322,6 +330,7 @@ void AITargeting::ChooseTarget(Unit& unit, bool forced) {
           unit.flagBytes[Unit::kTargetAbsentFlag] = 0;
           unit.areaFire = 0;
           unit.flagBytes[Unit::kSmokeFireFlag] = 0;
+          unit.flagBytes[Unit::kOrderedSmokeFlag] = 0;
           if (best != nullptr) unit.flagBytes[Unit::kHoldFlag] = 0;
         }
       }
@@ -356,6 +365,7 @@ void AITargeting::ChooseTarget(Unit& unit, bool forced) {
       unit.target = nullptr;
       unit.areaFire = 0;
       unit.flagBytes[Unit::kSmokeFireFlag] = 0;
+      unit.flagBytes[Unit::kOrderedSmokeFlag] = 0;
       gUnitStateChanged = 1;
     }
   }
