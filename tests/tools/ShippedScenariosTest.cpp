@@ -269,6 +269,16 @@ TEST_P(ShippedScenario, LoadsAndPlaysToItsResults) {
     const std::string played = PlayToTheEnd(headless, report, 1000, *world.frame, [&] { EXPECT_GT(platoonSquads(true), 0); });
     EXPECT_TRUE(battle.IsOver());
     EXPECT_FALSE(headless.ResultsReport().empty());
+    // Every squad, team and crew left standing holds its men in its weapon slots, one for one,
+    // as its firepower and the unit balloon count them: a crew that bailed out short of men, or
+    // a team that lost some, fires with the men it has.
+    for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+      const auto* infantry = dynamic_cast<const Infantry*>(battle.UnitAt(i));
+      if (infantry == nullptr || infantry->IsInanimate() || !infantry->IsAlive()) continue;
+      int32_t inSlots = 0;
+      for (const uint8_t men : infantry->menInSlot) inSlots += men;
+      EXPECT_EQ(inSlots, infantry->GetMenPresent()) << "class " << infantry->classIndex;
+    }
     ExpectRegressionReport(shipped.file, played);
   }
 }
