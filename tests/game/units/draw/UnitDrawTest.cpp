@@ -399,7 +399,7 @@ TEST(UnitDrawLines, TargetLabelNamesDistanceAndKeepsClearOfTheTop) {
 }
 
 // A squad of the tables is labelled by its short name, as vehicles are: the crew of three is
-// "Crew", not "Bailed-out crew (3 men)".
+// "Crew", not "Bailed-out crew".
 TEST(UnitDrawLines, ATargetSquadIsLabelledByItsShortName) {
   DataTablesRig tables;
   Hack::LoadTables();
@@ -678,6 +678,6 @@ TEST(UnitNames, LongAndShortFormsOfVehiclesAndSquads) {
   ASSERT_NE(std::string(gVehicleClasses[10].Name()), std::string(gVehicleClasses[10].ShortName()));
   EXPECT_EQ(name(tank, true), gVehicleClasses[10].Name());
   EXPECT_EQ(name(tank, false), gVehicleClasses[10].ShortName());
-  EXPECT_EQ(name(crew, true), "Bailed-out crew (3 men)");
+  EXPECT_EQ(name(crew, true), "Bailed-out crew");
   EXPECT_EQ(name(crew, false), "Crew");
 }
