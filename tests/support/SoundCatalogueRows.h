@@ -3,6 +3,7 @@
 // test makes after running code with a ResourceRecorder: every sound asked for from the
 // program's own WAV folder must have a row, or it would play as silence.
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 
@@ -10,6 +11,10 @@
 
 // The numbers of the catalogue's rows; empty when the catalogue cannot be read.
 std::set<int32_t> SoundCatalogueRows();
+
+// The recipe field of each row (the recipe and its arguments, as "smallarms weapon=mg rate=550"),
+// by number; empty when the catalogue cannot be read.
+std::map<int32_t, std::string> SoundCatalogueRecipes();
 
 // "" when every sound recorded from wavFolder (a program-form folder ending in "WAV\") has a
 // row; otherwise a message naming the sounds without one.

@@ -8,6 +8,7 @@
 #include "framework/core/Quorl.h"
 #include "game/map/Map.h"
 #include "game/map/MapBattleServices.h"
+#include "game/units/records/SmallArmsSounds.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/ports/InfantryServices.h"
 #include "game/units/Unit.h"
@@ -16,18 +17,7 @@
 
 namespace {
 
-struct SoundRange {
-  int16_t low;
-  int16_t high;
-};
-
-// Gunfire reports by small-arms entry 0..28.
-constexpr std::array<SoundRange, 29> kSmallArmsSounds = {{
-    {400, 400}, {401, 405}, {401, 405}, {401, 405}, {401, 405}, {450, 451}, {460, 462}, {460, 462},
-    {460, 462}, {435, 435}, {420, 421}, {420, 421}, {445, 446}, {445, 446}, {420, 421}, {420, 421},
-    {420, 421}, {440, 442}, {445, 446}, {440, 442}, {420, 421}, {420, 421}, {420, 421}, {420, 421},
-    {470, 473}, {430, 431}, {430, 431}, {430, 431}, {430, 431},
-}};
+using SoundRange = SmallArmsSoundRange;
 
 constexpr std::array<SoundRange, 5> kExplosionSounds = {{{200, 202}, {209, 213}, {219, 221}, {228, 230}, {231, 231}}};
 constexpr std::array<float, 5> kExplosionSizes = {0.1f, 0.38f, 0.84f, 1.21f, 1.58f};

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "game/units/tables/DataFlags.h"
 #include "game/units/DataTablesRig.h"
+#include "game/units/records/SmallArmsSounds.h"
 #include "game/units/tables/SurnameList.h"
 #include "game/units/fire/WeaponFormulas.h"
 #include "support/SoundCatalogueRows.h"
@@ -536,6 +538,67 @@ TEST_F(DataTablesValidator, EverySoundTheTablesNameHasACatalogueRow) {
   for (int m = 0; m < gVehicleModels.Count(); ++m) {
     if (gVehicleModels[m].Sound() != 0) {
       EXPECT_EQ(rows.count(gVehicleModels[m].Sound()), 1u) << "model " << m;
+    }
+  }
+}
+
+namespace {
+
+// The weapon word of a small-arms recipe ("mg" of "smallarms weapon=mg rate=550"); "" for
+// another recipe.
+std::string SmallArmsKind(const std::string& recipe) {
+  if (recipe.rfind("smallarms ", 0) != 0) return "";
+  const size_t at = recipe.find("weapon=");
+  if (at == std::string::npos) return "";
+  const size_t from = at + 7;
+  const size_t end = recipe.find(' ', from);
+  return recipe.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+}  // namespace
+
+// What a class fires is heard as what it is. Every weapon of types 1-8 that a class fires has
+// a report with a catalogue row, or it fires in silence. The small-arms entries of one gunfire
+// range share its recordings, drawn at random, so the rows are made for the entry carried by
+// the most classes and mounts: a machine gun's (an automatic weapon of the squads, or a mount
+// that may fire at airplanes) are machine-gun bursts, and no other entry's are.
+TEST_F(DataTablesValidator, EveryWeaponAClassFiresIsHeardAsWhatItIs) {
+  const std::map<int32_t, std::string> recipes = SoundCatalogueRecipes();
+  ASSERT_FALSE(recipes.empty());
+  std::set<int32_t> weapons;
+  std::map<int32_t, int> carried;  // small-arms entry: the infantry classes and vehicle mounts with it
+  for (int i = 0; i < gInfantryClasses.Count(); ++i) {
+    const InfantryData c = gInfantryClasses[i];
+    weapons.insert(c.MainWeapon());
+    std::set<int32_t> held;
+    for (int slot = 0; slot < c.WeaponSlotCount() && slot < 4; ++slot) held.insert(c.SlotSmallArms(slot));
+    for (int32_t entry : held) ++carried[entry];
+  }
+  for (int i = 0; i < gVehicleClasses.Count(); ++i) {
+    const VehicleData v = gVehicleClasses[i];
+    weapons.insert(v.MainWeapon());
+    for (int32_t entry : {v.BowMachineGun(), v.CoaxialMachineGun(), v.ThirdMachineGun()}) ++carried[entry];
+  }
+  for (int32_t w : weapons) {
+    if (!gWeapons.IsValid(w) || gWeapons[w].Type() < 1 || gWeapons[w].Type() > 8) continue;
+    EXPECT_EQ(recipes.count(gWeapons[w].Sound()), 1u) << "weapon " << w << " plays sound " << gWeapons[w].Sound();
+  }
+  std::map<int16_t, int32_t> mostCarried;  // first sound of a range: the entry carried most
+  for (int32_t entry = 0; entry < static_cast<int32_t>(kSmallArmsSounds.size()); ++entry) {
+    const int16_t low = kSmallArmsSounds[static_cast<size_t>(entry)].low;
+    if (mostCarried.count(low) == 0 || carried[entry] > carried[mostCarried[low]]) mostCarried[low] = entry;
+  }
+  for (const auto& [low, entry] : mostCarried) {
+    ASSERT_TRUE(gSmallArms.IsValid(entry));
+    const SmallArmsData arms = gSmallArms[entry];
+    const bool machineGun = arms.AntiArmourClass() == 1 || arms.AntiAircraftMount() == 1;
+    for (int32_t n = low; n <= kSmallArmsSounds[static_cast<size_t>(entry)].high; ++n) {
+      const auto row = recipes.find(n);
+      ASSERT_NE(row, recipes.end()) << n;
+      const std::string kind = SmallArmsKind(row->second);
+      EXPECT_NE(kind, "") << "sound " << n << " is " << row->second;
+      EXPECT_EQ(kind == "lmg" || kind == "mg" || kind == "hmg", machineGun)
+          << "sound " << n << " is " << row->second << ", most often for entry " << entry << " (" << arms.Name() << ")";
     }
   }
 }
