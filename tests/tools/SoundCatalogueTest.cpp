@@ -57,11 +57,13 @@ TEST(SoundCatalogue, HoldsEveryEffectStreamAndVoiceOnce) {
   EXPECT_EQ(effects.size(), 96u);
   EXPECT_EQ(streams, (std::set<int>{5000, 5001, 5002, 5003, 5004, 5005, 5006, 5007, 5010}));
   EXPECT_EQ(voices.size() + effects.size() + streams.size(), 458u);
-  // The blocks of the built-in data tables hold only weapon reports (a gun's, or a rifle's for
-  // the snipers) and engine loops.
+  // The blocks of the built-in data tables hold only weapon reports (a gun's, a rifle's for
+  // the snipers, a flame's roar) and engine loops.
   for (const auto& [n, r] : rows) {
     if (n >= 240 && n <= 299) {
-      EXPECT_TRUE(r.recipe.rfind("gun", 0) == 0 || r.recipe.rfind("smallarms", 0) == 0) << n;
+      EXPECT_TRUE(r.recipe.rfind("gun", 0) == 0 || r.recipe.rfind("smallarms", 0) == 0 ||
+                  r.recipe.rfind("flame", 0) == 0)
+          << n;
     }
     if (n >= 340 && n <= 399) {
       EXPECT_EQ(r.recipe.rfind("engine", 0), 0u) << n;

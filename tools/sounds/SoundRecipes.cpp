@@ -244,6 +244,40 @@ void MakeFire(const Params& p, size_t n, SynthRandom& rng, SoundSignal& out) {
   out.left = std::move(s);
 }
 
+// A flame projector's burst: the igniter's pop, then the jet of burning fuel roaring for the
+// length of the burst, a hiss of the pressurised fuel over a low rumble of the flame, with the
+// crackle of burning drops; it dies away as the valve closes. The burst lasts "burst" seconds of
+// the sound's length (the rest is the flame's tail).
+void MakeFlame(const Params& p, size_t n, SynthRandom& rng, SoundSignal& out) {
+  const double len = static_cast<double>(n) / kRate;
+  const double burst = std::min(p.at("burst"), len - 0.1);
+  Samples s(n, 0.0f);
+  Samples pop = Filtered(Noise(Count(0.08), rng), Biquad::Kind::kBandPass, 900.0, 1.2);
+  Decay(pop, 0.001, 0.015);
+  Mix(s, pop, 0, 1.2);
+  Samples rumble = Filtered(Noise(n, rng), Biquad::Kind::kLowPass, 220.0, 0.7);
+  Modulate(rumble, Wobble(n, 7.0, 0.35, rng));
+  Samples hiss = Filtered(Noise(n, rng), Biquad::Kind::kBandPass, 1400.0, 0.8);
+  Modulate(hiss, Wobble(n, 13.0, 0.25, rng));
+  for (size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    // Swells in 0.08 s; after the burst the hiss stops at once and the flame dies in 0.25 s.
+    const double on = std::min(1.0, t / 0.08);
+    const double jet = t < burst ? on : 0.0;
+    const double flame = t < burst ? on : std::exp(-(t - burst) / 0.25);
+    s[i] += static_cast<float>(rumble[i] * 3.0 * flame + hiss[i] * 0.9 * jet);
+  }
+  const int crackles = static_cast<int>(burst * 45.0);
+  for (int k = 0; k < crackles; ++k) {
+    Samples c = Filtered(Noise(Count(0.006), rng), Biquad::Kind::kHighPass, rng.Range(1500.0, 5000.0), 0.7);
+    Decay(c, 0.0002, 0.0015);
+    const double a = rng.Unit();
+    Mix(s, c, Count(rng.Unit() * (burst + 0.2)), 0.2 + 0.6 * a * a);
+  }
+  Fade(s, 0.002, 0.05);
+  out.left = std::move(s);
+}
+
 void MakeCollapse(const Params& p, size_t n, SynthRandom& rng, SoundSignal& out) {
   const double size = p.at("size");
   const double len = static_cast<double>(n) / kRate;
@@ -668,6 +702,7 @@ const std::vector<Recipe>& Recipes() {
        {{"rpm", {}, 300, 4000, 800}, {"cylinders", {}, 2, 16, 6}, {"size", {}, 0, 1, 0.5}},
        MakeEngine},
       {"fire", Shape::kLoop, -25, {{"size", {}, 0, 1, 0.5}}, MakeFire},
+      {"flame", Shape::kMono, -22, {{"burst", {}, 0.2, 10, 1.0}}, MakeFlame},
       {"collapse", Shape::kMono, -21, {{"size", {}, 0, 2, 0}}, MakeCollapse},
       {"aircraft", Shape::kMono, -22, {{"pass", {"approach", "mg", "cannon", "bombs", "rockets"}, 0, 0, 0}},
        MakeAircraft},

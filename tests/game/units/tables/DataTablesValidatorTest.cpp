@@ -558,9 +558,9 @@ std::string SmallArmsKind(const std::string& recipe) {
 }  // namespace
 
 // What a class fires is heard as what it is. Every weapon of types 1-8 that a class fires has
-// a report with a catalogue row, or it fires in silence. The small-arms entries of one gunfire
-// range share its recordings, drawn at random, so the rows are made for the entry carried by
-// the most classes and mounts: a machine gun's (an automatic weapon of the squads, or a mount
+// a report with a catalogue row, a flamethrower's the roar of its burst. The small-arms entries
+// of one gunfire range share its recordings, drawn at random, so the rows are made for the
+// entry carried by the most classes and mounts: a machine gun's (an automatic weapon of the squads, or a mount
 // that may fire at airplanes) are machine-gun bursts, and no other entry's are.
 TEST_F(DataTablesValidator, EveryWeaponAClassFiresIsHeardAsWhatItIs) {
   const std::map<int32_t, std::string> recipes = SoundCatalogueRecipes();
@@ -581,7 +581,10 @@ TEST_F(DataTablesValidator, EveryWeaponAClassFiresIsHeardAsWhatItIs) {
   }
   for (int32_t w : weapons) {
     if (!gWeapons.IsValid(w) || gWeapons[w].Type() < 1 || gWeapons[w].Type() > 8) continue;
-    EXPECT_EQ(recipes.count(gWeapons[w].Sound()), 1u) << "weapon " << w << " plays sound " << gWeapons[w].Sound();
+    const auto row = recipes.find(gWeapons[w].Sound());
+    ASSERT_NE(row, recipes.end()) << "weapon " << w << " plays sound " << gWeapons[w].Sound();
+    // A flamethrower roars; nothing else does.
+    EXPECT_EQ(gWeapons[w].Type() == 6, row->second.rfind("flame ", 0) == 0) << "weapon " << w << ": " << row->second;
   }
   std::map<int16_t, int32_t> mostCarried;  // first sound of a range: the entry carried most
   for (int32_t entry = 0; entry < static_cast<int32_t>(kSmallArmsSounds.size()); ++entry) {
