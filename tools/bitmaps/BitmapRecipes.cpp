@@ -329,7 +329,10 @@ void Panel(Painter& p, const Row& row, const BitmapCatalogue& catalogue) {
   } else if (style == "unit" || style == "overview") {
     if (style == "unit") {
       Well(p, 0, 2, 58, 58, base);      // portrait
-      Well(p, 58, 4, 124, 20, base);    // name
+      // The name row runs the panel's width: an enemy's full class name stands alone from x 62,
+      // while a unit with leader names shows the leader's name, the name frame at x 182 and the
+      // class name centred at x 299 in it.
+      Well(p, 58, 4, 302, 20, base);    // names
       Well(p, 104, 44, 256, 18, base);  // weapon line
       Well(p, 58, 66, 300, 16, base);   // terrain line
     } else {
