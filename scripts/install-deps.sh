@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev libsdl2-dev libsdl2-ttf-dev fonts-liberation2 zlib1g-dev
-          libcairo2-dev libstb-dev)
+          libcairo2-dev libstb-dev lld)
 # The sound synthesiser: speech for the voices, and its resampling.
 packages+=(libespeak-ng-dev libsamplerate0-dev)
 missing=()

@@ -39,7 +39,7 @@ step cmake --build build/fuzz -j"$jobs" --target tarvane_fuzzers
 #
 # The libraries of the sanitizer build compile as a unity build, sixteen sources to a file: the
 # game's headers are parsed once per sixteen sources instead of once per source, which takes
-# more than half of the libraries' compile time off. The test files compile eight to a file
+# more than half of the libraries' compile time off. The test files compile sixteen to a file
 # (tests/CMakeLists.txt), but for those whose helpers share a name with a neighbour's.
 step cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
   -DTARVANE_SANITIZE=ON -DTARVANE_BENCH=OFF -DTARVANE_TEST_SHARDS=4 \
@@ -64,7 +64,7 @@ step cmake --build build/tsan -j"$jobs" --target test_threads test_threads_ai
 (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest -j"$jobs" --output-on-failure --timeout 600 \
   -R '^threads\.') || status=1
 
-# The release build compiles as a unity build too, sixteen library sources and eight test files
+# The release build compiles as a unity build too, sixteen library sources and sixteen test files
 # to a file: at -O3 it takes about half the compile time of one file a source, and the tests
 # labelled "optimised" pass as they do there. The program users build with scripts/run.sh (in
 # the same folder) compiles each file on its own. The options are named every time, so that

@@ -39,8 +39,8 @@ class SeenVehicle : public TestVehicle {
 std::vector<int32_t> gDraws;
 void Record(int32_t n) { gDraws.push_back(n); }
 
-struct Rig {
-  Rig() {
+struct SituationRig {
+  SituationRig() {
     Battle& battle = rig.Fresh();
     battle.attacker = 0;
     context.battle = &battle;
@@ -77,7 +77,7 @@ void ExpectSingle(const GFuzzySet& set, int8_t id) {
 }  // namespace
 
 TEST(AISituation, RecordOfAFreshTeamWithoutTargetTriesAChoiceOnACopy) {
-  Rig rig;
+  SituationRig rig;
   auto* team = rig.Add<SeenInfantry>(0, 500.0f, 500.0f);
   team->answersWeapon = true;
   team->weaponId = 3;
@@ -115,7 +115,7 @@ TEST(AISituation, RecordOfAFreshTeamWithoutTargetTriesAChoiceOnACopy) {
 }
 
 TEST(AISituation, TrialCopyLeavesEveryUnitAsItWas) {
-  Rig rig;
+  SituationRig rig;
   auto* squad = rig.Add<SeenInfantry>(0, 500.0f, 500.0f);
   squad->squad = true;
   squad->ammo[0] = 10;
@@ -139,7 +139,7 @@ TEST(AISituation, TrialCopyLeavesEveryUnitAsItWas) {
 }
 
 TEST(AISituation, ArmourExposureAndTheNotApplicableCase) {
-  Rig rig;
+  SituationRig rig;
   auto* tank = rig.Add<SeenVehicle>(0, 500.0f, 500.0f);
   tank->armored = true;
   auto* gun = rig.Add<TestVehicle>(1, 700.0f, 500.0f);
@@ -165,7 +165,7 @@ TEST(AISituation, ArmourExposureAndTheNotApplicableCase) {
 }
 
 TEST(AISituation, ArmouredGunWithNothingToDoAndTheMarkers) {
-  Rig rig;
+  SituationRig rig;
   auto* tank = rig.Add<SeenVehicle>(0, 500.0f, 500.0f);
   tank->armored = true;
   tank->mainWeapon = true;
@@ -202,7 +202,7 @@ TEST(AISituation, ArmouredGunWithNothingToDoAndTheMarkers) {
 }
 
 TEST(AISituation, CorrectionsOfASquadByTheBattlesState) {
-  Rig rig;
+  SituationRig rig;
   auto* squad = rig.Add<SeenInfantry>(0, 500.0f, 500.0f);
   squad->squad = true;
   auto* enemy = rig.Add<TestInfantry>(1, 600.0f, 500.0f);
@@ -239,7 +239,7 @@ TEST(AISituation, CorrectionsOfASquadByTheBattlesState) {
 }
 
 TEST(AISituation, AreaFireTeamsAndTheirDraws) {
-  Rig rig;
+  SituationRig rig;
   auto* team = rig.Add<SeenInfantry>(0, 500.0f, 500.0f);
   team->indirect = true;
   team->areaFire = 1;

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
+std::string StoredHex(const std::string& bytes) {
   static const char* digits = "0123456789ABCDEF";
   std::string out;
   for (char c : bytes) {
@@ -41,17 +41,17 @@ TEST(BattleStoredForm, NewBattleGoldenBytes) {
   EXPECT_FLOAT_EQ(battle.FlagAt(0)->y, battle.map->size.worldHeight * 0.5f);
 
   const std::string bytes = rig.Save();
-  EXPECT_EQ(Hex(bytes.substr(0, 37)),
+  EXPECT_EQ(StoredHex(bytes.substr(0, 37)),
             "01 1E 01 01 11 3B 00 00 00 00 00 00 00 00 02 01 01 00 00 00 00 00 01 01 00 00 00 00 00 01 01 00 00 00 "
             "00 00 01");
   const size_t mapSize = MapBytes(battle);
   const std::string part = bytes.substr(37 + mapSize);
   ASSERT_EQ(part.size(), 188u);
   // Set-up phase, end states, marker, season (autumn of 4411).
-  EXPECT_EQ(Hex(part.substr(0, 5)), "01 00 00 01 02");
-  EXPECT_EQ(Hex(part.substr(13, 2)), "03 84");          // flag value 900
-  EXPECT_EQ(Hex(part.substr(39, 4)), "02 00 02 01");    // edge owners south, east, north, west
-  EXPECT_EQ(Hex(part.substr(43, 5)), "01 00 00 00 01");  // the flag list: owned, one flag
+  EXPECT_EQ(StoredHex(part.substr(0, 5)), "01 00 00 01 02");
+  EXPECT_EQ(StoredHex(part.substr(13, 2)), "03 84");          // flag value 900
+  EXPECT_EQ(StoredHex(part.substr(39, 4)), "02 00 02 01");    // edge owners south, east, north, west
+  EXPECT_EQ(StoredHex(part.substr(43, 5)), "01 00 00 00 01");  // the flag list: owned, one flag
   EXPECT_EQ(part.back(), 0);                            // the extension length
 
   battle.flags.DeleteAll(true);

@@ -13,7 +13,7 @@
 
 namespace {
 
-int CellType(const Map& map, int i, int j) { return FineTerrain::TypeOf(map.terrain.fineGrid.At(i, j)); }
+int CraterCellType(const Map& map, int i, int j) { return FineTerrain::TypeOf(map.terrain.fineGrid.At(i, j)); }
 
 void FillTile(Map& map, int tx, int ty, int type) {
   for (int i = 0; i < 10; ++i) {
@@ -411,7 +411,7 @@ TEST_F(MapAction, RestoringTheTurnStartUndoesFireCollapseAndCraters) {
   b.damage = 700.0f;
   b.TakeHit(10.0f, 30.0f, 30.0f);
   ASSERT_TRUE(b.destroyed);
-  EXPECT_EQ(CellType(*map, 15, 15), Building::kRubble);
+  EXPECT_EQ(CraterCellType(*map, 15, 15), Building::kRubble);
   map->AddImpactCrater(50.0f, 10.0f, 900.0f, true, false);
   map->objects.smallObjects->DeleteAll(true);
   std::vector<MapPacket> packets = battle->packets;
@@ -435,7 +435,7 @@ TEST_F(MapAction, RestoringTheTurnStartUndoesFireCollapseAndCraters) {
   EXPECT_EQ(map->CraterStateAt(50.0f, 10.0f), 0);
   Building& again = *map->FindBuildingAtTile(1, 1);
   EXPECT_FALSE(again.destroyed);
-  for (int i = 10; i < 20; ++i) EXPECT_EQ(CellType(*map, i, 14), 34) << i;
+  for (int i = 10; i < 20; ++i) EXPECT_EQ(CraterCellType(*map, i, 14), 34) << i;
   // The replay collapses it again at its slice.
   int collapses = 0;
   for (const MapPacket& p : packets) {
@@ -447,7 +447,7 @@ TEST_F(MapAction, RestoringTheTurnStartUndoesFireCollapseAndCraters) {
     if (p.kind == MapPacket::kCrater) map->ApplyCraterPacket(p);
   }
   EXPECT_EQ(collapses, 1);
-  EXPECT_EQ(CellType(*map, 15, 15), Building::kRubble);
+  EXPECT_EQ(CraterCellType(*map, 15, 15), Building::kRubble);
   EXPECT_EQ(map->BurningAt(10.0f, 10.0f), 3);
   EXPECT_EQ(map->CraterStateAt(50.0f, 10.0f), 2);
   // A collapse packet whose building is gone is logged and skipped.

@@ -14,10 +14,10 @@
 namespace {
 
 // A weapons table of 105 records held by the test; the formulas read it through gWeapons.
-class TestWeapons {
+class FormulaWeapons {
  public:
-  TestWeapons() : bytes_(WeaponData::kSize * 105, 0) { Publish(); }
-  ~TestWeapons() { gWeapons = {}; }
+  FormulaWeapons() : bytes_(WeaponData::kSize * 105, 0) { Publish(); }
+  ~FormulaWeapons() { gWeapons = {}; }
   uint8_t* At(int32_t weapon, int32_t offset) { return &bytes_[WeaponData::kSize * weapon + offset]; }
   void Int(int32_t weapon, int32_t offset, int32_t v) { StoreLE32(At(weapon, offset), static_cast<uint32_t>(v)); }
   void Float(int32_t weapon, int32_t offset, float v) { StoreLEFloat(At(weapon, offset), v); }
@@ -113,7 +113,7 @@ class WeaponFormulas : public testing::Test {
     w.Publish();
     SeedRandom(77);
   }
-  TestWeapons w;
+  FormulaWeapons w;
 };
 
 }  // namespace
