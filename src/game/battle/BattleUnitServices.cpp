@@ -264,18 +264,18 @@ void BattleUnitServices::ReplaceInAIGroups(int32_t sideIndex, const Unit* from, 
   if (Battle* battle = BattleForUnits()) battle->ReplaceInAIGroups(sideIndex, from, to);
 }
 
-void BattleUnitServices::TallyMenLost(int32_t men) {
+void BattleUnitServices::TallyMenLost(const Unit& victim, int32_t men) {
   Battle* battle = BattleForUnits();
   Unit* shooter = battle != nullptr ? battle->currentShooter : nullptr;
-  if (shooter == nullptr) return;
+  if (shooter == nullptr || !shooter->IsEnemy(victim)) return;
   KillRecord& record = shooter->killRecord;
   record.infantryCasualties = static_cast<int16_t>(record.infantryCasualties + men);
 }
 
-void BattleUnitServices::TallyWeaponLost(bool gun) {
+void BattleUnitServices::TallyWeaponLost(const Unit& victim, bool gun) {
   Battle* battle = BattleForUnits();
   Unit* shooter = battle != nullptr ? battle->currentShooter : nullptr;
-  if (shooter == nullptr) return;
+  if (shooter == nullptr || !shooter->IsEnemy(victim)) return;
   uint8_t& count = gun ? shooter->killRecord.gunsDestroyed : shooter->killRecord.mortarsDestroyed;
   if (count < 255) ++count;
 }

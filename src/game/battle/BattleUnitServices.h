@@ -61,8 +61,8 @@ class BattleUnitServices : public UnitServices {
   void ReplaceInAIGroups(int32_t sideIndex, const Unit* from, Unit* to) override;
   // The kill record of the unit whose shot is being worked out counts what the other side
   // saw it take (nothing is counted outside a shot).
-  void TallyMenLost(int32_t men) override;
-  void TallyWeaponLost(bool gun) override;
+  void TallyMenLost(const Unit& victim, int32_t men) override;
+  void TallyWeaponLost(const Unit& victim, bool gun) override;
 
   // The battle the answers come from, or null; not owned.
   void SetBattle(Battle* battle) { battle_ = battle; }

@@ -1,8 +1,9 @@
 // Fire as the battle plays it: a half-track's .50, a flame tank's bow projector and a
 // flamethrower team fire at infantry (the first two from their own loads), a blast strikes each
 // unit once and a vehicle at the strength where it stands, a squad's burst takes its bearing
-// and posture, a squad's bursts strike an open half-track's crew and shoot up a lorry, a pinned
-// crew seeks no target of its own, and a driving vehicle looks past the vehicles that drive too.
+// and posture, a squad's bursts strike an open half-track's crew and shoot up a lorry, a kill
+// record counts only the enemy's men a shot killed, a pinned crew seeks no target of its own, and
+// a driving vehicle looks past the vehicles that drive too.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -179,6 +180,51 @@ TEST(FireAsPlayed, ABlastStrikesEachUnitOnceAndAVehicleByItsStrengthThere) {
   SeedRandom(3);
   rig.B().StepShot(*blast);
   EXPECT_NE(v->knockedOut, 0);
+}
+
+// A shooter's kill record counts the enemy's men it killed: not its own side's men caught in its
+// blast, nor the men a knocked-out vehicle had lost before, whom its bailing crew leaves behind.
+TEST(FireAsPlayed, AKillRecordCountsOnlyTheEnemyMenTheShotKilled) {
+  FireRig rig;
+  SeedRandom(6);
+  Infantry* mortar = rig.AddSquad(0, 100.0f, 100.0f, 0.0f);
+  Infantry* own = rig.AddSquad(0, 298.0f, 300.0f, 0.0f);
+  Infantry* enemy = rig.AddSquad(1, 302.0f, 300.0f, 0.0f);
+  int32_t mortarWeapon = -1;  // the largest mortar's bomb, which bursts among friend and foe
+  for (int32_t w = 0; w < gWeapons.Count(); ++w) {
+    if (gWeapons[w].Type() == 4 && (mortarWeapon < 0 || gWeapons[w].Calibre() > gWeapons[mortarWeapon].Calibre())) {
+      mortarWeapon = w;
+    }
+  }
+  ASSERT_GE(mortarWeapon, 0);
+  BattleShot* shell = rig.B().NewShot(0, 0, 0, 1, false);
+  shell->kind = 5;
+  shell->weapon = mortarWeapon;
+  shell->ammoKind = 0;
+  shell->side = 1;
+  shell->shooter = mortar;
+  shell->startX = shell->impactX = 300.0f;
+  shell->startY = shell->impactY = 300.0f;
+  shell->startZ = shell->impactZ = own->GetBaseHeight();
+  rig.B().StepShot(*shell);
+  ASSERT_GT(own->losses, 0);
+  ASSERT_GT(enemy->losses, 0);
+  EXPECT_EQ(mortar->killRecord.infantryCasualties, enemy->losses);
+
+  // A tank that lost two of its five men earlier bails out under a new shooter's hit: its crew
+  // of three takes the class of five and drops the two, crediting nobody.
+  rig.headless.New();
+  Vehicle* tank = rig.AddVehicle(kCrocodile, 3, 1, 300.0f, 300.0f, 0.0f);
+  Infantry* shooter = rig.AddSquad(0, 300.0f, 500.0f, 180.0f);
+  ASSERT_EQ(tank->GetMenPresent(), 5);
+  tank->losses = 2;
+  rig.B().currentShooter = shooter;
+  Unit* crew = tank->BailOutCrew(false);
+  rig.B().currentShooter = nullptr;
+  ASSERT_NE(crew, nullptr);
+  EXPECT_EQ(crew->GetMenPresent(), 3);
+  EXPECT_EQ(crew->identificationLevel, 4);
+  EXPECT_EQ(shooter->killRecord.infantryCasualties, 0);
 }
 
 // A shell's near miss shakes a squad a little; riders on an open lorry take its blast, riders

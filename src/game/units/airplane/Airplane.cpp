@@ -103,7 +103,8 @@ void Airplane::TakeDamage(Unit* firer, int32_t, int32_t, float, float, float) {
   const float amount = firer != nullptr ? firer->FirepowerAt(firer->DistanceTo(*this), nullptr, false, false) : 0.0f;
   const bool wasAlive = alive != 0;
   TakeHit(amount);
-  if (wasAlive && alive == 0 && firer != nullptr && firer->killRecord.aircraftShotDown < 255) {
+  if (wasAlive && alive == 0 && firer != nullptr && firer->IsEnemy(*this) &&
+      firer->killRecord.aircraftShotDown < 255) {
     ++firer->killRecord.aircraftShotDown;
   }
 }

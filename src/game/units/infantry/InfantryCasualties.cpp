@@ -111,7 +111,7 @@ bool Infantry::TakeCasualties(int32_t rolls, float chance, bool quiet) {
   }
   if (hits < 1) return false;
   hits = std::min(hits, std::max(present, 0));
-  if (OtherSideLevel(*this) > 3 && Services() != nullptr) Services()->TallyMenLost(hits);
+  if (OtherSideLevel(*this) > 3 && Services() != nullptr) Services()->TallyMenLost(*this, hits);
   losses += hits;
   bool movable = false;
   bool typeOne = false;
@@ -246,7 +246,7 @@ void Infantry::CheckWeaponKnockedOut(float damage, const Shot& shot) {
   }
   p *= 0.005f;
   if (RandomFloat() < p) {
-    if (OtherSideLevel(*this) > 2 && Services() != nullptr) Services()->TallyWeaponLost(gun);
+    if (OtherSideLevel(*this) > 2 && Services() != nullptr) Services()->TallyWeaponLost(*this, gun);
     weaponKnockedOut = 1;
     Unit* crew = BailOutCrew(false);
     if (crew != nullptr && GetUnitOrderHost() == nullptr) delete crew;
@@ -290,12 +290,12 @@ void Infantry::Eliminate() {
     carrier = nullptr;
   }
   if (OtherSideLevel(*this) > 2 && Services() != nullptr) {
-    if (OtherSideLevel(*this) > 3) Services()->TallyMenLost(GetMenPresent());
+    if (OtherSideLevel(*this) > 3) Services()->TallyMenLost(*this, GetMenPresent());
     if (weaponKnockedOut == 0) {
       if (HasHeavyWeapon(false)) {
-        Services()->TallyWeaponLost(true);
+        Services()->TallyWeaponLost(*this, true);
       } else if (HasHeavyWeapon(true)) {
-        Services()->TallyWeaponLost(false);
+        Services()->TallyWeaponLost(*this, false);
       }
     }
   }

@@ -104,10 +104,11 @@ class UnitServices {
   virtual const std::vector<Unit*>* UnitsNotOfSide(const Unit& asker, const MapBattleServices* battle) const = 0;
 
   // ---- Infantry under fire: the loss tally, the unit group, the computer player's groups ----
-  // The battle's loss tally, when it keeps one: men lost, and a gun (weapon classes 2 and 3)
-  // or a mortar lost.
-  virtual void TallyMenLost(int32_t men) = 0;
-  virtual void TallyWeaponLost(bool gun) = 0;
+  // The battle's loss tally, when it keeps one: men of the victim lost, and a gun (weapon
+  // classes 2 and 3) or a mortar of it lost, credited to the unit firing now when that unit
+  // is the victim's enemy (a side's own fire kills no enemy).
+  virtual void TallyMenLost(const Unit& victim, int32_t men) = 0;
+  virtual void TallyWeaponLost(const Unit& victim, bool gun) = 0;
   // A split-off half joins the unit group right after its parent; false when not taken (the
   // caller then owns it).
   virtual bool InsertUnitAfter(Unit* unit, const Unit* after) = 0;

@@ -68,10 +68,12 @@ Unit* Unit::BailOutCrew(bool noAmmunition) {
   crew->SetDesignation(GetLetterCode(), GetDesignationNumber());
   crew->leaderName = leaderName;
   if (leaderName == -1 && customName != nullptr) crew->CustomName() = *customName;
-  crew->identificationLevel = IsIdentified() ? identificationLevel : 0;
   crew->countsForPoints = 0;
   if (InfantryServices* team = crew->AsInfantry()) team->SetOriginUnit(this);
+  // The men who did not get out were lost before, and credited to whoever hit them then: the
+  // team drops them while the enemy knows nothing of it, so no shooter is credited again.
   crew->TakeCasualties(whole - size, 1.0f);
+  crew->identificationLevel = IsIdentified() ? identificationLevel : 0;
   if (vehicle == nullptr) {
     crew->SetSuppression(suppression, false);
     losses += present;

@@ -382,8 +382,9 @@ void Vehicle::Eliminate() {
         if (rider != nullptr) rider->Eliminate();
       }
     }
-    // The firer's kill record counts the vehicle, by class once the enemy knows it fully.
-    if (lastFirer != nullptr) {
+    // The firer's kill record counts the vehicle, by class once the enemy knows it fully; a
+    // vehicle lost to its own side's fire is no kill.
+    if (lastFirer != nullptr && lastFirer->IsEnemy(*this)) {
       lastFirer->killRecord.AddVehicleKill(GetIdentificationLevelFor(!IsAxis(), true) >= 4 ? classIndex : -1);
     }
     if (IsIdentified() && (buttoned == 0 || GetOpenTopState(0) > 0)) MaybeVoiceSound(8, 75, 0.5f, 1.5f);

@@ -285,8 +285,9 @@ TEST(VehicleDamage, UnarmouredVehiclesUnderFire) {
   truck->TakeStrikeDamage(1000.0f, 0, shot);
   EXPECT_EQ(truck->alive, 1);
   EXPECT_EQ(truck->losses, 0);
-  // Strong fire of another kind always knocks it out, and the firer's record counts the kill,
-  // unidentified below level 4.
+  // Strong fire of another kind always knocks it out, and the enemy firer's record counts the
+  // kill, unidentified below level 4.
+  firer.side = truck->side == 1 ? 0 : 1;
   shot.fireKind = 1;
   truck->TakeStrikeDamage(1000.0f, 0, shot);
   EXPECT_EQ(truck->alive, 0);
