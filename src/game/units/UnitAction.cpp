@@ -159,7 +159,11 @@ void Unit::UpdateMorale() {
     const InfantryServices* infantry = AsInfantry();
     const int32_t men = infantry->GetClassData().Men();
     int32_t lost = lossesCountedByMorale;
-    if (infantry->GetSplitPartner() != nullptr) lost = std::max(lost - men / 2, 0);
+    // A half's starting count holds the men of the other half: its own share of the class is
+    // taken off it.
+    if (infantry->GetSplitPartner() != nullptr) {
+      lost = std::max(lost - (infantry->IsSecondHalf() ? men / 2 : (men + 1) / 2), 0);
+    }
     reference = static_cast<float>(men - lost);
   } else {
     FatalError(__LINE__, "Unit.cpp");

@@ -203,6 +203,49 @@ TEST(UnitServicesInPlay, ASplitSquadsHalvesAndAnAmbushMarkerJoinTheBattle) {
   EXPECT_EQ(loaded.UnitCount(), 5);
 }
 
+// A squad split in a later battle of an operation counts only the men it loses in this battle,
+// before the split, in its halves and after they rejoin; halves that go on into the next battle
+// start it with no losses and rejoin with none.
+TEST(UnitServicesInPlay, ASplitSquadCountsOnlyTheMenItLosesInTheBattle) {
+  PlayRig rig;
+  Battle& battle = rig.B();
+  battle.setupPhase = 0;
+  Infantry* squad = rig.AddSquad(0, 300.0f, 200.0f);
+  const int32_t full = squad->GetMenPresent();
+  auto casualties = [&battle] {
+    int32_t n = 0;
+    for (int32_t i = 0; i < battle.UnitCount(); ++i) n += battle.UnitAt(i)->GetBattleLosses();
+    return n;
+  };
+  SeedRandom(4);
+  squad->TakeCasualties(2, 1.0f);
+  squad->lossesCountedByMorale = static_cast<int16_t>(squad->losses);  // as the battle's start records
+  squad->TakeCasualties(1, 1.0f);
+  ASSERT_EQ(casualties(), 1);
+  ASSERT_TRUE(squad->CanSplit());
+  Infantry* half = squad->Split();
+  EXPECT_EQ(casualties(), 1);
+  half->TakeCasualties(1, 1.0f);
+  EXPECT_EQ(casualties(), 2);
+  battle.RejoinSplitSquads();
+  ASSERT_EQ(battle.UnitCount(), 1);
+  EXPECT_EQ(casualties(), 2);
+  EXPECT_EQ(squad->GetMenPresent(), full - 4);
+
+  Infantry* whole = rig.AddSquad(0, 400.0f, 200.0f);
+  ASSERT_TRUE(whole->CanSplit());
+  half = whole->Split();
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    Unit* u = battle.UnitAt(i);
+    u->lossesCountedByMorale = static_cast<int16_t>(u->losses);
+  }
+  EXPECT_EQ(casualties(), 0);
+  battle.RejoinSplitSquads();
+  ASSERT_EQ(battle.UnitCount(), 2);
+  EXPECT_EQ(casualties(), 0);
+  EXPECT_EQ(whole->GetMenPresent(), full);
+}
+
 TEST(UnitServicesInPlay, UnitsNearAMoverInTheActionsSlicesAreThoseTheWholeListGives) {
   PlayRig rig;
   Battle& battle = rig.B();

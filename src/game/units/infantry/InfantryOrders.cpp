@@ -52,11 +52,9 @@ void Infantry::CancelMoveOrders() {
 
 int32_t Infantry::GetBattleLosses() const {
   if (parentUnit != nullptr) return -GetMenPresent();
-  const int32_t start = lossesCountedByMorale;
-  if (linkedHalf == nullptr) return losses - start;
-  // Each half counts its own half of the squad: the second half the smaller one.
-  const auto half = [this](int32_t n) { return splitFlag != 0 ? n / 2 : (n + 1) / 2; };
-  return losses - (half(GetFullStrength()) - half(start));
+  // A split half's starting count takes in the men it handed over (see Split), so a half
+  // counts its losses as a whole squad does.
+  return losses - lossesCountedByMorale;
 }
 
 int32_t Infantry::ReturnMen(bool randomized) {

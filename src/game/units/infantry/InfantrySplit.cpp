@@ -72,9 +72,16 @@ Infantry* Infantry::Split() {
     half->menInSlot[s] = static_cast<uint8_t>(given);
     menInSlot[s] = static_cast<uint8_t>(m - given);
   }
+  // Each half counts the men now in the other as lost, and as lost before the battle too, so
+  // that the split costs the side nothing in its casualties; the men this battle took before
+  // the split stay with this half, the new half starts with none.
   const int32_t present = GetMenPresent();
+  const int32_t lostInBattle = losses - lossesCountedByMorale;
   losses += present / 2;
+  lossesCountedByMorale = static_cast<int16_t>(lossesCountedByMorale + present / 2);
   half->losses += present / 2 + present % 2;
+  half->lossesCountedByMorale =
+      static_cast<int16_t>(half->lossesCountedByMorale + present / 2 + present % 2 + lostInBattle);
   if (antitankCount > 0) {
     half->antitankCount = static_cast<uint8_t>(antitankCount / 2);
     antitankCount = static_cast<uint8_t>(antitankCount - half->antitankCount);
@@ -121,6 +128,8 @@ void Infantry::Rejoin() {
   const float f = own + other > 0 ? static_cast<float>(own) / static_cast<float>(own + other) : 1.0f;
   const float g = 1.0f - f;
   losses = losses + o->losses - Data().Men();
+  lossesCountedByMorale =
+      static_cast<int16_t>(std::max(lossesCountedByMorale + o->lossesCountedByMorale - Data().Men(), 0));
   ammo[0] = static_cast<uint16_t>(std::lround(static_cast<float>(ammo[0]) * f + static_cast<float>(o->ammo[0]) * g));
   if (fanaticState == 1 || o->fanaticState == 1) {
     fanaticState = 1;

@@ -210,18 +210,10 @@ TEST(InfantryOrders, BattleLossesAndReturningMen) {
   squad->losses = 4;
   squad->lossesCountedByMorale = 1;
   EXPECT_EQ(squad->GetBattleLosses(), 3);
-  // Split halves: the first half counts 5 of 9, the second 4; starting losses halved alike.
   Infantry other;
-  squad->linkedHalf = &other;
-  squad->lossesCountedByMorale = 3;
-  EXPECT_EQ(squad->GetBattleLosses(), 4 - (5 - 2));
-  squad->splitFlag = 1;
-  EXPECT_EQ(squad->GetBattleLosses(), 4 - (4 - 1));
   squad->parentUnit = &other;
   EXPECT_EQ(squad->GetBattleLosses(), -5) << "a crew: minus its men present";
   squad->parentUnit = nullptr;
-  squad->linkedHalf = nullptr;
-  squad->splitFlag = 0;
 
   // Not randomized: nobody comes back, nothing is drawn.
   squad->lossesCountedByMorale = 0;
@@ -263,10 +255,10 @@ TEST(InfantryOrders, BattleLossesAndReturningMen) {
   EXPECT_EQ(pair->ReturnMen(false), 2);
   EXPECT_EQ(pair->losses, 0);
   EXPECT_EQ(pair->menInSlot[0], 2);
-  // A split half never gets the other half's men back.
-  // (6 lost of whom 4 in this battle: up to 2 would come back, but only 1 is its own.)
+  // A split half never gets the other half's men back: its starting count holds them (6 lost,
+  // 4 of them the other half's men, 2 in this battle, of whom at most 1 comes back).
   squad->linkedHalf = &other;
-  squad->lossesCountedByMorale = 6;
+  squad->lossesCountedByMorale = 4;
   int32_t mostBack = 0;
   for (uint32_t seed = 0; seed < 40; ++seed) {
     SeedRandom(seed);
