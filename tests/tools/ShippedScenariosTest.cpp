@@ -1440,9 +1440,9 @@ zone allied 40 40 240 560
 buy axis vehicle 208 at 400 300 facing 180
 buy axis fortification 1 x3 at 340 300 facing 0
 buy axis formation 1
-buy allied vehicle 124 x5 at 290 300 facing 0
+buy allied vehicle 46 x5 at 290 300 facing 0
 buy allied formation 25 aboard charges 2
-buy allied vehicle 118
+buy allied vehicle 49
 buy allied infantry 83 aboard
 buy allied fortification 2 at 450 200
 buy allied aircraft x2
@@ -1512,7 +1512,7 @@ end
   };
   EXPECT_EQ(make("at 340 300 facing 0", "at 300 300 facing 0"), at("buy axis fortification 1") + "the Barbed Wire cannot stand at 300 280");
   EXPECT_EQ(make("infantry 83 aboard", "infantry 83 x2 aboard"), at("buy allied infantry 83") + "the 3 in M5 AT gun has no vehicle of the line before to ride");
-  EXPECT_EQ(make("vehicle 118", "vehicle 62"), at("buy allied infantry 83") + "the vehicle of the line before cannot carry the 3 in M5 AT gun");
+  EXPECT_EQ(make("vehicle 49", "vehicle 0"), at("buy allied infantry 83") + "the vehicle of the line before cannot carry the 3 in M5 AT gun");
   EXPECT_EQ(make("buy allied fortification 2", "buy allied fortification 2 charges 1"), at("buy allied fortification 2") + "only squads carry demolition charges");
   EXPECT_EQ(make("buy allied aircraft x2", "buy allied aircraft at 10 10"), at("buy allied aircraft") + "aircraft wait off the map: they take no place, facing or vehicle");
 

@@ -77,7 +77,7 @@ TEST_F(DataTablesValidator, RecordsTheRulesName) {
   EXPECT_EQ(gVehicleClasses[34].Category(), 16);
   EXPECT_EQ(gVehicleClasses[84].Category(), 27);
   EXPECT_EQ(gVehicleClasses[92].Category(), 29);
-  // Armour hardness goes by index range: German below 62, American 62-131, British from 132.
+  // Armour hardness goes by index range: American below 62, British 62-131, German from 132.
   for (int i = 0; i < 62; ++i) {
     EXPECT_TRUE(gVehicleClasses[i].Category() >= 11 && gVehicleClasses[i].Category() <= 22) << i;
   }
