@@ -147,7 +147,7 @@ void BM_BestNearbyCellVehicle(benchmark::State& state) {
   Unit* squad = scene.loaded ? scene.Find([](const Unit& u) { return u.IsInfantry(); }) : nullptr;
   if (unit == nullptr && squad != nullptr) {
     auto* tank = new Vehicle();
-    tank->SetClass(10, 6, 2, squad->x + 10.0f, squad->y, 0.0f);
+    tank->SetClass(145, 6, 2, squad->x + 10.0f, squad->y, 0.0f);
     tank->side = 1;
     scene.context.battle->AddUnitToMap(tank, tank->x, tank->y);
     unit = tank;

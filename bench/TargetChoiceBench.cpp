@@ -37,7 +37,7 @@ class BenchTank : public Vehicle {
 };
 
 struct Field {
-  static constexpr int32_t kTank = 10;
+  static constexpr int32_t kTank = 145;
   static constexpr int32_t kCandidates = 20;
   Field() {
     Kernel();

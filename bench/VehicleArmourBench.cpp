@@ -39,7 +39,7 @@ struct Field {
     world.SetMap(nullptr);
     Hack::FreeTables();
   }
-  static constexpr int32_t kTank = 10;
+  static constexpr int32_t kTank = 145;
   VehicleWorld world;
   std::unique_ptr<Vehicle> tank;
 };

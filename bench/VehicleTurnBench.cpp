@@ -67,7 +67,7 @@ class BenchVehicle : public Vehicle {
 };
 
 // Turreted tanks, turretless guns, half-tracks with machine guns and armoured cars.
-constexpr int32_t kMix[] = {10, 4, 62, 7, 11, 0, 70, 12};
+constexpr int32_t kMix[] = {145, 195, 0, 179, 146, 192, 25, 147};
 
 struct Field {
   explicit Field(int32_t perSide) {

@@ -73,8 +73,8 @@ constexpr int32_t kPlacementTries = 200;
 // and anti-tank teams, an anti-tank gun), then a half-track and a tank of the vehicle classes.
 constexpr int32_t kMixLength = 10;
 constexpr int32_t kInfantryInMix = 8;
-constexpr int32_t kAxisMix[kMixLength] = {2, 3, 21, 2, 5, 6, 7, 14, 0, 10};       // ..., PaK 40, SdKfz 251/1, PzKpfw IV H
-constexpr int32_t kAlliedMix[kMixLength] = {69, 70, 71, 69, 72, 73, 74, 81, 62, 78};  // ..., 57 mm AT, M3, M4 Sherman
+constexpr int32_t kAxisMix[kMixLength] = {2, 3, 21, 2, 5, 6, 7, 14, 192, 145};    // ..., PaK 40, SdKfz 251/1, PzKpfw IV H
+constexpr int32_t kAlliedMix[kMixLength] = {69, 70, 71, 69, 72, 73, 74, 81, 0, 10};   // ..., 57 mm AT, M3, M4 Sherman
 
 Map* ReadMap(MapAppServices& app, const std::string& path) {
   auto handle = PFile::Open(PPath::ToProgram(path), PFile::kRead, PFile::Disposition::kOpenExisting);
@@ -147,7 +147,7 @@ constexpr int32_t kSmallestBattle = 60;
 struct SideClasses {
   int32_t company, platoon, squad, machineGun, mortar, antitank, fastGun, slowGun, halftrack, tank;
 };
-constexpr SideClasses kClasses[2] = {{0, 1, 2, 5, 22, 7, 14, 17, 0, 10}, {67, 68, 69, 72, 88, 74, 81, 84, 62, 78}};
+constexpr SideClasses kClasses[2] = {{0, 1, 2, 5, 22, 7, 14, 17, 192, 145}, {67, 68, 69, 72, 88, 74, 81, 84, 0, 10}};
 constexpr int32_t kPlatoons = 20;
 constexpr int32_t kMachineGunTeams = 11;
 constexpr int32_t kMortarTeams = 8;

@@ -68,8 +68,8 @@ TEST(LargeBattleFlags, TheSetUpBattleHasItsMakeUpOnEachSide) {
   ASSERT_TRUE(LargeBattleWorld::Load(headless, TARVANE_LARGE_SETUP));
   Battle& battle = *headless.GetBattle();
   // Half-track and tank classes of side 0 (Axis) and side 1 (Allied).
-  const int32_t halftrackClass[2] = {0, 62};
-  const int32_t tankClass[2] = {10, 78};
+  const int32_t halftrackClass[2] = {192, 0};
+  const int32_t tankClass[2] = {145, 10};
   struct MakeUp {
     int32_t units, infantry, halftracks, tanks, otherVehicles, riders, fortifications, fixedFortifications;
   } sides[2] = {};

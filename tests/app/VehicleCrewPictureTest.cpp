@@ -25,9 +25,9 @@ struct Army {
   int32_t carrier;
   std::array<int32_t, 8> uniform;
 };
-const std::array<Army, 3> kArmies = {{{"german", 6, 10, 0, 48, {5016, 5017, 5018, 5019, 5016, 5017, 5018, 5019}},
-                                      {"us", 0, 78, 62, 106, {5001, 5002, 5003, 5004, 5041, 5042, 5043, 5044}},
-                                      {"british", 3, 145, 191, 132, {5011, 5012, 5013, 5014, 5011, 5012, 5013, 5014}}}};
+const std::array<Army, 3> kArmies = {{{"german", 6, 145, 192, 137, {5016, 5017, 5018, 5019, 5016, 5017, 5018, 5019}},
+                                      {"us", 0, 10, 0, 50, {5001, 5002, 5003, 5004, 5041, 5042, 5043, 5044}},
+                                      {"british", 3, 81, 105, 109, {5011, 5012, 5013, 5014, 5011, 5012, 5013, 5014}}}};
 
 // A stand-in picture's colour (as the stand-in host paints it) near a drawn pixel.
 bool NearStandIn(uint16_t pixel, int32_t number) {

@@ -205,7 +205,7 @@ TEST(EditorPurchases, PointsTurnRedOverTheAllowance) {
   s.chosenLists[0] = &chosen;
   s.purchaseOnly = 1;
   s.AddPurchase(Entry(PurchaseEntry::kInfantry, 5, true), 0, false);
-  s.AddPurchase(Entry(PurchaseEntry::kVehicle, 0, true), 0, false);
+  s.AddPurchase(Entry(PurchaseEntry::kVehicle, 192, true), 0, false);
   const std::array<int32_t, 6> costs = s.SideCosts(0);
   EXPECT_GT(costs[2], 0);
   EXPECT_EQ(labels[1].GetValue(), costs[1]);

@@ -588,7 +588,7 @@ TEST(EditorQuickBattle, EveryForceBuysAnObserverForItsArtillery) {
 // Tiger Ausf B, Jagdtiger, Pershing or Comet (a March 1945 one offers all of them), and the
 // computer's purchase of armour follows the classes' weights.
 TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
-  const std::vector<int32_t> late = {20, 38, 32, 87, 148};  // Tiger B (two), Jagdtiger, Pershing, Comet
+  const std::vector<int32_t> late = {167, 168, 174, 35, 84};  // Tiger B (two), Jagdtiger, Pershing, Comet
   auto offered = [&late](EditorState& state) {
     UnitCatalogue catalogue;
     catalogue.Fill(state, false, false);

@@ -170,7 +170,7 @@ TEST(UnitCatalogue, SmallTablesFollowDatesForcesAndWeights) {
   // The MG team is never chosen as attacker and twice as defender.
   SmallTables::Put32(tables.infantry, 132, 0);
   SmallTables::Put32(tables.infantry, 136, 2);
-  const size_t v = SmallTables::Copy(tables.vehicles, gVehicleClasses.Bytes(), VehicleData::kSize, 0);
+  const size_t v = SmallTables::Copy(tables.vehicles, gVehicleClasses.Bytes(), VehicleData::kSize, 192);
   SmallTables::Put16(tables.vehicles, v + 220, 4406);
   SmallTables::Put16(tables.vehicles, v + 222, 4412);
   tables.vehicles[v + 233] = 1;

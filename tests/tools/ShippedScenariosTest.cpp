@@ -1484,15 +1484,15 @@ end
     Unit& unit = *battle.UnitAt(i);
     const bool kept = unit.setupZone == 7;
     if (unit.IsInanimate() && unit.classIndex == 1 && kept) wire.emplace_back(unit.x, unit.y, unit.facing);
-    if (unit.IsVehicle() && unit.classIndex == 124 && kept) boats.emplace_back(unit.x, unit.y, unit.facing);
+    if (unit.IsVehicle() && unit.classIndex == 46 && kept) boats.emplace_back(unit.x, unit.y, unit.facing);
     bunkers += unit.IsVehicle() && unit.classIndex == 208 && kept && unit.x == 400.0f && unit.y == 300.0f && unit.facing == 180.0f;
     references += unit.IsInanimate() && unit.classIndex == 2 && unit.GetSideIndex() == 1 && unit.x == 450.0f && unit.y == 200.0f;
     aircraft += unit.IsAirplane() && unit.GetSideIndex() == 1;
     if (Infantry* infantry = unit.AsInfantryUnit(); infantry != nullptr && unit.IsCarried()) {
-      const bool onBoat = infantry->carrier->classIndex == 124;
+      const bool onBoat = infantry->carrier->classIndex == 46;
       riders += onBoat && kept && infantry->x == infantry->carrier->x && infantry->y == infantry->carrier->y;
       charged += onBoat && infantry->IsSquad() && infantry->chargeCount == 2;
-      towed += infantry->carrier->classIndex == 118 && unit.classIndex == 83;
+      towed += infantry->carrier->classIndex == 49 && unit.classIndex == 83;
     }
   }
   using Row = std::vector<std::tuple<float, float, float>>;

@@ -85,7 +85,7 @@ std::string Unquoted(const std::string& text) {
 }
 
 // The army of each model: the nationality of most of the classes it depicts (classes 0-61
-// German, 62-131 American, 132-221 British and Commonwealth), or, where it depicts none of its
+// American, 62-131 British and Commonwealth, 132-221 German), or, where it depicts none of its
 // classes, of most of the classes that use it; empty for a model no fighting class uses. A tie
 // goes to the army of the vehicle the slot depicts first. A class still waiting for a shape of
 // its own draws on the nearest slot in that slot's paint: a skin has one paint, the depicted
@@ -98,7 +98,7 @@ std::map<int32_t, std::string> ModelArmies() {
     const int32_t index = std::stoi(record["record"]);
     if (index > 221) continue;
     const int32_t model = std::stoi(record["model"]);
-    const std::string army = index <= 61 ? "german" : index <= 131 ? "us" : "british";
+    const std::string army = index <= 61 ? "us" : index <= 131 ? "british" : "german";
     votes[model][army]++;
     const auto slot = depictions.find(model);
     if (slot == depictions.end()) continue;

@@ -48,7 +48,7 @@ constexpr int32_t kGrenadiers = 2;
 constexpr int32_t kEngineers = 10;
 constexpr int32_t kRifleSquad = 69;
 constexpr int32_t kPillbox = 207;
-constexpr int32_t kCalliope = 112;
+constexpr int32_t kCalliope = 60;
 constexpr int32_t kFlamethrower = 8;
 constexpr int32_t kMachineGunTeam = 5;
 constexpr int32_t kObserver105 = 78;
@@ -413,7 +413,8 @@ TEST(CrewFireBattle, ThrownGrenadesAndChargesAreTheWeaponsTheRulesNameAndAircraf
   air.AddInfantry(kGrenadiers, 0, 400.0f, 400.0f, 0.0f);
   // Beside them German half-tracks whose flexible machine gun stands on an anti-aircraft ring.
   int32_t flak = -1;
-  for (int32_t i = 0; i < 62 && flak < 0; ++i) {
+  for (int32_t i = 132; i < 222 && flak < 0; ++i) {
+    if (gVehicleClasses[i].InUse() == 0) continue;
     const int32_t gun = gVehicleClasses[i].ThirdMachineGun();
     if (gun >= 0 && gun < 25 && gSmallArms[gun].AntiAircraftMount() != 0) flak = i;
   }
@@ -443,7 +444,7 @@ TEST(CrewFireBattle, AHalfTracksRingMountedFiftyFiresAtAttackingAircraft) {
   air.SecondTurn(17);
   air.AddInfantry(kRifleSquad, 1, 400.0f, 400.0f, 0.0f);
   int32_t halfTrack = -1;
-  for (int32_t i = 62; i < 132 && halfTrack < 0; ++i) {
+  for (int32_t i = 0; i < 62 && halfTrack < 0; ++i) {
     const VehicleData c = gVehicleClasses[i];
     if (c.KindCode() == 3 && c.ThirdMachineGun() == 28 && c.ThirdCount() == 1) halfTrack = i;
   }
@@ -562,7 +563,7 @@ TEST(CrewFireBattle, AnObserverLaysOnAReferencePointSoonerAndAfreshWhenHeShiftsO
 TEST(CrewFireBattle, TheBattleReportCountsAVehicleGoneByItsExitAsGoneNotKnockedOut) {
   // An Allied Sherman 30 m from the east edge drives off it, the Allied exit edge: the turn's
   // line has no vehicle out, and the end block counts it gone by its exit for its points.
-  constexpr int32_t kSherman = 81;
+  constexpr int32_t kSherman = 15;
   CrewRig rig;
   Battle& battle = rig.B();
   battle.exitScoring[1] = 1;

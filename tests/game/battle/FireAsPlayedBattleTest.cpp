@@ -31,7 +31,7 @@
 namespace {
 
 // The Churchill Crocodile: a 75 mm in the turret, the flame projector in the bow.
-constexpr int32_t kCrocodile = 154;
+constexpr int32_t kCrocodile = 96;
 
 struct FireRig : TablesBattleRig {
   FireRig() {
@@ -360,7 +360,7 @@ TEST(FireAsPlayed, ADrivingVehicleLooksAheadPastVehiclesThatDriveToo) {
   FireRig rig;
   // Two tanks of a side drive east, the second 25 m ahead of the first: the first's look
   // ahead passes it, so it keeps its route and its tries.
-  const int32_t tank = 10;
+  const int32_t tank = 145;
   Vehicle* behind = rig.AddVehicle(tank, 6, 0, 300.0f, 300.0f, 0.0f);
   Vehicle* ahead = rig.AddVehicle(tank, 6, 0, 325.0f, 300.0f, 0.0f);
   for (Vehicle* v : {behind, ahead}) {

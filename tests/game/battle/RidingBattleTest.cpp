@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int32_t kHalfTrack = 0;  // SdKfz 251/1: two passenger places
+constexpr int32_t kHalfTrack = 192;  // SdKfz 251/1: two passenger places
 constexpr int32_t kAxisCode = 6;
 constexpr int32_t kHeadquarters = 1;  // three men: the half-track's size
 constexpr int32_t kGrenadiers = 2;    // ten men of a size class the half-track does not take

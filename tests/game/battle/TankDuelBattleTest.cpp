@@ -28,7 +28,7 @@
 namespace {
 
 // The PzKpfw IV H: 25 t, 80 mm of front plate, a long 75 mm gun.
-constexpr int32_t kTank = 10;
+constexpr int32_t kTank = 145;
 // The duel runs along the diagonal of the 800 m map, from its south-west corner.
 constexpr float kStart = 100.0f;
 constexpr float kDiagonal = 0.70710678f;
@@ -375,11 +375,11 @@ TEST(TankDuelBattle, SkirtsAndRoundedFrontsOfTheTablesAct) {
     r.expectedValues = true;
     return v.ComputePenetration(r);
   };
-  EXPECT_EQ(side(10), 30.0f);
-  EXPECT_GT(side(15), 45.0f);
+  EXPECT_EQ(side(145), 30.0f);
+  EXPECT_GT(side(148), 45.0f);
 
   Vehicle sherman;
-  sherman.SetClass(78, 0, 3, 500.0f, 500.0f, 0.0f);
+  sherman.SetClass(10, 0, 3, 500.0f, 500.0f, 0.0f);
   ArmourRequest front;
   front.x = 600.0f;
   front.y = 500.0f;
@@ -393,7 +393,7 @@ TEST(TankDuelBattle, SkirtsAndRoundedFrontsOfTheTablesAct) {
 
   // The PzKpfw IV G's bolted front is face-hardened plate; its sides are not.
   Vehicle early;
-  early.SetClass(12, 6, 3, 500.0f, 500.0f, 180.0f);
+  early.SetClass(147, 6, 3, 500.0f, 500.0f, 180.0f);
   ArmourRequest hull = front;
   hull.x = 400.0f;
   hull.part = 1;

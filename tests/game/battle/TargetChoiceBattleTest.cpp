@@ -24,13 +24,13 @@
 namespace target_choice_battle {
 namespace {
 
-constexpr int32_t kHalfTrack = 0;   // SdKfz 251/1: armoured, its riders sit under the armour
-constexpr int32_t kPanzerIV = 10;   // riders cling to the engine deck
-constexpr int32_t kStuG = 21;       // no turret
-constexpr int32_t kLorry = 43;      // Opel Blitz: unarmoured
-constexpr int32_t kGreyhound = 69;  // an armoured car
-constexpr int32_t kChaffee = 74;    // the fastest turret traverse
-constexpr int32_t kSherman = 80;
+constexpr int32_t kHalfTrack = 192;  // SdKfz 251/1: armoured, its riders sit under the armour
+constexpr int32_t kPanzerIV = 145;  // riders cling to the engine deck
+constexpr int32_t kStuG = 155;      // no turret
+constexpr int32_t kLorry = 203;     // Opel Blitz: unarmoured
+constexpr int32_t kGreyhound = 24;  // an armoured car
+constexpr int32_t kChaffee = 34;    // the fastest turret traverse
+constexpr int32_t kSherman = 12;
 constexpr int32_t kHeadquarters = 1;  // three men
 constexpr int32_t kAxisCode = 6;
 constexpr int32_t kAmericanCode = 0;

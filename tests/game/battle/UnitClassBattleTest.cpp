@@ -314,7 +314,7 @@ TEST(UnitClassBattle, VehiclesKeepToTheLevelsOfABridge) {
 // is stopped by the deck's edge; with no tries left it works itself free and drives on, and
 // never stands on the bridge with its orders gone.
 TEST(UnitClassBattle, FastVehiclesRoutedOverABridgeCrossItAndKeepTheirOrders) {
-  for (const char* name : {"M5A1 Stuart", "M3A1 half-track"}) {
+  for (const char* name : {"M5A1 Stuart", "M3 half-track"}) {
     ClassBattleRig rig;
     const int32_t cls = ClassBattleRig::FindVehicleClassNamed(name);
     ASSERT_GE(cls, 0) << name;
@@ -616,7 +616,7 @@ TEST(UnitClassBattle, AMinefieldTheEngineersClearedNoLongerTakesUpItsGround) {
 // its first kind, not as the smallest flash there is.
 TEST(UnitClassBattle, AGunWithNoRoundChosenFlashesAsWithItsFirst) {
   ClassBattleRig rig;
-  constexpr int32_t kSherman = 80;
+  constexpr int32_t kSherman = 12;
   Vehicle* tank = rig.AddVehicle(kSherman, 1, 300.0f, 300.0f, 0.0f);
   ASSERT_TRUE(tank->GetMainWeaponType() == 2 || tank->GetMainWeaponType() == 3);
   tank->ammoKind = 0;

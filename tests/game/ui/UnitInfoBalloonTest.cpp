@@ -318,11 +318,11 @@ TEST_F(UnitInfoBalloonTest, ThePassengerCapacityNamesWhomTheVehicleTakesAboard) 
   };
   // SdKfz 251/1 with grenadiers and an MG team, an M3 half-track and a Kangaroo with riflemen
   // and MG teams, a Universal Carrier with British ones, a PzKpfw IV with grenadiers and a sniper.
-  const Case cases[] = {{0, 2, 5, "squad (armor protected)"},
-                        {62, 69, 72, "squad (armor protected)"},
-                        {188, 175, 178, "squad (armor protected)"},
-                        {132, 143, 155, "team (armor protected)"},
-                        {10, 2, 9, "team"}};
+  const Case cases[] = {{192, 2, 5, "squad (armor protected)"},
+                        {0, 69, 72, "squad (armor protected)"},
+                        {77, 175, 178, "squad (armor protected)"},
+                        {109, 143, 155, "team (armor protected)"},
+                        {145, 2, 9, "team"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.vehicle);
     Vehicle* v = AddVehicle(c.vehicle, 0);

@@ -238,10 +238,13 @@ TEST(ModelRoster, AuthoredSourcesAgreeWithTheDataTables) {
   // nearest shape of its kind until a model of its own is made. A class that becomes depicted
   // leaves this list.
   // Some are drawn on running gear of another count of road wheels: the medium tank with six a side
-  // (13) and the assault gun with eight (22) on their families' other chassis, the four-by-two and
-  // four-by-four lorries (43, 199, 203, 204) on the six-by-six, and the light tractor's five (50)
-  // on the light half-track's four.
-  const std::set<int32_t> undepicted = {13, 22, 29, 31, 39, 43, 50, 51, 53, 54, 56, 60, 106, 107, 113, 117, 118, 119, 141, 142, 143, 186, 189, 195, 198, 199, 200, 202, 203, 204, 205, 220, 221};
+  // (150) and the assault gun with eight (156) on their families' other chassis, the four-by-two and
+  // four-by-four lorries (203, 115, 130) on the six-by-six, and the light tractor's five (139)
+  // on the light half-track's four. The German block's out-of-sale records depict nothing.
+  std::set<int32_t> undepicted = {44, 47, 48, 49, 50, 51, 79, 97, 108, 110, 111, 115, 118, 119, 126, 127, 129, 130, 131, 139, 150, 156, 158, 159, 162, 169, 182, 189, 202, 203, 206};
+  for (const int32_t spare : {132, 133, 143, 144, 151, 152, 153, 154, 175, 183, 190, 191, 200, 212, 213, 214, 215, 216, 217, 218,
+                              219, 220, 221})
+    undepicted.insert(spare);
   std::set<int32_t> seen;
   for (const std::string& f : faults) {
     const size_t at = f.find(": class ");

@@ -663,7 +663,7 @@ TEST(UnitNames, LongAndShortFormsOfVehiclesAndSquads) {
   Hack::LoadTables();
   DrawRig rig;
   Vehicle tank;
-  tank.SetClass(10, 6, 2, 200.0f, 200.0f, 0.0f);
+  tank.SetClass(145, 6, 2, 200.0f, 200.0f, 0.0f);
   tank.side = 1;
   rig.world.Lend(&tank);
   Infantry crew;
@@ -675,9 +675,9 @@ TEST(UnitNames, LongAndShortFormsOfVehiclesAndSquads) {
     UnitNames::Append(unit, text, longForm);
     return std::string(text.CStr());
   };
-  ASSERT_NE(std::string(gVehicleClasses[10].Name()), std::string(gVehicleClasses[10].ShortName()));
-  EXPECT_EQ(name(tank, true), gVehicleClasses[10].Name());
-  EXPECT_EQ(name(tank, false), gVehicleClasses[10].ShortName());
+  ASSERT_NE(std::string(gVehicleClasses[145].Name()), std::string(gVehicleClasses[145].ShortName()));
+  EXPECT_EQ(name(tank, true), gVehicleClasses[145].Name());
+  EXPECT_EQ(name(tank, false), gVehicleClasses[145].ShortName());
   EXPECT_EQ(name(crew, true), "Bailed-out crew");
   EXPECT_EQ(name(crew, false), "Crew");
 }

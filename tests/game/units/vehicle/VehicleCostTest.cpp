@@ -154,7 +154,7 @@ TEST(VehicleCost, EveryBuiltClassHasAPositivePrice) {
   }
   // The plates are read as the tables name them: the SdKfz 251's 14 mm front plates at 30 and
   // 55 degrees, 8 mm at the sides; so the half-track counts as armoured.
-  const VehicleData halfTrack = gVehicleClasses[0];
+  const VehicleData halfTrack = gVehicleClasses[192];
   EXPECT_EQ(ArmourLayout::Slope(halfTrack, 1, 0), 30);
   EXPECT_EQ(ArmourLayout::Slope(halfTrack, 2, 0), 55);
   EXPECT_EQ(ArmourLayout::Thickness(halfTrack, 1, 1), 8);
@@ -203,20 +203,20 @@ TEST(WeaponCost, DefeatedThicknessAndValue) {
 TEST(VehicleCost, RateOfFireFollowsTheGun) {
   DataTablesRig tables;
   Hack::LoadTables();
-  auto sturmtiger = Make(60);
+  auto sturmtiger = Make(159);
   const float laying = 166.75f;
   EXPECT_NEAR(sturmtiger->GetAimTime(0, 1), laying, 1e-2);
   EXPECT_EQ(sturmtiger->GetRateOfFireTime(0, 1), 2.5f);
   EXPECT_EQ(sturmtiger->GetRateOfFireTime(0, 0), 4.5f);
   EXPECT_NEAR(sturmtiger->GetRateOfFire(), 60.0f / (laying + 2.5f), 1e-4);
   // A green crew lays slower than a veteran one.
-  EXPECT_GT(Make(60, 0)->GetAimTime(0, 1), Make(60, 5)->GetAimTime(0, 1));
+  EXPECT_GT(Make(159, 0)->GetAimTime(0, 1), Make(159, 5)->GetAimTime(0, 1));
   // The mortar carrier between bursts, and its open top.
-  auto mortar = Make(57);
+  auto mortar = Make(199);
   EXPECT_EQ(mortar->GetRateOfFireTime(0, 0), 6.0f);
   EXPECT_EQ(mortar->GetRateOfFireTime(0, 1), 2.5f);
   EXPECT_NEAR(mortar->GetAimTime(0, 1), AimTime(20, 4, gWeapons[20].Mass(0), 2.0f) * 0.9f, 1e-5);
-  EXPECT_EQ(Make(0)->GetAimTime(0, 1), 0.0f);
+  EXPECT_EQ(Make(192)->GetAimTime(0, 1), 0.0f);
   // Varied by at most a fifth either way, from the game's generator.
   SeedRandom(7);
   for (int32_t i = 0; i < 50; ++i) {
@@ -245,12 +245,12 @@ TEST(VehicleCost, EveryClassIsPricedWithinReason) {
   // the Sturmtiger's and the Tiger B's slow-firing guns take a tenth and their slower rate of
   // fire more, their close-defence weapon adds 4%; the Tiger B's plate of 1944-45, at 95%, a
   // little less.
-  EXPECT_NEAR(Make(60)->PurchaseCost(true), 131.338f, 0.01f);   // Sturmtiger
-  EXPECT_NEAR(Make(112)->PurchaseCost(true), 665.102f, 0.01f);  // M4A3 Calliope T34, the dearest
-  EXPECT_EQ(dearest, Make(112)->PurchaseCost(true));
-  EXPECT_NEAR(Make(54)->PurchaseCost(true), 127.884f, 0.01f);     // Panzerwerfer 42
-  EXPECT_NEAR(Make(20)->PurchaseCost(true), 196.955f, 0.01f);     // Tiger Ausf B
-  EXPECT_NEAR(Make(78)->PurchaseCost(true), 98.103f, 0.01f);    // M4 Sherman
+  EXPECT_NEAR(Make(159)->PurchaseCost(true), 131.338f, 0.01f);  // Sturmtiger
+  EXPECT_NEAR(Make(60)->PurchaseCost(true), 665.102f, 0.01f);   // M4A3 Calliope T34, the dearest
+  EXPECT_EQ(dearest, Make(60)->PurchaseCost(true));
+  EXPECT_NEAR(Make(182)->PurchaseCost(true), 127.884f, 0.01f);    // Panzerwerfer 42
+  EXPECT_NEAR(Make(167)->PurchaseCost(true), 196.955f, 0.01f);    // Tiger Ausf B
+  EXPECT_NEAR(Make(10)->PurchaseCost(true), 98.103f, 0.01f);     // M4 Sherman
 }
 
 // Every class that mounts a machine gun carries a full load for each group its guns draw on,
@@ -278,7 +278,7 @@ TEST(VehicleCost, EveryMachineGunHasRounds) {
       EXPECT_GT(v->MachineGunValue(), 0.0f) << r.Name();
     }
   }
-  EXPECT_EQ(armed, 182);
+  EXPECT_EQ(armed, 172);
 }
 
 // The prices of the tables as a player of the period would rank them: every light tank below
@@ -289,9 +289,9 @@ TEST(VehicleCost, TanksArePricedInThePeriodsOrder) {
   Hack::LoadTables();
   auto price = [](int32_t cls) { return Make(cls)->PurchaseCost(true); };
   const std::vector<std::vector<int32_t>> tiers = {
-      {55, 150, 73, 149, 72, 74},  // Luchs, Tetrarch, M5A1 and M3A1 Stuart, Stuart V, M24 Chaffee
-      {10, 145, 170, 78, 81},      // PzKpfw IV H, Cromwell IV, Sherman V, M4, M4A3 (75)W
-      {155, 19, 87, 20},           // Churchill VII, Tiger E, M26 Pershing, Tiger B
+      {134, 62, 21, 63, 22, 34},  // Luchs, Tetrarch, M5A1 and M3A1 Stuart, Stuart V, M24 Chaffee
+      {145, 81, 73, 10, 15},      // PzKpfw IV H, Cromwell IV, Sherman V, M4, M4A3 (75)W
+      {87, 165, 35, 167},          // Churchill VII, Tiger E, M26 Pershing, Tiger B
   };
   for (size_t t = 0; t + 1 < tiers.size(); ++t) {
     for (int32_t lower : tiers[t]) {
@@ -301,7 +301,7 @@ TEST(VehicleCost, TanksArePricedInThePeriodsOrder) {
     }
   }
   // M4 (105) and M4, Cromwell VI and IV, Churchill V and IV, StuH 42 and StuG III G.
-  const std::pair<int32_t, int32_t> pairs[] = {{76, 78}, {146, 145}, {152, 151}, {33, 21}};
+  const std::pair<int32_t, int32_t> pairs[] = {{8, 10}, {83, 81}, {91, 89}, {157, 155}};
   for (const auto& [support, gun] : pairs) {
     const float ratio = price(support) / price(gun);
     EXPECT_TRUE(ratio > 0.8f && ratio < 1.2f) << gVehicleClasses[support].Name() << " " << ratio;
