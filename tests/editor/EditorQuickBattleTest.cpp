@@ -624,14 +624,14 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
     if (unit->IsVehicle()) ++bought[unit->classIndex];
   }
   for (const int32_t c : late) EXPECT_EQ(bought.count(c), 0u) << c;
-  // Both sides' vehicles by class (an Army force against an American one): the StuG III G
-  // (weight 45) leads the Germans' armour; the Americans' comes by platoons of Stuarts, Shermans,
-  // M10 GMCs and Priests; a class of weight 1 to 3 is chosen once.
+  // Both sides' vehicles by class (an Army force against an American one): the Germans' armour
+  // comes by platoons of Panzer IVs, Panthers and StuG IIIs, the Americans' by platoons of
+  // Stuarts, Shermans, M10 GMCs and Priests; a class of weight 1 to 3 is chosen once.
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:6 5:1 10:3 13:2 15:2 16:4 19:3 21:9 30:1 33:1 45:1 49:1 62:2 64:1 69:1 71:1 73:11 78:6 80:1 91:4 95:8 "
-            "108:3 ");
+            "0:3 10:9 11:2 12:1 17:1 21:6 22:1 23:3 24:2 29:2 30:17 52:1 138:1 145:3 148:3 150:3 155:4 166:3 "
+            "172:5 176:1 192:1 194:1 197:1 204:1 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);

@@ -1253,7 +1253,7 @@ TEST(OperationTallies, CountWhatTheOperationLostForGood) {
   for (int32_t n = 1; n <= 3; ++n) {
     ASSERT_NE(headless.GetBattle(), nullptr) << "battle " << n;
     Battle& battle = *headless.GetBattle();
-    PlayToTheEnd(headless, report, static_cast<uint16_t>(11 * n), *world.frame);
+    PlayToTheEnd(headless, report, static_cast<uint16_t>(15 * n), *world.frame);
     ASSERT_TRUE(battle.IsOver());
     for (int32_t side = 0; side < 2; ++side) gunsLost[side] += battle.results.losses[side][BattleResults::kGuns];
     if (operation.IsOver()) {

@@ -345,13 +345,13 @@ TEST(UnitClassBattle, FastVehiclesRoutedOverABridgeCrossItAndKeepTheirOrders) {
 
 // A tank backing to its point meets what stands behind it: in a lane between ponds, too narrow to
 // pass or to send a friend aside, a friend parked there holds it up instead of being backed
-// through.
+// through. The lane is two 2 m cells wide; a third cell would leave room to go round the friend.
 TEST(UnitClassBattle, ATankBackingDownALaneIsHeldUpByAFriendParkedInIt) {
   ClassBattleRig rig;
   const int32_t tank = ClassBattleRig::FindVehicleClass(true);
   ASSERT_GE(tank, 0);
   rig.Paint(200.0f, 360.0f, 420.0f, 440.0f, 25);
-  rig.Paint(200.0f, 398.0f, 420.0f, 402.0f, 0);
+  rig.Paint(200.0f, 398.0f, 420.0f, 401.5f, 0);
   rig.B().setupPhase = 0;
   Vehicle* backing = rig.AddVehicle(tank, 0, 340.0f, 400.0f, 0.0f);
   Vehicle* parked = rig.AddVehicle(tank, 0, 300.0f, 400.0f, 0.0f);
