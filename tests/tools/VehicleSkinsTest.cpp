@@ -212,6 +212,43 @@ TEST(VehicleSkinsTest, EveryNumberAModelNamesHasASkinInItsArmysPaintAndASnowForm
     }
 }
 
+// A vehicle not yet identified is drawn with its broad class's model (classes 222-225; 226 the
+// armour test vehicle): that model wears no army's paint and runs an engine that vehicles of
+// more than one army run, so neither the look nor the sound gives the nation away.
+TEST(VehicleSkinsTest, AVehicleNotYetIdentifiedShowsNoArmysPaintAndHearsNoNationsEngine) {
+  std::map<int32_t, std::set<std::string>> armiesOfModel;  // the fighting classes' models
+  std::set<int32_t> broadModels;
+  for (auto& record : Records("vehicles.txt")) {
+    const int32_t index = std::stoi(record["record"]);
+    const int32_t model = std::stoi(record["model"]);
+    if (index > 221) {
+      broadModels.insert(model);
+    } else if (record["in_use"] != "0") {
+      armiesOfModel[model].insert(index <= 61 ? "us" : index <= 131 ? "british" : "german");
+    }
+  }
+  std::map<int32_t, std::set<std::string>> armiesOfSound;
+  const auto models = Records("vehicle_models.txt");
+  for (const auto& [model, armies] : armiesOfModel)
+    armiesOfSound[std::stoi(models.at(static_cast<size_t>(model)).at("sound"))].insert(armies.begin(), armies.end());
+  const std::vector<std::vector<int32_t>> textures = ModelTextures();
+  // The fortification and the truck share a fighting class's shape; light armour and tank are their own.
+  ASSERT_EQ(broadModels.size(), 4u);
+  for (const int32_t model : broadModels) {
+    SCOPED_TRACE(model);
+    if (armiesOfModel.count(model) != 0) continue;  // a fighting class's own shape
+    for (const int32_t number : textures.at(static_cast<size_t>(model))) {
+      const BitmapCatalogue::Row* row = Catalogue().Find(number);
+      ASSERT_NE(row, nullptr);
+      if (row->recipe == "vehicle-skin") {
+        EXPECT_EQ(Arg(*row, "army"), "unmarked") << number;
+      }
+    }
+    const int32_t sound = std::stoi(models.at(static_cast<size_t>(model)).at("sound"));
+    EXPECT_GE(armiesOfSound[sound].size(), 2u) << "sound " << sound;
+  }
+}
+
 // The crew weapons' pictures have snow forms 10000 above, drawn by the same recipe in the same
 // size, army and part: the plain picture's steel under a whitewash, so lighter texel by texel
 // (bar the odd bright rivet) and much lighter as a whole.

@@ -40,6 +40,8 @@ const std::set<std::string> kTreeLooks = {"pine",     "broadleaf", "evergreen", 
 const std::set<std::string> kBuilds = {"stone", "brick", "limestone", "dark-brick", "plaster", "ochre",
                                        "timber", "farmhouse", "townhouse", "rendered", "hall", "church"};
 const std::set<std::string> kVehicleArmies = {"german", "us", "british", "canadian"};
+// The paints a vehicle skin knows: the armies' and the unmarked drab of a vehicle not yet identified.
+const std::set<std::string> kVehiclePaints = {"german", "us", "british", "canadian", "unmarked"};
 const std::set<std::string> kCloths = {"field-grey", "field-grey-late", "smock",       "pea-dot",    "olive-early",
                                        "olive-late", "khaki",           "khaki-dark", "olive-green", "earth-brown"};
 
@@ -75,7 +77,7 @@ const TextureRecipe kTextureRecipes[] = {
     {"bank", {{"kind", {{"stone", "hedge", "bocage"}}}, {"snow", {kYes}}}, {"kind"}},
     {"gear", {{"pattern", {{"track", "track-wide", "wheel"}}}, {"ground", {{"dry", "wet", "snow"}}}}, {"pattern", "ground"}},
     {"skin", {{"army", {{"german", "us", "british"}}}, {"part", {{}, 0, 16}}, {"snow", {kYes}}}, {"army", "part"}},
-    {"vehicle-skin", {{"army", {kVehicleArmies}}, {"part", {{}, 0, 15}}, {"snow", {kYes}}}, {"army", "part"}},
+    {"vehicle-skin", {{"army", {kVehiclePaints}}, {"part", {{}, 0, 15}}, {"snow", {kYes}}}, {"army", "part"}},
     {"vehicle-detail", {{"what", {{"hatch", "grille", "road-wheel", "insignia"}}}, {"army", {kVehicleArmies}},
                         {"snow", {kYes}}}, {"what", "army"}},
 };
@@ -1508,9 +1510,10 @@ void Skin(Painter& p, const Row& row) {
 // --- vehicle skins ----------------------------------------------------------------------
 
 // A vehicle's paint: German dark yellow (camouflaged with green and red-brown), US olive drab,
-// British and Canadian greens.
+// British and Canadian greens; unmarked, a dusty grey drab that is no army's colour.
 Colour VehiclePaint(const std::string& army) {
   if (army == "german") return {0.66, 0.58, 0.37};
+  if (army == "unmarked") return {0.40, 0.39, 0.34};
   if (army == "british") return {0.27, 0.31, 0.21};
   if (army == "canadian") return {0.31, 0.35, 0.22};
   return {0.36, 0.35, 0.21};
