@@ -27,7 +27,8 @@ struct BalloonWorld {
     headless = std::make_unique<HeadlessBattle>();
     headless->New();
     Battle& battle = *headless->GetBattle();
-    for (int32_t i = 0; i < gVehicleClasses.Count() && tank == nullptr; ++i) {
+    // A German tank (the German classes start at 132), fielded by the Army (force 6).
+    for (int32_t i = 132; i < gVehicleClasses.Count() && tank == nullptr; ++i) {
       const VehicleData c = gVehicleClasses[i];
       if (c.TurretSpeedClass() == 5 || c.MainArmour() <= 0 || !gWeapons.IsValid(c.MainWeapon())) continue;
       const WeaponData w = gWeapons[c.MainWeapon()];
