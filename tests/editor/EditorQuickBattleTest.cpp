@@ -625,13 +625,13 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
   }
   for (const int32_t c : late) EXPECT_EQ(bought.count(c), 0u) << c;
   // Both sides' vehicles by class (an Army force against an American one): the Germans' armour
-  // comes by platoons of Panzer IVs, Panthers and StuG IIIs, the Americans' by platoons of
-  // Stuarts, Shermans, M10 GMCs and Priests; a class of weight 1 to 3 is chosen once.
+  // comes by platoons of Panthers, Panzer IVs, StuG IIIs and Marders, the Americans' by platoons
+  // of Stuarts, Shermans and M10 GMCs; a class of weight 1 to 3 is chosen once.
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:3 10:9 11:2 12:1 17:1 21:6 22:1 23:3 24:2 29:2 30:17 52:1 138:1 145:3 148:3 150:3 155:4 166:3 "
-            "172:5 176:1 192:1 194:1 197:1 204:1 ");
+            "0:4 10:8 11:6 12:24 21:9 22:1 30:4 49:4 145:3 147:1 150:2 155:3 165:1 170:7 176:1 179:3 183:1 189:1 "
+            "196:1 198:1 200:1 204:1 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);

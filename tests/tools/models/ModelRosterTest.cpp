@@ -240,11 +240,12 @@ TEST(ModelRoster, AuthoredSourcesAgreeWithTheDataTables) {
   // Some are drawn on running gear of another count of road wheels: the medium tank with six a side
   // (150) and the assault gun with eight (156) on their families' other chassis, the four-by-two and
   // four-by-four lorries (203, 115, 130) on the six-by-six, and the light tractor's five (139)
-  // on the light half-track's four. The German block's out-of-sale records depict nothing.
-  std::set<int32_t> undepicted = {44, 47, 48, 49, 50, 51, 79, 97, 108, 110, 111, 115, 118, 119, 126, 127, 129, 130, 131, 139, 150, 156, 158, 159, 162, 169, 182, 189, 202, 203, 206};
-  for (const int32_t spare : {132, 133, 143, 144, 151, 152, 153, 154, 175, 183, 190, 191, 200, 212, 213, 214, 215, 216, 217, 218,
-                              219, 220, 221})
-    undepicted.insert(spare);
+  // on the light half-track's four. Most of the German classes the table added last draw on
+  // their kin's shapes.
+  const std::set<int32_t> undepicted = {44,  47,  48,  49,  50,  51,  79,  97,  108, 110, 111, 115, 118, 119, 126, 127,
+                                        129, 130, 131, 132, 133, 139, 144, 150, 151, 153, 154, 156, 158, 159, 162, 169,
+                                        175, 182, 183, 189, 190, 191, 200, 202, 203, 206, 213, 214, 215, 216, 217, 218,
+                                        219, 220, 221};
   std::set<int32_t> seen;
   for (const std::string& f : faults) {
     const size_t at = f.find(": class ");

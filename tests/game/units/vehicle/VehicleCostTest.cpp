@@ -278,7 +278,7 @@ TEST(VehicleCost, EveryMachineGunHasRounds) {
       EXPECT_GT(v->MachineGunValue(), 0.0f) << r.Name();
     }
   }
-  EXPECT_EQ(armed, 172);
+  EXPECT_EQ(armed, 176);
 }
 
 // The prices of the tables as a player of the period would rank them: every light tank below
