@@ -51,9 +51,10 @@ void EditorState::PrepareUnitPlacement() {
     placementEdge_[1] = operation->attackerEdge;
   } else if (battle != nullptr) {
     const int32_t* owner = battle->edgeOwner;
-    // A side that owns no edge starts where the battle puts it: the Axis east, the Allies west.
-    placementEdge_[0] = owner[kEast] == 0 ? kEast : owner[kNorth] == 0 ? kNorth : owner[kSouth] == 0 ? kSouth : kEast;
-    placementEdge_[1] = owner[kWest] == 1 ? kWest : owner[kSouth] == 1 ? kSouth : owner[kNorth] == 1 ? kNorth : kWest;
+    // Each side starts on an edge it owns, looked for from its usual one round to the far one:
+    // with the edges swapped the Axis stands west and the Allies east.
+    placementEdge_[0] = owner[kEast] == 0 ? kEast : owner[kNorth] == 0 ? kNorth : owner[kSouth] == 0 ? kSouth : kWest;
+    placementEdge_[1] = owner[kWest] == 1 ? kWest : owner[kSouth] == 1 ? kSouth : owner[kNorth] == 1 ? kNorth : kEast;
   }
   const int32_t attacker = operation != nullptr ? operation->attacker : 0;
   const float depth = operation != nullptr ? 2.0f * static_cast<float>(operation->noMansLand) : 0.0f;

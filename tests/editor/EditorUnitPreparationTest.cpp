@@ -70,17 +70,24 @@ TEST(EditorPlacement, BattleEdgesPlaceEachSide) {
   EXPECT_FLOAT_EQ(offMap->y, 5.0f);
   EXPECT_FLOAT_EQ(aircraft->x, -500.0f);
   EXPECT_FLOAT_EQ(aircraft->y, -500.0f);
-  // A side without an edge starts where the battle puts it: the Axis east, the Allies west.
-  battle.edgeOwner[0] = 2;
-  battle.edgeOwner[3] = 2;
-  state.PrepareUnitPlacement();
-  EXPECT_EQ(state.PlacementEdge(0), 2);
-  EXPECT_EQ(state.PlacementEdge(1), 0);
-  battle.edgeOwner[1] = 0;
+  // The edges swapped, West Axis and East Allied: each side starts on its own edge, not the
+  // enemy's.
+  battle.edgeOwner[0] = 0;
   battle.edgeOwner[2] = 1;
+  battle.edgeOwner[3] = 2;
+  Unit* newAxis = AddUnit(battle, 0, 0.0f, 0.0f);
+  Unit* newAllied = AddUnit(battle, 1, 0.0f, 0.0f);
+  state.PrepareUnitPlacement();
+  EXPECT_EQ(state.PlacementEdge(0), 0);
+  EXPECT_EQ(state.PlacementEdge(1), 2);
+  EXPECT_FLOAT_EQ(newAxis->x, 5.0f);
+  EXPECT_FLOAT_EQ(newAllied->x, width - 5.0f);
+  // North Axis, East Allied: the Axis north; the Allies, owning no edge before it, east.
+  battle.edgeOwner[0] = 2;
+  battle.edgeOwner[1] = 0;
   state.PrepareUnitPlacement();
   EXPECT_EQ(state.PlacementEdge(0), 1);
-  EXPECT_EQ(state.PlacementEdge(1), 0);
+  EXPECT_EQ(state.PlacementEdge(1), 2);
 }
 
 TEST(EditorPlacement, OperationPlacesDefendersBeyondNoMansLand) {
