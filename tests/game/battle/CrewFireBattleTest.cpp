@@ -560,6 +560,30 @@ TEST(CrewFireBattle, AnObserverLaysOnAReferencePointSoonerAndAfreshWhenHeShiftsO
   EXPECT_GT(observer->aimTime, 0.5f * laying);
 }
 
+TEST(CrewFireBattle, AnObserverShiftingFireALittleKeepsMostOfHisLaying) {
+  // An American observer's battery has laid on a point no reference point marks. A shift of 50 m
+  // from it lays in a fifth of the battery's time; a shift of 300 m lays afresh.
+  for (const float shift : {50.0f, 300.0f}) {
+    CrewRig rig;
+    SeedRandom(11);
+    Infantry* observer = rig.AddInfantry(kObserver105, 1, 300.0f, 200.0f, 90.0f);
+    ASSERT_TRUE(observer->IsArtillerySpotter());
+    const float laying = observer->GetRateOfFireTime(0, 0);
+    observer->SetTarget(nullptr, 300.0f, 600.0f, false, false);
+    for (int32_t turn = 0; turn < 8 && observer->aimTime > 0.1f * laying; ++turn) {
+      rig.headless.Go(static_cast<uint16_t>(5 + turn));
+      rig.headless.NextTurn();
+    }
+    ASSERT_LE(observer->aimTime, 0.1f * laying) << "the battery has not laid on the first point";
+    observer->SetTarget(nullptr, 300.0f + shift, 600.0f, false, false);
+    if (shift < 100.0f) {
+      EXPECT_LT(observer->aimTime, 0.4f * laying);
+    } else {
+      EXPECT_GT(observer->aimTime, 0.6f * laying);
+    }
+  }
+}
+
 TEST(CrewFireBattle, TheBattleReportCountsAVehicleGoneByItsExitAsGoneNotKnockedOut) {
   // An Allied Sherman 30 m from the east edge drives off it, the Allied exit edge: the turn's
   // line has no vehicle out, and the end block counts it gone by its exit for its points.

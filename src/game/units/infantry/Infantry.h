@@ -616,8 +616,6 @@ class Infantry : public Unit, public InfantryServices {
   std::array<int32_t, kPoseColumns> figurePosture{};
   std::array<int32_t, kPoseColumns> figureKey{};
   std::array<int32_t, kPoseColumns> figureNextKeyTime{};
-  // A spotter's area-fire point as the turn began (999999 for none). Not stored.
-  std::array<float, 2> keptAreaFirePoint{999999.0f, 999999.0f};
 
   // ---- Leaders, command and fatigue (InfantryCommand.cpp) ----
 

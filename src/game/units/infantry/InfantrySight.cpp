@@ -136,8 +136,10 @@ bool Infantry::IsDirectionWatched(int32_t sideByte, float radius, float x0, floa
 }
 
 void Infantry::BeginTurn() {
+  // The point the battery fired at as the turn began is the aim point the next order's shift is
+  // measured from: a small shift lays quicker (Unit::SetTarget).
   if (alive != 0 && IsArtillerySpotter()) {
-    keptAreaFirePoint = areaFire != 0 ? std::array<float, 2>{targetX, targetY} : std::array<float, 2>{999999.0f, 999999.0f};
+    aimPoint = areaFire != 0 ? std::array<float, 2>{targetX, targetY} : std::array<float, 2>{999999.0f, 999999.0f};
   }
   Unit::BeginTurn();
 }

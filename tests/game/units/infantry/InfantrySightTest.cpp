@@ -152,9 +152,13 @@ TEST(InfantrySight, SettlingAndTheSpottersKeptPoint) {
   spotter->targetX = 400.0f;
   spotter->targetY = 500.0f;
   spotter->BeginTurn();
-  EXPECT_EQ(spotter->keptAreaFirePoint[0], 400.0f);
-  EXPECT_EQ(spotter->keptAreaFirePoint[1], 500.0f);
+  float ax = 0.0f;
+  float ay = 0.0f;
+  spotter->GetAimPoint(ax, ay);
+  EXPECT_EQ(ax, 400.0f);
+  EXPECT_EQ(ay, 500.0f);
   spotter->areaFire = 0;
   spotter->BeginTurn();
-  EXPECT_EQ(spotter->keptAreaFirePoint[0], 999999.0f);
+  spotter->GetAimPoint(ax, ay);
+  EXPECT_EQ(ax, 999999.0f);
 }
