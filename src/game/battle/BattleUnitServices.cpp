@@ -12,6 +12,7 @@
 #include "game/map/MapAppServices.h"
 #include "game/map/MapPacket.h"
 #include "game/map/OrderState.h"
+#include "game/units/infantry/Infantry.h"
 #include "game/units/records/KillRecord.h"
 #include "game/units/Unit.h"
 #include "game/units/records/UnitSoundPacket.h"
@@ -116,9 +117,9 @@ int32_t BattleUnitServices::GetConditionValue() const {
 }
 
 bool BattleUnitServices::IsBarrage() const {
-  // No step of the battle raises the barrage flag: the spread of indirect fire never widens
-  // for it.
-  return false;
+  // The barrage flag is raised while an observer's battery fires a ranging round: the rounds
+  // that find the range spread wider than the fire for effect laid on them.
+  return Infantry::gRangingRound;
 }
 
 int32_t BattleUnitServices::GetHomeEdge(int32_t sideIndex) const {

@@ -683,16 +683,18 @@ class BatteryRounds final : public ShotObserver {
     if (shot.shooter != &spotter_) return;
     EXPECT_EQ(shot.fireType, 5);
     times.push_back(60.0f * static_cast<float>(turn) + static_cast<float>(battle_.currentSlice) / 40.0f);
+    misses.push_back(std::hypot(shot.impactX - shot.targetX, shot.impactY - shot.targetY));
   }
   int32_t turn = 0;
   std::vector<float> times;
+  std::vector<float> misses;  // metres from the aim point, round by round
 
  private:
   const Battle& battle_;
   const Unit& spotter_;
 };
 
-std::vector<float> CallBattery(int32_t rating, int32_t& ammoLeft) {
+std::vector<float> CallBattery(int32_t rating, int32_t& ammoLeft, std::vector<float>* misses = nullptr) {
   InfantryBattleRig rig;
   Battle& battle = rig.B();
   battle.setupPhase = 0;
@@ -722,6 +724,7 @@ std::vector<float> CallBattery(int32_t rating, int32_t& ammoLeft) {
   rig.headless.Host().Services().SetShotObserver(nullptr);
   ammoLeft = spotter->ammo[0];
   EXPECT_EQ(spotter->areaFire, 0) << "the fire mission ends with the rounds";
+  if (misses != nullptr) *misses = rounds.misses;
   return rounds.times;
 }
 
@@ -732,11 +735,17 @@ TEST(InfantryBattle, AnObserversBatteryRangesInThenFiresItsBarrageAfterItsRating
   // wait varies by a fifth either way. One ranging round as the wait passes a minute and one
   // as it passes half a minute, then the rest of the battery's 32 rounds in volleys of four.
   // After each round fired the observer waits his aim time (10 s, varied by a fifth) before
-  // the count goes on, so each ranging round puts the barrage off by that much.
+  // the count goes on, so each ranging round puts the barrage off by that much. The ranging
+  // rounds fall wider of the point than the barrage laid on them.
   const float pause = 10.0f;
+  float ranging = 0.0f;
+  float barrageMiss = 0.0f;
   for (const auto& [rating, delay] : {std::pair<int32_t, float>{2, 120.0f}, {4, 84.0f}}) {
     int32_t ammoLeft = -1;
-    const std::vector<float> times = CallBattery(rating, ammoLeft);
+    std::vector<float> misses;
+    const std::vector<float> times = CallBattery(rating, ammoLeft, &misses);
+    ASSERT_EQ(misses.size(), times.size());
+    for (size_t i = 0; i < misses.size(); ++i) (i < 2 ? ranging : barrageMiss) += misses[i];
     ASSERT_EQ(static_cast<int32_t>(times.size()), 32) << rating;
     EXPECT_EQ(ammoLeft, 0);
     const float barrage = times[2];
@@ -756,6 +765,7 @@ TEST(InfantryBattle, AnObserversBatteryRangesInThenFiresItsBarrageAfterItsRating
       }
     }
   }
+  EXPECT_GT(ranging / 4.0f, 1.5f * barrageMiss / 60.0f);
 }
 
 TEST(InfantryBattle, InfantrySmokeLandsShortOfTheTargetItSees) {
