@@ -46,6 +46,9 @@ class BattleShot : public GObject {
   uint8_t doubledBlast = 0;
   uint8_t specialHit = 0;
   uint8_t visibilityEvent = 0;
+  // A shell fired at an aircraft bursts in the air where the aircraft flies: no crater, no fire
+  // and no building struck below it.
+  uint8_t airBurst = 0;
   // The fire packet that shows this shot in the replay, or null: a tree burst raises its end.
   Packet* firePacket = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "game/units/ports/InfantryServices.h"
 #include "game/units/records/Shot.h"
 #include "game/units/Unit.h"
+#include "game/units/airplane/Airplane.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/ports/UnitServices.h"
 #include "game/units/vehicle/Vehicle.h"
@@ -195,8 +196,8 @@ void Battle::StepShot(BattleShot& shot) {
   }
   if (shot.target != nullptr) StrikeTarget(shot, areaBurst);
   ApplyBlast(shot);
-  if (shot.kind >= 1 && shot.kind <= 5 && shot.treeBurst == 0 && shot.target == nullptr && map != nullptr &&
-      gWeapons.IsValid(shot.weapon) && shot.ammoKind >= 0 && shot.ammoKind <= 3) {
+  if (shot.kind >= 1 && shot.kind <= 5 && shot.treeBurst == 0 && shot.airBurst == 0 && shot.target == nullptr &&
+      map != nullptr && gWeapons.IsValid(shot.weapon) && shot.ammoKind >= 0 && shot.ammoKind <= 3) {
     map->AddImpactCrater(shot.impactX, shot.impactY, WeaponFragmentValue(shot.weapon, shot.ammoKind), false, true);
   }
   currentShooter = nullptr;
@@ -208,6 +209,19 @@ void Battle::FollowTarget(BattleShot& shot) {
   // 7, which has no scatter) lands on the man it was fired at.
   if (shot.firePacket == nullptr || map == nullptr) return;
   Packet::Fire& fire = shot.firePacket->fire;
+  // A shell fired at an aircraft bursts where the aircraft flies when it arrives, off by the
+  // round's scatter (the firing put the scatter into its impact point, at the ground below).
+  if (fire.target != nullptr && fire.target->IsAirplane() && fire.target->IsAlive() && shot.fromUnit &&
+      shot.round.smallArms == 0 && shot.kind != 7) {
+    fire.targetX = fire.target->x + (shot.round.impactX - shot.round.targetX);
+    fire.targetY = fire.target->y + (shot.round.impactY - shot.round.targetY);
+    fire.targetZ = fire.target->GetBaseHeight();
+    shot.impactX = fire.targetX;
+    shot.impactY = fire.targetY;
+    shot.impactZ = fire.targetZ;
+    shot.airBurst = 1;
+    return;
+  }
   const Unit* unit = shot.target != nullptr ? shot.target : (shot.kind == 7 ? fire.target : nullptr);
   if (unit == nullptr) return;
   fire.targetX = unit->x;
@@ -497,12 +511,17 @@ void Battle::ApplyBlast(BattleShot& shot) {
       }
     }
     if (d <= b.radius) {
-      StrikeUnit(u, shot, v, static_cast<int32_t>(aux), shot.kind, &strike);
+      if (Airplane* airplane = u->AsAirplaneUnit()) {
+        // An aircraft takes the blast's strength where it flies.
+        airplane->TakeHitFrom(shot.shooter, v);
+      } else {
+        StrikeUnit(u, shot, v, static_cast<int32_t>(aux), shot.kind, &strike);
+      }
     } else if (d <= 2.0f * b.radius) {
       u->AfterHit();
     }
   }
-  if (map != nullptr) {
+  if (map != nullptr && shot.airBurst == 0) {
     if (b.ignite) map->BlastBuildings(shot.GetStrength(false, nullptr), shot.impactX, shot.impactY);
     map->TryIgnite(b.ignition, shot.impactX, shot.impactY);
   }

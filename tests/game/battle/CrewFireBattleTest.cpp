@@ -90,10 +90,11 @@ struct CrewRig : TablesBattleRig {
     }
     return row;
   }
-  // Forty aircraft of the nation waiting for the side index, then three turns played.
-  std::vector<Airplane*> AddAircraftAndPlay(int32_t nation, int32_t sideIndex) {
+  // Aircraft of the nation (forty unless told) waiting for the side index, then three turns
+  // played.
+  std::vector<Airplane*> AddAircraftAndPlay(int32_t nation, int32_t sideIndex, int32_t count = 40) {
     std::vector<Airplane*> aircraft;
-    for (int32_t i = 0; i < 40; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
       auto* airplane = new Airplane();
       airplane->Initialize(nation, 2);
       airplane->side = sideIndex;
@@ -461,6 +462,36 @@ TEST(CrewFireBattle, AHalfTracksRingMountedFiftyFiresAtAttackingAircraft) {
   }
   ASSERT_GT(attacks, 0);
   EXPECT_GT(atAircraft, 0);
+  int32_t damaged = 0;
+  for (const Airplane* airplane : aircraft) damaged += airplane->damage > 0 ? 1 : 0;
+  EXPECT_GT(damaged, 0);
+}
+
+// German towed flak beside a grenadier squad that American fighter-bombers come to attack: the
+// crews fire their guns at the aircraft, and the shells burst up where the aircraft fly, close
+// enough to damage some of them. The anti-tank gun crews
+// beside them never lay their guns on an aircraft.
+TEST(CrewFireBattle, FlakShellsBurstWhereTheAircraftFlyAndDamageThem) {
+  constexpr int32_t kFlak38Crew = 28;
+  constexpr int32_t kFlak43Crew = 20;
+  CrewRig air;
+  air.SecondTurn(17);
+  air.AddInfantry(kGrenadiers, 0, 400.0f, 400.0f, 0.0f);
+  std::vector<const Unit*> flak;
+  std::vector<const Unit*> antitank;
+  for (int32_t i = 0; i < 3; ++i) {
+    const float x = 300.0f + 100.0f * static_cast<float>(i);
+    flak.push_back(air.AddInfantry(i == 2 ? kFlak43Crew : kFlak38Crew, 0, x, 550.0f, 0.0f));
+    antitank.push_back(air.AddInfantry(kPak40, 0, x, 250.0f, 0.0f));
+  }
+  const std::vector<Airplane*> aircraft = air.AddAircraftAndPlay(1, 0, 8);
+  int32_t shells = 0;
+  for (const Shot& shot : air.probe.shots) {
+    if (shot.airplaneTarget == 0) continue;
+    EXPECT_EQ(std::find(antitank.begin(), antitank.end(), shot.shooter), antitank.end());
+    if (std::find(flak.begin(), flak.end(), shot.shooter) != flak.end()) ++shells;
+  }
+  ASSERT_GT(shells, 0);
   int32_t damaged = 0;
   for (const Airplane* airplane : aircraft) damaged += airplane->damage > 0 ? 1 : 0;
   EXPECT_GT(damaged, 0);

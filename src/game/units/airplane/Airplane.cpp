@@ -99,8 +99,11 @@ void Airplane::Read(GFile& file) {
 // ---- Damage ----
 
 void Airplane::TakeDamage(Unit* firer, int32_t, int32_t, float, float, float) {
-  // A hit is worth the firepower the shooter brings to bear at this range.
-  const float amount = firer != nullptr ? firer->FirepowerAt(firer->DistanceTo(*this), nullptr, false, false) : 0.0f;
+  // A burst of fire is worth the firepower the shooter brings to bear at this range.
+  TakeHitFrom(firer, firer != nullptr ? firer->FirepowerAt(firer->DistanceTo(*this), nullptr, false, false) : 0.0f);
+}
+
+void Airplane::TakeHitFrom(Unit* firer, float amount) {
   const bool wasAlive = alive != 0;
   TakeHit(amount);
   if (wasAlive && alive == 0 && firer != nullptr && firer->IsEnemy(*this) &&

@@ -64,6 +64,9 @@ class Airplane : public Unit, public AirplaneServices {
   void TakeDamage(Unit* firer, int32_t weapon, int32_t ammoKind, float px, float py, float pz) override;
   // Applies a hit of the amount: the roll that scales it, the damage and its consequences.
   void TakeHit(float amount);
+  // A hit of the amount by the firer (a shell bursting near the aircraft brings its blast where
+  // the aircraft flies); an enemy firer that brings it down is credited with it.
+  void TakeHitFrom(Unit* firer, float amount);
   void GetDisplayName(GString& text) const override;
   float GetPurchaseCost() const override;
   int32_t GetPurchaseCode() const override { return 6; }

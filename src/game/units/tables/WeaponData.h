@@ -43,7 +43,8 @@ class WeaponData : public RecordView {
       {"explosive_fraction", 52, T::kF32, 1, 0, 0.301, 0, "filler over high-explosive shell mass"},
       {"shot_type", 56, T::kI32, 1, 0, 5, 0, "0 plain, 1 capped, 2 with filler, 3 ballistic cap, 4 capped ballistic cap, 5 hollow charge"},
       {"subcalibre", 60, T::kU8, 1, 0, 1, 0, "1: the armour-piercing round is sub-calibre"},
-      {"count", 61, T::kI8, 1, 0, 100, 0, "tubes or barrels fired together"},
+      {"count", 61, T::kI8, 1, 0, 100, 0,
+       "0 a piece that cannot fire at aircraft; else the tubes or barrels fired together"},
       {"mount_step", 62, T::kU8, 1, 0, 2, 0,
        "how the piece turns: 0 a box or pole trail shifted by hand, 1 a split trail with a wide "
        "traverse, 2 an all-round mount (pedestal, cruciform or firing platform)"},

@@ -374,6 +374,14 @@ TEST_F(DataTablesValidator, WeaponsKeepTheRulesTheCodeStopsOn) {
     if (type >= 1 && type <= 5) {
       EXPECT_GE(w.MaxRange(), w.MinRange());
     }
+    // Only flak lays on aircraft: a gun with a count turns on an all-round mount (or is the 2 cm
+    // KwK 30 of the armoured cars' high-angle mounts); any other weapon counts only the tubes
+    // it fires together.
+    if ((type == 2 || type == 3) && w.Count() != 0) {
+      EXPECT_TRUE(w.MountStep() == WeaponData::kMountAllRound || i == 25);
+    } else if (type != 2 && type != 3) {
+      EXPECT_NE(w.Count(), 1);
+    }
   }
 }
 
