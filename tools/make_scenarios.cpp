@@ -29,6 +29,10 @@
 //   lane row|column <tile>                a sunken lane along a row or column of tiles, a dirt
 //                                          road a level below the ground with a bank of bocage on
 //                                          each side (the map's bocage)
+//   road row|column <tile>                a dirt road along a row or column of tiles from edge
+//                                          to edge, through the woods, walls and buildings in its
+//                                          way, joined to the roads it meets; laid before the
+//                                          river, whose bridge on its row carries it across
 //   ruins <percent>                       that share of the map's buildings fallen to rubble
 //   bog <percent>                         patches of marsh over about that share of the map,
 //                                          on its open ground
@@ -200,6 +204,7 @@ struct Scenario {
   RandomMapParams map;
   bool bocage = false;
   std::vector<int32_t> laneRows, laneColumns;
+  std::vector<int32_t> roadRows, roadColumns;
   int32_t ruins = 0;
   int32_t bog = 0;
   int32_t riverColumn = -1;
@@ -361,6 +366,13 @@ Scenario Parse(const std::string& path) {
       const float metres = row ? s.map.heightMetres : s.map.widthMetres;
       const long tiles = static_cast<long>((metres + 1.0f) * 0.05f);
       (row ? s.laneRows : s.laneColumns).push_back(static_cast<int32_t>(r.Number(2, 2, tiles - 3)));
+    } else if (key == "road") {
+      r.Expect(3);
+      if (!s.haveMap) r.Fail("a road needs the map first");
+      const bool row = r.Choice(1, {"row", "column"}) == 0;
+      const float metres = row ? s.map.heightMetres : s.map.widthMetres;
+      const long tiles = static_cast<long>((metres + 1.0f) * 0.05f);
+      (row ? s.roadRows : s.roadColumns).push_back(static_cast<int32_t>(r.Number(2, 1, tiles - 2)));
     } else if (key == "ruins") {
       r.Expect(2);
       s.ruins = static_cast<int32_t>(r.Number(1, 1, 100));
@@ -565,6 +577,37 @@ constexpr uint8_t kBocagePiece[16] = {0, 0, 1, 23, 0, 0, 22, 12, 1, 24, 1, 14, 2
 constexpr int32_t kSideX[4] = {0, 1, 0, -1};
 constexpr int32_t kSideY[4] = {1, 0, -1, 0};
 
+// A tile's new road way: none, along x or along y.
+enum : uint8_t { kNoWay, kWayAlongX, kWayAlongY };
+
+// The road pieces of the new ways (way(x, y) of a tile on the map) and of the roads beside
+// them, joined to every road they meet; a way runs on off the map along itself.
+template <typename Way>
+void LayRoadPieces(Map& map, Way way) {
+  auto& tiles = map.terrain.tiles;
+  const int32_t w = map.size.tilesX;
+  const int32_t h = map.size.tilesY;
+  auto inside = [&](int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < w && y < h; };
+  auto onWay = [&](int32_t x, int32_t y) { return inside(x, y) && way(x, y) != kNoWay; };
+  auto road = [&](int32_t x, int32_t y, int32_t fromX, int32_t fromY) {
+    if (inside(x, y)) return onWay(x, y) || tiles.At(x, y).roadCode != 0;
+    return way(fromX, fromY) == (x != fromX ? kWayAlongX : kWayAlongY) && (x == fromX || y == fromY);
+  };
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      bool touches = onWay(x, y);
+      for (int32_t side = 0; side < 4; ++side) touches = touches || onWay(x + kSideX[side], y + kSideY[side]);
+      if (!touches || !road(x, y, x, y)) continue;
+      int32_t mask = 0;
+      for (int32_t d = 0; d < RandomMapTables::kDirections; ++d) {
+        if (road(x + RandomMapTables::DirectionX(d), y + RandomMapTables::DirectionY(d), x, y)) mask |= 1 << d;
+      }
+      const int32_t piece = RandomMapTables::PieceOfMask(RandomMapTables::ReduceMask(mask));
+      if (piece != 0) tiles.At(x, y).roadCode = static_cast<uint8_t>(piece - 1 + RandomMapTables::kFirstDirtByte);
+    }
+  }
+}
+
 // Hedgerow country over the generator's map: its walled enclosures cleared for small fields
 // (80 to 140 m across, 60 to 120 m deep) walled by banks, most sides with a gate, and the
 // source's sunken lanes, dirt roads a level below the fields between a bank on each side.
@@ -649,24 +692,32 @@ void LayBocage(Map& map, const Scenario& s) {
       }
     }
   }
-  // The lanes' road pieces, and those of the roads they meet; a lane runs on off the map.
-  auto road = [&](int32_t x, int32_t y, int32_t fromX, int32_t fromY) {
-    if (inside(x, y)) return lane(x, y) || tiles.At(x, y).roadCode != 0;
-    return at(fromX, fromY) == (x != fromX ? kLaneAlongX : kLaneAlongY) && (x == fromX || y == fromY);
-  };
+  LayRoadPieces(map, [&](int32_t x, int32_t y) {
+    return at(x, y) == kLaneAlongX ? kWayAlongX : (at(x, y) == kLaneAlongY ? kWayAlongY : kNoWay);
+  });
+}
+
+// Roads of the source along rows and columns, edge to edge: their ground cleared of whatever
+// stands on it but water and bridges, and their road pieces laid.
+void LayRoads(Map& map, const Scenario& s) {
+  auto& tiles = map.terrain.tiles;
+  const int32_t w = map.size.tilesX;
+  const int32_t h = map.size.tilesY;
+  std::vector<uint8_t> ways(static_cast<size_t>(w * h), kNoWay);
+  auto way = [&](int32_t x, int32_t y) -> uint8_t& { return ways[static_cast<size_t>(y * w + x)]; };
+  for (const int32_t row : s.roadRows) {
+    for (int32_t x = 0; x < w; ++x) way(x, row) = kWayAlongX;
+  }
+  for (const int32_t column : s.roadColumns) {
+    for (int32_t y = 0; y < h; ++y) way(column, y) = kWayAlongY;
+  }
   for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x) {
-      bool touches = lane(x, y);
-      for (int32_t side = 0; side < 4; ++side) touches = touches || lane(x + kSideX[side], y + kSideY[side]);
-      if (!touches || !road(x, y, x, y)) continue;
-      int32_t mask = 0;
-      for (int32_t d = 0; d < RandomMapTables::kDirections; ++d) {
-        if (road(x + RandomMapTables::DirectionX(d), y + RandomMapTables::DirectionY(d), x, y)) mask |= 1 << d;
-      }
-      const int32_t piece = RandomMapTables::PieceOfMask(RandomMapTables::ReduceMask(mask));
-      if (piece != 0) tiles.At(x, y).roadCode = static_cast<uint8_t>(piece - 1 + RandomMapTables::kFirstDirtByte);
+      uint8_t& code = tiles.At(x, y).code;
+      if (way(x, y) != kNoWay && code != kWater && !(code >= kBridgeAlongX && code < kFirstWall)) code = 0;
     }
   }
+  LayRoadPieces(map, [&](int32_t x, int32_t y) { return way(x, y); });
 }
 
 // Patches of bog over about the share of the map: each a wandering chain of marsh from a drawn
@@ -712,6 +763,7 @@ void LayMap(Map& map, const Scenario& s) {
       }
     }
   }
+  if (!s.roadRows.empty() || !s.roadColumns.empty()) LayRoads(map, s);
   if (s.riverColumn < 0) return;
   auto& tiles = map.terrain.tiles;
   const int32_t h = map.size.tilesY;

@@ -127,7 +127,7 @@ struct PlayWorld {
 };
 
 struct MapCounts {
-  int32_t water = 0, bridges = 0, bocage = 0, buildings = 0, rubble = 0, marsh = 0;
+  int32_t water = 0, bridges = 0, bocage = 0, buildings = 0, rubble = 0, marsh = 0, roads = 0;
 };
 
 MapCounts Count(const Map& map) {
@@ -141,9 +141,26 @@ MapCounts Count(const Map& map) {
       counts.buildings += code >= 59 && code <= 90 ? 1 : 0;
       counts.rubble += code == 19 ? 1 : 0;
       counts.marsh += code == 12 ? 1 : 0;
+      counts.roads += map.terrain.tiles.At(x, y).roadCode != 0 ? 1 : 0;
     }
   }
   return counts;
+}
+
+// A road runs over every bridge across a river: the tiles just past both ends of each run of
+// bridge tiles along a row carry one.
+void ExpectRoadsOverBridges(const Map& map) {
+  const auto& tiles = map.terrain.tiles;
+  for (int32_t y = 0; y < map.size.tilesY; ++y) {
+    for (int32_t x = 0; x < map.size.tilesX; ++x) {
+      if (tiles.At(x, y).code != 91 || (x > 0 && tiles.At(x - 1, y).code == 91)) continue;
+      int32_t end = x;
+      while (end + 1 < map.size.tilesX && tiles.At(end + 1, y).code == 91) ++end;
+      EXPECT_TRUE(x > 0 && tiles.At(x - 1, y).roadCode != 0) << "the west end of the bridge at tile " << x << ", " << y;
+      EXPECT_TRUE(end + 1 < map.size.tilesX && tiles.At(end + 1, y).roadCode != 0)
+          << "the east end of the bridge at tile " << end << ", " << y;
+    }
+  }
 }
 
 // Hedgerow country: one tile in eight or more a bank of bocage, each bank reaching into every
@@ -239,6 +256,9 @@ TEST_P(ShippedScenario, LoadsAndPlaysToItsResults) {
     EXPECT_EQ(mines > 0, shipped.mines);
     const MapCounts counts = Count(*battle.map);
     EXPECT_EQ(counts.water > 0 && counts.bridges > 0, shipped.river);
+    // Every battlefield has its roads or tracks, and the roads cross the rivers by the bridges.
+    EXPECT_GT(counts.roads, 0);
+    ExpectRoadsOverBridges(*battle.map);
     EXPECT_EQ(counts.bocage > 0, shipped.bocage);
     if (shipped.bocage) ExpectHedgerowCountry(*battle.map);
     // A town is built up: more than one tile in twenty a building standing or fallen (a village
