@@ -210,12 +210,15 @@ void Battle::FollowTarget(BattleShot& shot) {
   if (shot.firePacket == nullptr || map == nullptr) return;
   Packet::Fire& fire = shot.firePacket->fire;
   // A shell fired at an aircraft bursts where the aircraft flies when it arrives, off by the
-  // round's scatter (the firing put the scatter into its impact point, at the ground below).
-  if (fire.target != nullptr && fire.target->IsAirplane() && fire.target->IsAlive() && shot.fromUnit &&
-      shot.round.smallArms == 0 && shot.kind != 7) {
-    fire.targetX = fire.target->x + (shot.round.impactX - shot.round.targetX);
-    fire.targetY = fire.target->y + (shot.round.impactY - shot.round.targetY);
-    fire.targetZ = fire.target->GetBaseHeight();
+  // round's scatter (the firing put the scatter into its impact point, at the ground below);
+  // with the aircraft shot down or gone off the map, up where it was aimed.
+  if (fire.target != nullptr && fire.target->IsAirplane() && shot.fromUnit && shot.round.smallArms == 0 &&
+      shot.kind != 7) {
+    const Unit& aircraft = *fire.target;
+    const bool flying = aircraft.IsAlive() && map->IsOnMap(aircraft.x, aircraft.y);
+    fire.targetX = (flying ? aircraft.x : shot.round.targetX) + (shot.round.impactX - shot.round.targetX);
+    fire.targetY = (flying ? aircraft.y : shot.round.targetY) + (shot.round.impactY - shot.round.targetY);
+    fire.targetZ = flying ? aircraft.GetBaseHeight() : shot.round.targetZ;
     shot.impactX = fire.targetX;
     shot.impactY = fire.targetY;
     shot.impactZ = fire.targetZ;
