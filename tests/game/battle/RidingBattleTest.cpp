@@ -17,6 +17,7 @@
 #include "game/units/infantry/Infantry.h"
 #include "game/units/tables/UnitCodes.h"
 #include "game/units/records/UnitIds.h"
+#include "game/units/orders/Waypoint.h"
 #include "game/units/vehicle/Vehicle.h"
 #include "support/TestFolder.h"
 
@@ -151,4 +152,29 @@ TEST(RidingBattle, RidersGoWhereTheirVehicleIsPut) {
   track->SetPosition(240.0f, 180.0f);
   EXPECT_EQ(squad->x, 240.0f);
   EXPECT_EQ(squad->y, 180.0f);
+}
+
+// A half-track driving off by its side's exit edge takes its riders out where it leaves: they
+// count for the exit as it does (riders left at their last place on the map once went as
+// leaving elsewhere, their exit points the enemy's).
+TEST(RidingBattle, RidersDrivenOffByTheirExitScoreForIt) {
+  RidingRig rig;
+  Battle& battle = rig.B();
+  battle.exitScoring[0] = 1;
+  battle.exitEdge[0] = 0;  // the Axis leave west
+  Vehicle* track = rig.AddHalfTrack(40.0f, 300.0f, 180.0f);
+  Infantry* squad = rig.AddSquad(kHeadquarters, 0, 40.0f, 300.0f);
+  squad->Embark(track);
+  rig.AddSquad(kGrenadiers, 1, 700.0f, 700.0f);
+  rig.headless.Go(1);
+  Waypoint& out = track->WaypointAt(0);
+  out = Waypoint{};
+  out.x = -1.0f;
+  out.y = 300.0f;
+  out.moveMode = 3;
+  out.pointKind = Waypoint::kRouteEnd;
+  track->waypointCount = 1;
+  rig.headless.Go(2);
+  ASSERT_EQ(track->status, 2);
+  EXPECT_EQ(squad->status, 2);
 }

@@ -177,8 +177,13 @@ void Vehicle::DropBurstIfIdle() {
 }
 
 void Vehicle::LeaveBattlefield(bool ownExit) {
+  // Riders leave where their vehicle leaves, not where their last step left them on the map:
+  // by its exit they count for it as it does.
   for (Unit* rider : passengers) {
-    if (rider != nullptr) rider->LeaveBattlefield(ownExit);
+    if (rider == nullptr) continue;
+    rider->x = x;
+    rider->y = y;
+    rider->LeaveBattlefield(ownExit);
   }
   Unit::LeaveBattlefield(ownExit);
 }
