@@ -555,14 +555,19 @@ Scenario Parse(const std::string& path) {
       const Reader r(path, line, words);
       if (s.slotCountsBattles[side][slot] != (s.battles != 0))
         r.Fail(s.battles != 0 ? "an operation's slot names a battle or a reserve" : "a battle's slot names a turn and an entry point");
-      if (s.battles != 0 && s.slots[side][slot].arrivalTurn > s.battles)
+      const EditorState::ArrivalSlot& given = s.slots[side][slot];
+      if (s.battles != 0 && given.arrivalTurn > s.battles)
         r.Fail("the operation has " + std::to_string(s.battles) + " battles");
+      // A battle's slot that came after its last turn would never bring its units.
+      if (s.battles == 0 && given.arrivalTurn > s.turns) r.Fail("the battle has " + std::to_string(s.turns) + " turns");
+      if (s.battles == 0 && (given.entryX > s.map.widthMetres || given.entryY > s.map.heightMetres))
+        r.Fail("the entry point lies off the map");
     }
   }
   const std::vector<std::string> buyWords = {"buy"};
   for (const Purchase& p : s.purchases) {
-    if (p.slot != 0 && s.battles != 0 && s.slotLine[p.side][p.slot - 1] == 0)
-      Reader(path, p.line, buyWords).Fail("an operation's slot " + std::to_string(p.slot) + " needs its slot line first");
+    if (p.slot != 0 && s.slotLine[p.side][p.slot - 1] == 0)
+      Reader(path, p.line, buyWords).Fail("slot " + std::to_string(p.slot) + " has no slot line");
   }
   for (int32_t i = 0; i < 3; ++i) {
     if (s.briefing[i].empty()) missing(std::string("the ") + (i == 0 ? "overall" : i == 1 ? "Axis" : "Allied") + " briefing");

@@ -1385,6 +1385,14 @@ TEST(ScenarioTool, ABrokenLineStopsItNamingTheLine) {
   std::tie(status, message) = run(map, map + "\nbocage\nlane column 28");
   EXPECT_NE(status, 0);
   EXPECT_EQ(message, "broken.txt:" + std::to_string(std::stoi(at(map)) + 2) + ": \"28\" is not a whole number 2..27");
+  // A battle's slot brings its units within the battle's turns, at a point of its map; a unit
+  // bought for a slot needs the slot.
+  std::tie(status, message) = run(map, map + "\nslot axis 1 11 100 300 300");
+  EXPECT_EQ(message, "broken.txt:" + next + ": the battle has 10 turns");
+  std::tie(status, message) = run(map, map + "\nslot axis 1 5 100 300 700");
+  EXPECT_EQ(message, "broken.txt:" + next + ": the entry point lies off the map");
+  std::tie(status, message) = run(map, map + "\nbuy axis slot 3 infantry 7");
+  EXPECT_EQ(message, "broken.txt:" + next + ": slot 3 has no slot line");
   EXPECT_FALSE(std::filesystem::exists(out + "/Night at Chambois.wrb"));
 }
 
@@ -1415,7 +1423,7 @@ TEST(ScenarioTool, AnOperationsSlotsCountBattlesAndItsNightsFollowItsNightLine) 
   EXPECT_EQ(make(night, night + "\nslot allied 1 2 100 0 500"), next + "an operation's slot names a battle or a reserve");
   const std::string buy = "buy axis infantry 7";
   const std::string afterBuy = "op.txt:" + std::to_string(2 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find(buy)), '\n')) + ": ";
-  EXPECT_EQ(make(buy, buy + "\nbuy axis slot 2 infantry 7"), afterBuy + "an operation's slot 2 needs its slot line first");
+  EXPECT_EQ(make(buy, buy + "\nbuy axis slot 2 infantry 7"), afterBuy + "slot 2 has no slot line");
 
   ASSERT_EQ(make(buy, buy + "\nslot axis 1 reserve regimental\nbuy axis slot 1 infantry 7"), "");
   HeadlessBattle headless;
