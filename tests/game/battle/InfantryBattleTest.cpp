@@ -665,11 +665,17 @@ TEST(BattleAsPlayed, ASquadOutOfItsLeadersReachLosesCommand) {
   battle.RefreshUnitDisplays();
   EXPECT_EQ(near->commandingLeader, leader);
   EXPECT_EQ(far->commandingLeader, nullptr);
+  // The unit panel's command mark (and the delay cap of teams) reads the link: held by the
+  // squad in reach and the leader, not by the squad out of it.
+  EXPECT_TRUE(near->IsLinked());
+  EXPECT_TRUE(leader->IsLinked());
+  EXPECT_FALSE(far->IsLinked());
   // During the action the search runs again: the squad that moved away loses its leader.
   near->SetPosition(300.0f, 1200.0f);
   rig.headless.Go(1);  // the set-up GO
   rig.headless.Go(2);  // the first action
   EXPECT_EQ(near->commandingLeader, nullptr);
+  EXPECT_FALSE(near->IsLinked());
 }
 
 namespace {

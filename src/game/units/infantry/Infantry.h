@@ -619,7 +619,10 @@ class Infantry : public Unit, public InfantryServices {
 
   // ---- Leaders, command and fatigue (InfantryCommand.cpp) ----
 
+  // Under a leader's command, or a leader itself.
   bool HasCommand() const;
+  // The panel's command mark and the delay cap of teams read it as the command link.
+  bool IsLinked() const override { return HasCommand(); }                   // slot 46
   // Takes the leader in reach that commands the squad, looking at the battle's units, or only
   // at those given (the battle's live infantry leaders, in its order: the others are passed
   // over at once).
