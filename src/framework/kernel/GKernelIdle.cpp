@@ -24,29 +24,6 @@
 
 namespace {
 
-// Whether a full draw of the view tree draws view before other, neither holding the other:
-// the two chains from the root part at a view whose earlier child leads to view.
-bool DrawnBefore(const GView* view, const GView* other) {
-  std::vector<const GView*> a;
-  std::vector<const GView*> b;
-  for (const GView* v = view; v != nullptr; v = v->GetParent()) a.push_back(v);
-  for (const GView* v = other; v != nullptr; v = v->GetParent()) b.push_back(v);
-  size_t i = a.size();
-  size_t j = b.size();
-  // Down from the common root while the chains agree.
-  while (i > 0 && j > 0 && a[i - 1] == b[j - 1]) {
-    --i;
-    --j;
-  }
-  if (i == 0 || j == 0 || i == a.size()) return false;  // one holds the other, or two trees
-  const GView* parent = a[i];
-  for (int32_t k = 0; k < parent->GetChildCount(); ++k) {
-    if (parent->GetChild(k) == a[i - 1]) return true;
-    if (parent->GetChild(k) == b[j - 1]) return false;
-  }
-  return false;
-}
-
 bool Overlap(const GRect& a, const GRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -108,21 +85,30 @@ void GKernel::UpdateScreen() {
         Enclose(bounds, view->Bounds());
       }
     }
-    // A modal view stays over the views beneath it: one of those drawn again (a text field's
-    // blinking caret, a label given new text) would otherwise paint over the box the player
-    // must answer. Each modal view that such a view overlaps is drawn again after it.
-    if (GGroup* const modals = GetModalViews(); modals != nullptr) {
-      for (int32_t m = 0; m < modals->Count(); ++m) {
-        GView* modal = static_cast<GView*>(modals->GetItem(m));
-        if (!modal->IsVisible()) continue;
-        const GRect& r = modal->Bounds();
-        bool covered = false;
-        for (size_t i = 0; i < views.size() && !covered; ++i) {
-          covered = views[i] != modal && Overlap(views[i]->Bounds(), r) && DrawnBefore(views[i], modal);
+    // A view drawn again paints over all that lies on it in its rectangle: every visible view
+    // over it (a box the player must answer over a text field's blinking caret, the help line
+    // over a screen picture emptied for the next screen) is drawn again after it, unless it is
+    // drawn later in the pass anyway. A view goes over another when one of its ancestors, or
+    // itself, follows one of the other's among their common parent's children.
+    const auto drawnAfter = [&views](const GView* view, size_t at) {
+      for (size_t i = at + 1; i < views.size(); ++i)
+        if (views[i] == view) return true;
+      return false;
+    };
+    for (size_t i = 0; i < views.size() && views.size() < 4096; ++i) {
+      const GRect r = views[i]->Bounds();
+      for (const GView* child = views[i]; child->GetParent() != nullptr; child = child->GetParent()) {
+        const GView* parent = child->GetParent();
+        bool after = false;
+        for (int32_t k = 0; k < parent->GetChildCount(); ++k) {
+          GView* sibling = parent->GetChild(k);
+          if (sibling == child) {
+            after = true;
+          } else if (after && sibling->IsVisible() && Overlap(sibling->Bounds(), r) && !drawnAfter(sibling, i)) {
+            views.push_back(sibling);
+            Enclose(bounds, sibling->Bounds());
+          }
         }
-        if (!covered) continue;
-        views.push_back(modal);
-        Enclose(bounds, r);
       }
     }
     // Each view's outermost drawing copies its rectangle to the front surface; the screen

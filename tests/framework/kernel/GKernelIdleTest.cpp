@@ -182,7 +182,7 @@ class DrawnView : public GView {
   std::string name_;
 };
 
-TEST(KernelIdleTest, AModalViewIsDrawnAgainOverAViewBeneathItThatWasDrawnAgain) {
+TEST(KernelIdleTest, ViewsOverAViewDrawnAgainAreDrawnAgainAfterIt) {
   KernelRig rig;
   rig.StartApp();
   std::vector<std::string> drawn;
@@ -206,13 +206,18 @@ TEST(KernelIdleTest, AModalViewIsDrawnAgainOverAViewBeneathItThatWasDrawnAgain) 
     return drawn;
   };
   using Names = std::vector<std::string>;
-  EXPECT_EQ(frame({field}), (Names{"field", "box", "button"}));
-  EXPECT_EQ(frame({screen}), (Names{"screen", "field", "box", "button"}));
+  // Every visible view over a view drawn again is drawn again after it: the box over the
+  // field, and the view placed last over both, but not one beside it.
+  EXPECT_EQ(frame({field}), (Names{"field", "box", "button", "above"}));
+  EXPECT_EQ(frame({screen}), (Names{"screen", "field", "box", "button", "above"}));
   EXPECT_EQ(frame({aside}), Names{"aside"});
   EXPECT_EQ(frame({above}), Names{"above"});
-  EXPECT_EQ(frame({button}), Names{"button"});
+  EXPECT_EQ(frame({button}), (Names{"button", "above"}));
+  // One marked before the view under it (a help line given its text before the screen picture
+  // under it was emptied) is drawn again after it.
+  EXPECT_EQ(frame({above, screen}), (Names{"above", "screen", "field", "box", "button", "above"}));
   box->SetVisible(0);
-  EXPECT_EQ(frame({field}), Names{"field"});
+  EXPECT_EQ(frame({field}), (Names{"field", "above"}));
   delete above;
   delete box;
   delete aside;
