@@ -89,8 +89,13 @@ void FileListView::Init(GView* parent, int32_t sizeClass) {
   pageDown_ = new GStripButton();
   pageDown_->IStripButton(this, w - 80, 33, kCommandPageDown, 11231, 2);
   pageDown_->SetClickSound(150);
+  // The line stands on the foot picture, in the list's own colours, and shows only when
+  // there is something to say: the list draws the foot under it every time it changes.
   unreadableLine_ = new GLabel();
-  unreadableLine_->InitWithText(this, 20, h - 14, w - 40, "");
+  unreadableLine_->InitWithText(this, 20, h - 1 - GLabel::kHeight, w - 40, "");
+  unreadableLine_->SetFill(0);
+  unreadableLine_->SetShadow(1);
+  unreadableLine_->SetColor(255, 228, 60);
   ReadFolders();
   rowsPerPage_ = (h - 80) / kRowPitch;
   for (int32_t i = 0; i < 5; ++i) sizeNames_[i].LoadResource(static_cast<uint32_t>(1560 + i));
@@ -141,6 +146,8 @@ void FileListView::UpdateUnreadableLine() {
     text.AppendResource(kStrListUnreadableFiles);
   }
   unreadableLine_->SetText(&text);
+  unreadableLine_->SetVisible(unreadable_ > 0 ? 1 : 0);
+  Invalidate();
 }
 
 int32_t FileListView::GetTab() {

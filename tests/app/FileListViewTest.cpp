@@ -84,6 +84,7 @@ TEST(FileListViewTest, WithoutFilesOnlyTheQuickBattleIsOfferedAndTheOperationsTa
   const std::vector<std::string> log = r.rig.folder.LogLines();
   EXPECT_NE(std::find(log.begin(), log.end(), "Bitmap BMP\\10033.bmp not a bitmap"), log.end());
   EXPECT_EQ(list.GetUnreadableLine()->GetText().Length(), 0);
+  EXPECT_FALSE(list.GetUnreadableLine()->IsVisible());  // no empty box over the list's foot
   EXPECT_EQ(list.GetTab(), 0);
   EXPECT_EQ(list.GetFileCount(0), 0);
   EXPECT_EQ(list.GetSelected(0), 0);
@@ -162,6 +163,8 @@ TEST(FileListViewTest, FilesOfUnknownForcesOrUnreadableHeadersAreLeftOutAndLogge
   EXPECT_EQ(list.GetUnreadableCount(), 4);
   EXPECT_STREQ(list.GetUnreadableLine()->GetText().CStr(),
                "4 game file(s) cannot be read and are not listed; ERRORLOG.TXT names them.");
+  EXPECT_TRUE(list.GetUnreadableLine()->IsVisible());
+  EXPECT_LE(list.GetUnreadableLine()->Bounds().bottom, list.Bounds().bottom);
 }
 
 TEST(FileListViewTest, EightBattleFilesAtTheSmallestScreenMakeTwoPages) {
