@@ -71,6 +71,7 @@ PFileChooser::PFileChooser(Settings settings, int32_t screenWidth, int32_t scree
     folder_ = settings_.root + start + "\\";
   name_ = settings_.name.size() > PFileName::kMaxLength ? settings_.name.substr(0, PFileName::kMaxLength)
                                                         : settings_.name;
+  nameSelected_ = !name_.empty();
 
   const int32_t x = (screenWidth - kWidth) / 2;
   const int32_t y = (screenHeight - kHeight) / 2;
@@ -158,7 +159,10 @@ void PFileChooser::Select(int32_t index) {
   if (selection_ < firstVisible_) firstVisible_ = selection_;
   if (selection_ >= firstVisible_ + kVisibleRows) firstVisible_ = selection_ - kVisibleRows + 1;
   const Entry& entry = entries_[static_cast<size_t>(selection_)];
-  if (!entry.folder) name_ = entry.name;
+  if (!entry.folder) {
+    name_ = entry.name;
+    nameSelected_ = true;
+  }
   message_.clear();
 }
 
@@ -187,6 +191,7 @@ void PFileChooser::Accept() {
   for (const Entry& entry : entries_) {
     if (entry.folder && PPath::SameIgnoringCase(entry.name, name)) {
       name_.clear();
+      nameSelected_ = false;
       Enter(entry.name);
       return;
     }
@@ -267,6 +272,11 @@ void PFileChooser::Key(uint32_t key) {
     case kKeyEnd:
       Select(count - 1);
       break;
+    case kKeyLeft:
+    case kKeyRight:
+      // The name stays, to be typed on.
+      nameSelected_ = false;
+      break;
     default:
       break;
   }
@@ -283,9 +293,14 @@ void PFileChooser::Char(uint8_t c) {
   } else if (c == kCharEscape) {
     state_ = State::kCancelled;
   } else if (c == kCharBackspace) {
-    if (!name_.empty()) name_.pop_back();
+    // A selected name goes whole, as the first character typed replaces it.
+    if (nameSelected_) name_.clear();
+    else if (!name_.empty()) name_.pop_back();
+    nameSelected_ = false;
     message_.clear();
   } else if (c >= 32 && c != 127) {
+    if (nameSelected_) name_.clear();
+    nameSelected_ = false;
     if (name_.size() < PFileName::kMaxLength) name_.push_back(static_cast<char>(c));
     message_.clear();
   }

@@ -94,6 +94,9 @@ class PFileChooser {
   int32_t Selection() const { return selection_; }
   int32_t FirstVisibleRow() const { return firstVisible_; }
   const std::string& NameText() const { return name_; }
+  // The name proposed or taken from the list is selected: the first character typed replaces
+  // it, as in any system's file dialog.
+  bool NameSelected() const { return nameSelected_; }
   // The folder shown, program form with its trailing "\", and relative to the root ("" at
   // the root).
   const std::string& Folder() const { return folder_; }
@@ -127,6 +130,7 @@ class PFileChooser {
   int32_t selection_ = -1;
   int32_t firstVisible_ = 0;
   std::string name_;
+  bool nameSelected_ = false;
   std::string message_;
   std::string pending_;  // the file the overwrite question is about
   std::string chosen_;

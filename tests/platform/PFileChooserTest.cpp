@@ -162,11 +162,29 @@ TEST_F(PFileChooserTest, SaveAddsTheDefaultExtensionAndAsksBeforeReplacingAFile)
   EXPECT_EQ(over.QuestionText(), "B.wrb already exists. Replace it?");
   Type(over, "n");
   EXPECT_EQ(over.GetState(), PFileChooser::State::kRunning);
+  EXPECT_EQ(over.NameText(), "B");  // the answer to the question typed nothing into the name
   ClickIn(over, over.GetLayout().okButton);
   ASSERT_EQ(over.GetState(), PFileChooser::State::kConfirmOverwrite);
   ClickIn(over, over.GetLayout().yesButton);
   ASSERT_EQ(over.GetState(), PFileChooser::State::kChosen);
   EXPECT_EQ(over.ChosenPath(), folder_.Program() + "B.wrb");
+
+  // The proposed name is selected: typing replaces it, Backspace clears it, and after an arrow
+  // key the typing goes on after it. A name taken from the list is selected again.
+  s.name = "Chambois";
+  PFileChooser proposed(s, 800, 600);
+  EXPECT_TRUE(proposed.NameSelected());
+  Type(proposed, "my");
+  EXPECT_EQ(proposed.NameText(), "my");
+  proposed.HandleMessage(Msg(PMessageType::kKeyDown, kKeyEnd));
+  EXPECT_EQ(proposed.NameText(), "b.wrb");
+  proposed.HandleMessage(Msg(PMessageType::kChar, 8));
+  EXPECT_EQ(proposed.NameText(), "");
+  PFileChooser onward(s, 800, 600);
+  onward.HandleMessage(Msg(PMessageType::kKeyDown, kKeyRight));
+  Type(onward, " 2");
+  Enter(onward);
+  EXPECT_EQ(onward.ChosenPath(), folder_.Program() + "Chambois 2.wrb");
 
   // A name with an extension of the filter keeps it; one with another extension (or a dot in
   // the name) takes the default too, or the lists that look for the kind would never show it.

@@ -1,5 +1,6 @@
 // The open and save dialogs: the platform's file chooser, drawn with the kernel's 2-D drawing
 // and font 0, run in a loop of its own while the program's event loop waits behind it.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -109,7 +110,14 @@ void DrawChooser(GKernel& k, const PFileChooser& c) {
   const GRect field = ToGRect(l.nameField);
   k.FillRect(GRect{field.left, field.top, field.right - 1, field.bottom - 1}, p.field);
   k.FrameRect(GRect{field.left, field.top, field.right - 1, field.bottom - 1}, p.shadow);
-  DrawText(k, c.NameText() + "_", field.left + 4, l.nameBaseline, field.right - 4, p.text, true);
+  if (c.NameSelected()) {
+    // The selected name on the selection colour, as far as it goes, and no caret.
+    const int32_t width = std::min(k.SelectFont(kFont).TextWidth(c.NameText()), field.right - 8 - field.left);
+    k.FillRect(GRect{field.left + 3, field.top + 2, field.left + 5 + width, field.bottom - 3}, p.selection);
+    DrawText(k, c.NameText(), field.left + 4, l.nameBaseline, field.right - 4, p.selectionText, true);
+  } else {
+    DrawText(k, c.NameText() + "_", field.left + 4, l.nameBaseline, field.right - 4, p.text, true);
+  }
   DrawText(k, "Files of type:", l.labelX, l.filterBaseline, l.fieldX - 4, p.text);
   DrawText(k, c.FilterText(), l.fieldX, l.filterBaseline, l.okButton.left - 8, p.text);
   DrawButton(k, p, l.okButton, saving ? "Save" : "Open", true);
