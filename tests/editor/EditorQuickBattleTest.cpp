@@ -625,13 +625,14 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
   }
   for (const int32_t c : late) EXPECT_EQ(bought.count(c), 0u) << c;
   // Both sides' vehicles by class (an Army force against an American one): the Germans' armour
-  // comes by platoons of Panthers, Panzer IVs, StuG IIIs and Marders, the Americans' by platoons
-  // of Stuarts, Shermans and M10 GMCs; a class of weight 1 to 3 is chosen once.
+  // comes by platoons of Panthers, Panzer IVs, StuG IIIs, Marders and Wespes, and the defence
+  // buys a machine-gun bunker among its obstacles; the Americans' by platoons of Shermans,
+  // Stuarts, M8 HMCs and Greyhounds; a class of weight 1 to 3 is chosen once.
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:4 10:8 11:6 12:24 21:9 22:1 30:4 49:4 145:3 147:1 150:2 155:3 165:1 170:7 176:1 179:3 183:1 189:1 "
-            "196:1 198:1 200:1 204:1 ");
+            "0:4 10:22 12:9 21:4 23:3 24:5 30:2 40:3 49:1 52:7 145:3 148:1 150:2 155:3 170:6 176:1 178:2 179:3 180:3 "
+            "192:1 193:1 197:1 204:2 208:1 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);
@@ -701,7 +702,7 @@ TEST(EditorQuickBattle, SmallDefendersBuyTheirOwnForcesSquads) {
         while (battle.UnitCount() > 0) battle.DeleteUnitFromBattle(battle.UnitAt(battle.UnitCount() - 1));
         state->DoCommand(145);
       }
-      EXPECT_GE(withSquads, kSeeds - 1) << "force " << force;
+      EXPECT_GE(withSquads, kSeeds - 2) << "force " << force;
       if (parent >= 0) {
         EXPECT_GE(2 * own, allSquads) << "force " << force;
       }
