@@ -178,3 +178,34 @@ TEST(RidingBattle, RidersDrivenOffByTheirExitScoreForIt) {
   ASSERT_EQ(track->status, 2);
   EXPECT_EQ(squad->status, 2);
 }
+
+// Guns under tow: a heavy gun hooked to its tractor takes the move order that unhooks it, as the
+// menu's move gives it, and after the turn stands on the ground behind the tractor setting up,
+// no longer able to walk; the emplaced heavy flak takes no move order at all. (The heavy guns
+// were once all marked emplaced, so a tractor that hooked one kept it for the whole battle.)
+TEST(RidingBattle, AHeavyGunOrderedOffItsTractorIsUnhookedAndAnEmplacedOneTakesNoMove) {
+  constexpr int32_t kTractor = 49;       // M4 high-speed tractor: takes the heaviest guns
+  constexpr int32_t kThreeInchGun = 83;  // 3 in M5: a heavy gun, moved only under tow
+  constexpr int32_t kHeavyFlak = 26;     // 8.8 cm FlaK 36: emplaced
+  RidingRig rig;
+  auto* tractor = new Vehicle();
+  tractor->SetClass(kTractor, 0, 3, 300.0f, 300.0f, 0.0f);
+  tractor->side = 0;
+  rig.B().PlaceUnitAt(tractor, 300.0f, 300.0f);
+  Infantry* gun = rig.AddSquad(kThreeInchGun, 1, 300.0f, 300.0f);
+  gun->Embark(tractor);
+  ASSERT_EQ(gun->carrier, tractor);
+  Infantry* flak = rig.AddSquad(kHeavyFlak, 0, 800.0f, 300.0f);
+  rig.headless.Go(1);
+  gun->AddWaypoint(270.0f, 300.0f, kOrderFastMove);
+  EXPECT_EQ(gun->GetWaypointCount(), 1);
+  flak->AddWaypoint(780.0f, 300.0f, kOrderFastMove);
+  EXPECT_EQ(flak->GetWaypointCount(), 0);
+  rig.headless.Go(2);
+  EXPECT_EQ(gun->carrier, nullptr);
+  EXPECT_FALSE(gun->IsPassenger());
+  EXPECT_LT(gun->x, tractor->x);
+  EXPECT_LT(gun->reloadState, 0.0f);  // setting up
+  EXPECT_FALSE(gun->CanMove());
+  EXPECT_EQ(flak->x, 800.0f);
+}
