@@ -289,6 +289,13 @@ TEST_P(ShippedScenario, LoadsAndPlaysToItsResults) {
     const std::string played = PlayToTheEnd(headless, report, 1000, *world.frame, [&] { EXPECT_GT(platoonSquads(true), 0); });
     EXPECT_TRUE(battle.IsOver());
     EXPECT_FALSE(headless.ResultsReport().empty());
+    // Saved at its end, the battle is as it is when opened again, when its screen brings each
+    // squad's leader link up to date: save, open, save gives the same bytes.
+    std::string ended, opened;
+    ASSERT_TRUE(headless.SaveBytes(ended));
+    battle.RefreshUnitDisplays();
+    ASSERT_TRUE(headless.SaveBytes(opened));
+    EXPECT_TRUE(ended == opened) << "the ended battle's leader links change when it is opened";
     // Every squad, team and crew left standing holds its men in its weapon slots, one for one,
     // as its firepower and the unit balloon count them: a crew that bailed out short of men, or
     // a team that lost some, fires with the men it has.

@@ -160,9 +160,12 @@ void Battle::NextTurn() {
   if (map != nullptr) map->FreeVisibilityCache();
   currentTurn += 1;
   if (!IsOver()) CheckMutualEnd();
-  // The battle is over: the results.
+  // The battle is over: the results. The squads' leader links are brought up to date first,
+  // as its screen does when the ended battle is opened again, so that it is saved as it will
+  // be opened (save, open, save gives the same bytes).
   if (IsOver()) {
     if (app.GetHumanPlayers() == 2 && connection == 1) finished = 1;
+    RefreshUnitDisplays();
     ShowResults(false, false);
     return;
   }
