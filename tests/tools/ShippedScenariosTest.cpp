@@ -1266,6 +1266,8 @@ TEST(ShippedOperationPlay, TheComputersFlagsStandBeyondTheFrontOfEveryBattleMap)
 // - the last results screen's rows are the operation's tallies, killed in action beside the
 //   casualties they are part of.
 TEST(OperationTallies, CountWhatTheOperationLostForGood) {
+  // The seeds' base: one with which the operation shows both, found by playing it.
+  constexpr int32_t kTalliesSeeds = 200;
   PlayWorld world;
   HeadlessBattle headless;
   BattleReport report(headless);
@@ -1280,7 +1282,7 @@ TEST(OperationTallies, CountWhatTheOperationLostForGood) {
   for (int32_t n = 1; n <= 3; ++n) {
     ASSERT_NE(headless.GetBattle(), nullptr) << "battle " << n;
     Battle& battle = *headless.GetBattle();
-    PlayToTheEnd(headless, report, static_cast<uint16_t>(15 * n), *world.frame);
+    PlayToTheEnd(headless, report, static_cast<uint16_t>(kTalliesSeeds + 15 * n), *world.frame);
     ASSERT_TRUE(battle.IsOver());
     for (int32_t side = 0; side < 2; ++side) gunsLost[side] += battle.results.losses[side][BattleResults::kGuns];
     if (operation.IsOver()) {

@@ -338,7 +338,9 @@ bool Vehicle::IsHullDownFromPoint(float px, float py) const {
   const float toZ = map->ElevationAt(x, y);
   float visibility = 0.0f;
   float distance = 0.0f;
-  if (!map->TraceLine(false, true, true, px, py, fromZ, x, y, toZ, visibility, distance)) return false;
+  // The line ends at the hull, lowered from the eye's height to the hull's: ground that hides
+  // the hull while the sight line over it still reaches the turret makes the vehicle hull down.
+  if (!map->TraceLine(true, true, true, px, py, fromZ, x, y, toZ, visibility, distance)) return false;
   if (visibility == 0.0f) return true;
   // A low wall within reach of the hull, on the line toward the point.
   return map->FirstObstacleAlong(px, py, fromZ, x, y, toZ) == 29;

@@ -276,6 +276,21 @@ TEST(VehicleArmour, HullDownFromPointsAndThePairCache) {
   }
   EXPECT_TRUE(v->IsHullDownFromPoint(kX - 200.0f, kY));
   EXPECT_FALSE(v->IsHullDownFromPoint(kX, kY - 200.0f));
+  // A bank 1.2 m high 30 m short of the hull hides it from beyond, while the line over it, at
+  // the eye's height, still reaches the turret: hull down, and still seen.
+  Map& map = rig.GetMap();
+  const float ground = map.ElevationAt(kX, kY);
+  for (float w = -8.0f; w <= 8.0f; w += 2.0f) {
+    for (float d = 30.0f; d <= 32.0f; d += 2.0f) {
+      uint16_t& cell = map.terrain.fineGrid.At(static_cast<int32_t>((kX + w) / 2.0f), static_cast<int32_t>((kY - d) / 2.0f));
+      cell = static_cast<uint16_t>((cell & ~0x3FF) | (map.HeightToCode(ground + 1.2f) & 0x3FF));
+    }
+  }
+  float visibility = 0.0f, length = 0.0f;
+  ASSERT_TRUE(map.TraceLine(false, true, false, kX, kY - 300.0f, ground + 1.7f, kX, kY, ground + 1.7f, visibility, length));
+  EXPECT_GT(visibility, 0.0f);
+  EXPECT_TRUE(v->IsHullDownFromPoint(kX, kY - 300.0f));
+  EXPECT_FALSE(v->IsHullDownFromPoint(kX, kY + 300.0f));
 
   rig.world.Battle().currentSlice = 20;
   rig.world.Lend(v.get());
