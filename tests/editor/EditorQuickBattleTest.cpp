@@ -625,14 +625,14 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
   }
   for (const int32_t c : late) EXPECT_EQ(bought.count(c), 0u) << c;
   // Both sides' vehicles by class (an Army force against an American one): the Germans' armour
-  // comes by platoons of Panthers, Panzer IVs, StuG IIIs, Marders and Wespes, and the defence
-  // buys a machine-gun bunker among its obstacles; the Americans' by platoons of Shermans,
-  // Stuarts, M8 HMCs and Greyhounds; a class of weight 1 to 3 is chosen once.
+  // comes by platoons of Panthers, Panzer IVs and IIIs, Marders and Nashorns, and the defence
+  // buys machine-gun bunkers among its obstacles; the Americans' by platoons of Shermans,
+  // Stuarts, M8 HMCs and M10 GMCs; a class of weight 1 to 3 is chosen once.
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:4 10:22 12:9 21:4 23:3 24:5 30:2 40:3 49:1 52:7 145:3 148:1 150:2 155:3 170:6 176:1 178:2 179:3 180:3 "
-            "192:1 193:1 197:1 204:2 208:1 ");
+            "0:2 10:10 11:4 12:4 21:5 22:7 23:2 24:2 30:4 49:3 52:7 138:2 145:3 148:1 150:2 170:10 176:1 178:2 179:4 "
+            "188:1 189:1 192:3 193:1 197:1 199:1 204:2 208:2 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);

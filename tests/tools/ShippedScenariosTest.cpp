@@ -1229,7 +1229,7 @@ TEST(ShippedOperationPlay, TheComputersFlagsStandBeyondTheFrontOfEveryBattleMap)
     int32_t firstCorner = 0;
     for (int32_t n = 1; n <= 3; ++n) {
       // Seeds with which each operation lasts its three battles.
-      const auto seed = static_cast<uint16_t>((defenders ? 100 : 300) * n);
+      const auto seed = static_cast<uint16_t>((defenders ? 100 : 200) * n);
       report.Begin(seed);
       // The front's tile on the operation map, less the battle window's corner.
       const int32_t corner = alongX ? op.windowX : op.windowY;
@@ -1267,7 +1267,7 @@ TEST(ShippedOperationPlay, TheComputersFlagsStandBeyondTheFrontOfEveryBattleMap)
 //   casualties they are part of.
 TEST(OperationTallies, CountWhatTheOperationLostForGood) {
   // The seeds' base: one with which the operation shows both, found by playing it.
-  constexpr int32_t kTalliesSeeds = 200;
+  constexpr int32_t kTalliesSeeds = 300;
   PlayWorld world;
   HeadlessBattle headless;
   BattleReport report(headless);

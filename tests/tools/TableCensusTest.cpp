@@ -11,6 +11,7 @@
 #include "ShippedTable.h"
 #include "game/units/tables/InfantryData.h"
 #include "game/units/tables/SmallArmsData.h"
+#include "game/units/tables/VehicleData.h"
 #include "game/units/tables/WeaponData.h"
 
 namespace {
@@ -145,7 +146,14 @@ TEST(TableCensus, EveryRuleKeyedOnAnInfantryOrWeaponValueHasAShippedRecord) {
 
   // No record may take these: an ammunition-mix row its main weapon does not give (the crew
   // would carry no armour-piercing rounds), class codes above 10 and aim times between 60 and
-  // 9999 (no size class or aim lies there).
+  // 9999 (no size class or aim lies there). Nor may a vehicle load a row without the
+  // armour-piercing rounds its gun has, nor a crew, infantry or vehicle, one without the smoke
+  // its gun or mortar fires (the close-support howitzers and the mortars
+  // laid smoke as much as anything).
+  const auto smokeLoaded = [&](int32_t main, int32_t row) {
+    if (main == WeaponData::kNone || weapon(main).Type() == 5 || weapon(main).Mass(4) == 0.0f) return true;
+    return weapon(main).MixPercent(row, 1) > 0;
+  };
   const std::vector<uint8_t> infantry = ShippedTable("infantry.txt");
   for (size_t at = 0; at + InfantryData::kSize <= infantry.size(); at += InfantryData::kSize) {
     const InfantryData c(infantry.data() + at);
@@ -153,5 +161,15 @@ TEST(TableCensus, EveryRuleKeyedOnAnInfantryOrWeaponValueHasAShippedRecord) {
       EXPECT_GT(weapon(c.MainWeapon()).MixPercent(c.AmmoRow(), 0), 0) << at / InfantryData::kSize;
     }
     EXPECT_TRUE(c.AimTime() <= 60 || c.AimTime() == InfantryData::kCrewServed) << at / InfantryData::kSize;
+    EXPECT_TRUE(smokeLoaded(c.MainWeapon(), c.AmmoRow())) << "infantry " << at / InfantryData::kSize;
+  }
+  const std::vector<uint8_t> vehicles = ShippedTable("vehicles.txt");
+  for (size_t at = 0; at + VehicleData::kSize <= vehicles.size(); at += VehicleData::kSize) {
+    const VehicleData v(vehicles.data() + at);
+    if (v.InUse() == 0 || v.MainWeapon() == WeaponData::kNone) continue;
+    if (v.AmmoRow() != 0 && weapon(v.MainWeapon()).Mass(1) > 0.0f) {
+      EXPECT_GT(weapon(v.MainWeapon()).MixPercent(v.AmmoRow(), 0), 0) << "vehicle " << at / VehicleData::kSize;
+    }
+    EXPECT_TRUE(smokeLoaded(v.MainWeapon(), v.AmmoRow())) << "vehicle " << at / VehicleData::kSize;
   }
 }

@@ -242,14 +242,14 @@ TEST(VehicleCost, EveryClassIsPricedWithinReason) {
   }
   // The tracked classes' prices go with their ground pressures: the Sturmtiger's 14.9 psi,
   // the Calliope's 14.6, the Tiger B's 14.2 and the Sherman's 13.7 each take 1% a psi above 12;
-  // the Sturmtiger's and the Tiger B's slow-firing guns take a tenth and their slower rate of
-  // fire more, their close-defence weapon adds 4%; the Tiger B's plate of 1944-45, at 95%, a
-  // little less.
+  // the Sturmtiger's slow-firing mortar takes a tenth and its slower rate of fire more (the
+  // Tiger B's gun fires one-piece rounds, as the Jagdpanther's); their close-defence weapon adds
+  // 4%; the Tiger B's plate of 1944-45, at 95%, a little less.
   EXPECT_NEAR(Make(159)->PurchaseCost(true), 131.338f, 0.01f);  // Sturmtiger
   EXPECT_NEAR(Make(60)->PurchaseCost(true), 665.102f, 0.01f);   // M4A3 Calliope T34, the dearest
   EXPECT_EQ(dearest, Make(60)->PurchaseCost(true));
   EXPECT_NEAR(Make(182)->PurchaseCost(true), 127.884f, 0.01f);    // Panzerwerfer 42
-  EXPECT_NEAR(Make(167)->PurchaseCost(true), 196.955f, 0.01f);    // Tiger Ausf B
+  EXPECT_NEAR(Make(167)->PurchaseCost(true), 229.502f, 0.01f);    // Tiger Ausf B
   EXPECT_NEAR(Make(10)->PurchaseCost(true), 98.103f, 0.01f);     // M4 Sherman
 }
 
