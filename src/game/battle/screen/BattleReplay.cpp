@@ -145,6 +145,12 @@ bool Battle::ReplayControl(int32_t command) {
         // The fires of the turn's start sound again from the record's first slice.
         StartReplay();
         DeleteReplayEffects();
+        // The units stand where the turn began at once, even while the replay waits paused
+        // (as it does for the second player of a hotseat game), not where it ended: the first
+        // slice is played without its one-shot sounds.
+        replay.seeking = true;
+        PlayRecordThrough(0);
+        replay.seeking = false;
         if (replayScreen != nullptr) replayScreen->InvalidateInfoPanel();
       } else if (command == Replay::kPaused) {
         if (replayScreen != nullptr) replayScreen->ShowGoButton(true);
