@@ -108,18 +108,25 @@ const BattleResults::Label* BattleResults::FindLabel(const std::string& text) co
 void Battle::CheckForEnd(bool reviewOnly) {
   if (!IsOver() && !(endState[0] == 1 && endState[1] == 1)) return;
   const MapAppServices& app = App();
+  // By e-mail every turn opened is shown as a review, and an operation counts a battle only
+  // from results that are not one: the machine that finds the battle ended by a cease-fire
+  // or the enemy's surrender counts it (the other, opening the battle already ended, only
+  // reviews it), or no machine would and the operation would never move on.
+  bool endsHere = false;
   if (app.GetHumanPlayers() == 2 && app.GetConnectionType() == 1) {
     if (endState[0] == 1 && endState[1] == 1) {
       finished = 1;
       endState[0] = 0;
+      endsHere = true;
     } else if (endState[1 - (app.GetCurrentSide() & 1)] == 2) {
       finished = 1;
+      endsHere = true;
     }
   }
   // The operation's battle counter is raised by the results' one count, not here.
   currentTurn = lastTurn + 1;
   setupPhase = 0;
-  ShowResults(reviewOnly, false);
+  ShowResults(reviewOnly && !endsHere, false);
 }
 
 void Battle::ShowResults(bool reviewOnly, bool deferOperationStep) {

@@ -364,6 +364,21 @@ TEST(BattleResults, CheckForEnd) {
     surrendered.CheckForEnd(false);
     EXPECT_EQ(surrendered.finished, 1);
     EXPECT_EQ(surrendered.results.resultLine, "Allied surrender, Draw");
+    // In an operation the machine that finds the end counts the battle, though every e-mail
+    // turn is opened as a review; the other machine, opening the ended battle, only reviews.
+    Battle& ceased = Scored(rig, 1, 1);
+    Campaign campaign(rig.headless.Host());
+    campaign.currentTurn = 1;
+    campaign.lastTurn = 3;
+    rig.headless.Host().InPlay().SetCampaign(&campaign);
+    ceased.endState[0] = 1;
+    ceased.endState[1] = 1;
+    ceased.CheckForEnd(true);
+    EXPECT_EQ(campaign.currentTurn, 2);
+    ceased.resultsCounted = 0;  // as the other machine reads the battle from its file
+    ceased.CheckForEnd(true);
+    EXPECT_EQ(campaign.currentTurn, 2);
+    rig.headless.Host().InPlay().SetCampaign(nullptr);
     rig.headless.Host().humanPlayers = 1;
     rig.headless.Host().connectionType = 0;
   }
