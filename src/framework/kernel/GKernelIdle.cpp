@@ -95,7 +95,15 @@ void GKernel::UpdateScreen() {
         if (views[i] == view) return true;
       return false;
     };
+    // A frame drawn while views are being deleted (a command run from a closing box's
+    // destructor) leaves the trees they are in alone: their child lists are coming apart.
+    const auto inDeletedTree = [](const GView* view) {
+      for (; view != nullptr; view = view->GetParent())
+        if (view->IsBeingDeleted()) return true;
+      return false;
+    };
     for (size_t i = 0; i < views.size() && views.size() < 4096; ++i) {
+      if (inDeletedTree(views[i])) continue;
       const GRect r = views[i]->Bounds();
       for (const GView* child = views[i]; child->GetParent() != nullptr; child = child->GetParent()) {
         const GView* parent = child->GetParent();
@@ -104,7 +112,8 @@ void GKernel::UpdateScreen() {
           GView* sibling = parent->GetChild(k);
           if (sibling == child) {
             after = true;
-          } else if (after && sibling->IsVisible() && Overlap(sibling->Bounds(), r) && !drawnAfter(sibling, i)) {
+          } else if (after && !sibling->IsBeingDeleted() && sibling->IsVisible() && Overlap(sibling->Bounds(), r) &&
+                     !drawnAfter(sibling, i)) {
             views.push_back(sibling);
             Enclose(bounds, sibling->Bounds());
           }
