@@ -147,9 +147,8 @@ bool Battle::ReplayControl(int32_t command) {
         DeleteReplayEffects();
         // The units stand where the turn began at once, even while the replay waits paused
         // (as it does for the second player of a hotseat game), not where it ended: the first
-        // slice is played without its one-shot sounds.
-        // The record stays at its start for what follows (the cursor has passed the slice's
-        // packets, so nothing is played twice).
+        // slice is played without its one-shot sounds, and the record stays at its start for
+        // what follows (the cursor has passed the slice's packets: none plays twice).
         replay.seeking = true;
         PlayRecordThrough(0);
         replay.seeking = false;
