@@ -162,6 +162,11 @@ TEST(TableCensus, EveryRuleKeyedOnAnInfantryOrWeaponValueHasAShippedRecord) {
     }
     EXPECT_TRUE(c.AimTime() <= 60 || c.AimTime() == InfantryData::kCrewServed) << at / InfantryData::kSize;
     EXPECT_TRUE(smokeLoaded(c.MainWeapon(), c.AmmoRow())) << "infantry " << at / InfantryData::kSize;
+    // A unit with a main weapon fires nothing else: a squad's rifles are its small arms, and its
+    // launchers come as special weapons.
+    if (c.IsSquad() != 0) {
+      EXPECT_EQ(c.MainWeapon(), WeaponData::kNone) << "squad " << at / InfantryData::kSize;
+    }
   }
   const std::vector<uint8_t> vehicles = ShippedTable("vehicles.txt");
   for (size_t at = 0; at + VehicleData::kSize <= vehicles.size(); at += VehicleData::kSize) {

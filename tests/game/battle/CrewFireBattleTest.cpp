@@ -90,14 +90,15 @@ struct CrewRig : TablesBattleRig {
     }
     return row;
   }
-  // Aircraft of the nation (forty unless told) waiting for the side index, then three turns
-  // played.
-  std::vector<Airplane*> AddAircraftAndPlay(int32_t nation, int32_t sideIndex, int32_t count = 40) {
+  // Aircraft of the nation (forty unless told) waiting for the side index, with their loads of
+  // bombs or rockets, then three turns played.
+  std::vector<Airplane*> AddAircraftAndPlay(int32_t nation, int32_t sideIndex, int32_t count = 40, int8_t loads = 2) {
     std::vector<Airplane*> aircraft;
     for (int32_t i = 0; i < count; ++i) {
       auto* airplane = new Airplane();
       airplane->Initialize(nation, 2);
       airplane->side = sideIndex;
+      airplane->ordnance = loads;
       B().PlaceUnitAt(airplane, 0.0f, 0.0f);
       aircraft.push_back(airplane);
     }
@@ -465,6 +466,30 @@ TEST(CrewFireBattle, AHalfTracksRingMountedFiftyFiresAtAttackingAircraft) {
   int32_t damaged = 0;
   for (const Airplane* airplane : aircraft) damaged += airplane->damage > 0 ? 1 : 0;
   EXPECT_GT(damaged, 0);
+}
+
+// British fighter-bombers that have spent their bombs and rockets come back with their cannon
+// over a row of German half-tracks: each pass rolls its hit on the armour with the cannon's own
+// chance (it carried none before), and the rounds strike.
+TEST(CrewFireBattle, AircraftCannonStrikesArmouredVehicles) {
+  constexpr int32_t kBritishAircraft = 2;
+  constexpr int32_t kHalfTrack251 = 192;
+  constexpr int32_t kAircraftCannon = 102;
+  CrewRig air;
+  air.SecondTurn(17);
+  air.AddVehicleRow(kHalfTrack251, 6, 1);
+  air.AddAircraftAndPlay(kBritishAircraft, 0, 8, 0);
+  int32_t passes = 0;
+  int32_t struck = 0;
+  for (const Shot& shot : air.probe.shots) {
+    if (shot.shooter == nullptr || !shot.shooter->IsAirplane()) continue;
+    EXPECT_EQ(shot.weapon, kAircraftCannon);
+    if (shot.targetUnit == nullptr || !shot.targetUnit->IsArmored()) continue;
+    ++passes;
+    struck += shot.hit;
+  }
+  ASSERT_GT(passes, 3);
+  EXPECT_GT(struck, 0);
 }
 
 // German towed flak beside a grenadier squad that American fighter-bombers come to attack: the

@@ -9,6 +9,7 @@ class TestAirplane : public TestUnit, public AirplaneServices {
 
   AirplaneServices* AsAirplane() override { return this; }
   float DamageFactor() const override { return damageFactor; }
+  int32_t PassWeapon() const override { return 104; }
 
   float damageFactor = 1.0f;
 };

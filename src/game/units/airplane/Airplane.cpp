@@ -18,6 +18,7 @@
 #include "game/units/records/RefuseRecord.h"
 #include "game/units/records/UnitIds.h"
 #include "game/units/tables/UnitCodes.h"
+#include "game/units/tables/WeaponData.h"
 
 
 namespace {
@@ -55,6 +56,15 @@ void Airplane::Initialize(int32_t nationalityGroup, int32_t newRating) {
 
 float Airplane::DamageFactor() const {
   return 1.0f + static_cast<float>(14 - 2 * GetRating()) * static_cast<float>(damage - damageAtTurnStart) / 1200.0f;
+}
+
+int32_t Airplane::PassWeapon() const {
+  switch (attackKind) {
+    case kBombs: return 100;
+    case kRockets: return 101;
+    case kCannon: return 102;
+    default: return WeaponData::kNone;
+  }
 }
 
 // ---- Stored form ----

@@ -46,6 +46,7 @@ class Airplane : public Unit, public AirplaneServices {
   Airplane* AsAirplaneUnit() final { return this; }
   // 1 + (14 - 2 x rating) x the damage taken this turn / 1200.
   float DamageFactor() const override;
+  int32_t PassWeapon() const override;
 
   // ---- The turn ----
   // The per-slice state machine.

@@ -198,15 +198,15 @@ void Airplane::DeliverAttack() {
   const bool gun = attackKind == kCannon || attackKind == kMachineGuns;
   const int32_t n = gun ? 18 : 160;
   int32_t fireType = 0;
-  int32_t weapon = 0;
   int32_t shots = 0;
   switch (attackKind) {
-    case kBombs: fireType = 2; weapon = 100; shots = 2; break;
-    case kRockets: fireType = 1; weapon = 101; shots = 4; break;
-    case kCannon: fireType = 3; weapon = 102; shots = 1; break;
-    case kMachineGuns: fireType = 0; weapon = 104; shots = 1; break;
+    case kBombs: fireType = 2; shots = 2; break;
+    case kRockets: fireType = 1; shots = 4; break;
+    case kCannon: fireType = 3; shots = 1; break;
+    case kMachineGuns: fireType = 0; shots = 1; break;
     default: FatalError(484, kAirplaneFile);
   }
+  const int32_t weapon = PassWeapon();
   UnitServices* services = GetUnitServices();
   const int32_t saved = UnitBattleSlice();
   for (int32_t shot = 0; shot < shots; ++shot) {

@@ -132,6 +132,12 @@ float Unit::HitChance(int32_t kindUsed, int32_t flightTime, const Unit* targetUn
   } else if (special == 2) {
     weapon = 95;
     type = 2;
+  } else if (const AirplaneServices* flying = IsAirplane() ? const_cast<Unit*>(this)->AsAirplane() : nullptr) {
+    // An aircraft carries no weapon of its own: it aims the weapon of the pass it flies.
+    weapon = flying->PassWeapon();
+    if (!gWeapons.IsValid(weapon)) return 0.0f;
+    type = gWeapons[weapon].Type();
+    if (type < 1 || type > 3) return 0.0f;
   } else {
     QueryWeapon(selector, weapon, type);
   }
