@@ -199,7 +199,10 @@ bool Campaign::ReadOperationPart(GFile& file) {
   if (!InRange(windowSize, 1, Map::kMaxTiles)) return Refuse(file, "Campaign: window size out of range", windowSize);
   if (!InRange(windowX, 0, w - 1) || !InRange(windowY, 0, h - 1)) return Refuse(file, "Campaign: window corner outside the map", windowX);
   const int32_t depth = attackerEdge == 0 || attackerEdge == 2 ? w : h;
-  if (!InRange(frontLine, 0, depth)) return Refuse(file, "Campaign: front line outside the map", frontLine);
+  // A battle's result moves the front half again as far as the troops went, so an operation
+  // ended by a breakthrough or a rout may keep it beyond either edge; only a front farther off
+  // than the map is deep is damage.
+  if (!InRange(frontLine, -depth, 2 * depth)) return Refuse(file, "Campaign: front line far outside the map", frontLine);
 
   // The battle in play keeps only its flags of type 2.
   Battle* battle = host_ != nullptr ? host_->GetCurrentBattle() : nullptr;

@@ -179,7 +179,7 @@ TEST(CampaignStoredForm, OutOfRangeValuesAreRefused) {
       {0, {0x03}},        {1, {0x01}},        {1, {0x0B}},        {2, {0x0A}},        {4, {0x00}},
       {5, {0x04}},        {6, {0x03}},        {6, {0xFF}},        {7, {0x00, 0x00}},  {7, {0x00, 0xFB}},
       {9, {0x00, 0x00}},  {9, {0xFC, 0x18}},  {11, {0x00, 0x50}}, {13, {0x00, 0x28}}, {11, {0xFF, 0xFF}},
-      {15, {0x00, 0x51}}, {18, {0x06}},       {19, {0x05}},       {20, {0x03}},       {36, {0x06}},
+      {15, {0x00, 0xA1}}, {15, {0xFF, 0xAF}}, {18, {0x06}},       {19, {0x05}},       {20, {0x03}},       {36, {0x06}},
       {38, {0xFF}},       {58, {0xFF, 0xF0}},
   };
   for (const Patch& p : bad) {
@@ -187,12 +187,16 @@ TEST(CampaignStoredForm, OutOfRangeValuesAreRefused) {
     for (size_t i = 0; i < p.bytes.size(); ++i) bytes[p.at + i] = static_cast<char>(p.bytes[i]);
     EXPECT_FALSE(r.ReadPart(bytes)) << "offset " << p.at;
   }
-  // The edge the front is measured from decides its limit: 40 tiles from the south.
+  // A front a little past either edge, where a breakthrough or a rout leaves it when the
+  // operation ends, reads back; the edge it is measured from decides how deep the map is: 40
+  // tiles from the south.
   std::string south = good;
   south[5] = 3;
-  south.replace(15, 2, std::string("\x00\x28", 2));
-  EXPECT_TRUE(r.ReadPart(south));
-  south.replace(15, 2, std::string("\x00\x29", 2));
+  for (const char* front : {"\x00\x29", "\xFF\xFD", "\x00\x50"}) {
+    south.replace(15, 2, std::string(front, 2));
+    EXPECT_TRUE(r.ReadPart(south));
+  }
+  south.replace(15, 2, std::string("\x00\x51", 2));
   EXPECT_FALSE(r.ReadPart(south));
   // An operation has no meeting engagement.
   r.C().attacker = 2;
