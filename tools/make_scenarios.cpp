@@ -77,8 +77,10 @@
 //   flag small|large <x> <y>
 //   briefing overall|axis|allied          the text follows up to a line "end"; lines join
 //                                          with blanks, an empty line starts a paragraph
-//   operation <battles 2-10> <turns a battle 3-60> advance|assault|destroy good|mixed|bad
-//                                          an operation ("<title>.wrc"): its battles are cut
+//   operation <battles 2-10> <turns a battle 3-60> advance|assault|destroy good|mixed|bad [progress]
+//                                          an operation ("<title>.wrc"); an assault may name the
+//                                          share of the ground it is expected to win, 30..80
+//                                          percent in tens (70 when not given); its battles are cut
 //                                          out of the map around the front, which lies 600 m
 //                                          from the attacker's edge (the attacker's zone must
 //                                          lie short of it and the defender's beyond it); it
@@ -225,6 +227,7 @@ struct Scenario {
   int32_t battleTurns = 0;
   int32_t operationType = 1;
   int32_t weatherPattern = 1;
+  int32_t expectedProgress = 70;
   // Its nights: every n-th battle (0 none), the first battle's slot (0 dawn) and the sides that
   // may open a night battle.
   int32_t nightEvery = 0;
@@ -494,11 +497,16 @@ Scenario Parse(const std::string& path) {
       s.flags.emplace_back(static_cast<float>(r.Number(2, 20, static_cast<long>(s.map.widthMetres) - 20)),
                            static_cast<float>(r.Number(3, 20, static_cast<long>(s.map.heightMetres) - 20)), type);
     } else if (key == "operation") {
-      r.Expect(5);
+      if (r.Count() != 5 && r.Count() != 6) r.Fail("operation takes 4 or 5 values");
       s.battles = static_cast<int32_t>(r.Number(1, 2, 10));
       s.battleTurns = static_cast<int32_t>(r.Number(2, 3, 60));
       s.operationType = r.Choice(3, {"advance", "assault", "destroy"});
       s.weatherPattern = r.Choice(4, {"good", "mixed", "bad"});
+      if (r.Count() == 6) {
+        if (s.operationType != 1) r.Fail("only an assault takes the ground it is expected to win");
+        s.expectedProgress = static_cast<int32_t>(r.Number(5, 30, 80));
+        if (s.expectedProgress % 10 != 0) r.Fail("the expected progress goes in tens");
+      }
     } else if (key == "night") {
       r.Expect(4);
       s.nightEvery = static_cast<int32_t>(r.Number(1, 2, 10));
@@ -1051,6 +1059,7 @@ void BuildOperation(const Scenario& s, const std::string& path, const std::files
     operation.lastTurn = s.battles;
     operation.battleTurns = s.battleTurns;
     operation.operationType = s.operationType;
+    operation.expectedProgress = s.expectedProgress;
     operation.weatherPattern = s.weatherPattern;
     operation.nightEvery = s.nightEvery;
     operation.openingSlot = s.openingSlot;

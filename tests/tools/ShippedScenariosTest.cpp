@@ -986,7 +986,7 @@ struct ShippedOperation {
 
 // Operation types: 0 advance, 1 assault, 2 destroy.
 const ShippedOperation kOperations[] = {
-    {"Across the Peel", 0, {6, 3}, true},
+    {"Across the Peel", 1, {6, 3}, true},
     {"Assault on Hill 112", 1, {8, 3}, false},
     {"Counterattack at Mortain", 2, {8, 0}, false},
 };
