@@ -32,6 +32,8 @@ constexpr TypeEntry kTypes[] = {
     {40, 20000.0f, false}, {41, 20000.0f, false}, {42, 20000.0f, true}, {46, 650.0f, true},
 };
 constexpr float kOtherStrength = 650.0f;
+// The most damage the stored form's scaled 16-bit field holds.
+constexpr float kMaxStoredDamage = 32767.0f / Building::kDamageScale;
 
 const TypeEntry* EntryOf(int32_t type) {
   for (const TypeEntry& e : kTypes)
@@ -267,10 +269,15 @@ void Building::TakeHit(float amount, float x, float y) {
 
 bool Building::TakeDamage(float amount) {
   if (destroyed) return false;
-  // Kept in the steps the stored form keeps, so that a saved and opened game's building is
-  // as near its collapse as the unbroken game's.
-  damage = RoundToStoredStep(damage + (RandomFloatTimes(amount) + amount) * 0.5f, kDamageScale);
-  if (!(damage > GetStrength())) return false;
+  // Kept in the steps and within the range the stored form keeps, so that a saved and opened
+  // game's building is as near its collapse as the unbroken game's: a bridge, stronger than
+  // the stored range, falls only to one hit that takes it past its strength.
+  const float taken = RoundToStoredStep(damage + (RandomFloatTimes(amount) + amount) * 0.5f, kDamageScale);
+  if (!(taken > GetStrength())) {
+    damage = std::min(taken, kMaxStoredDamage);
+    return false;
+  }
+  damage = taken;
   Collapse(true, false, 0);
   MapPacket packet;
   packet.kind = MapPacket::kSound;

@@ -515,6 +515,21 @@ TEST_F(MapBuildingDamage, DamageEqualToTheStrengthDoesNotCollapse) {
   EXPECT_FALSE(b.TakeDamage(100.0f));
 }
 
+// A bridge is stronger than the damage the stored form holds: it keeps no more than that, so
+// that a saved and opened game's bridge is as near its fall as the unbroken game's, and falls
+// to one hit that takes it past its strength.
+TEST_F(MapBuildingDamage, ABridgeKeepsNoMoreDamageThanItsStoredFormHolds) {
+  map = WithCodes(rig, 3, 3, {{1, 1, 60}});
+  Building& b = *BuildingAt(*map, 0);
+  b.type = 38;
+  b.damage = 1630.0f;
+  EXPECT_FALSE(b.TakeDamage(500.0f));
+  EXPECT_EQ(b.damage, 32767.0f / 20.0f);
+  EXPECT_FALSE(b.destroyed);
+  EXPECT_TRUE(b.TakeDamage(40000.0f));
+  EXPECT_TRUE(b.destroyed);
+}
+
 TEST_F(MapBuildingDamage, TwoHitsCollapseALightBuildingWithASoundThenACollapsePacket) {
   map = WithCodes(rig, 3, 3, {{1, 1, 60}});
   Building& b = *BuildingAt(*map, 0);
