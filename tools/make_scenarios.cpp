@@ -142,6 +142,9 @@
 namespace {
 
 constexpr int32_t kPlacementTries = 400;
+// How far from the first of its line a unit of the line stands (metres): a headquarters
+// commands its squads within 50 m and more.
+constexpr float kGatherRadius = 35.0f;
 constexpr uint8_t kWater = 25;
 constexpr uint8_t kRubble = 19;
 constexpr uint8_t kMarsh = 12;
@@ -835,6 +838,25 @@ bool Place(Unit& unit, const Zone& zone) {
   return false;
 }
 
+// Stands the unit at a drawn point of the zone within the radius of (cx, cy), where it can
+// stand; false when none is found.
+bool PlaceNear(Unit& unit, const Zone& zone, float cx, float cy, float radius) {
+  const float x0 = std::max(zone.x0 + 10.0f, cx - radius);
+  const float x1 = std::min(zone.x1 - 10.0f, cx + radius);
+  const float y0 = std::max(zone.y0 + 10.0f, cy - radius);
+  const float y1 = std::min(zone.y1 - 10.0f, cy + radius);
+  if (x1 < x0 || y1 < y0) return false;
+  for (int32_t attempt = 0; attempt < kPlacementTries; ++attempt) {
+    const float x = x0 + RandomFloatTimes(x1 - x0);
+    const float y = y0 + RandomFloatTimes(y1 - y0);
+    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius && unit.CanStandAt(x, y, true)) {
+      unit.SetPosition(x, y);
+      return true;
+    }
+  }
+  return false;
+}
+
 // The generator's map for the battle or operation (the attacker's edge given to it), painted
 // and read back, in place of the one the battle or operation holds.
 void UseMap(MapAppServices& app, BattleBase& base, const Scenario& s, const std::string& path) {
@@ -858,7 +880,9 @@ Reader LineOf(const std::string& path, const Purchase& p) {
 // Stands the units of one purchase line: aircraft stay off the map, a unit aboard boards the
 // vehicle of the line before that is its turn (as the set-up places a unit on a vehicle), a
 // placed unit stands in the line's row across its facing, any other at a drawn point of its
-// zone. Reinforcements stand where their slot brings them in.
+// zone, the line's first where the zone allows and the others around it, so that a platoon's
+// squads begin within their headquarters' command. Reinforcements stand where their slot
+// brings them in.
 void Stand(const Scenario& s, const std::string& path, EditorState& editor, size_t line,
            const std::vector<std::pair<int32_t, int32_t>>& bought) {
   const Purchase& p = s.purchases[line];
@@ -866,6 +890,7 @@ void Stand(const Scenario& s, const std::string& path, EditorState& editor, size
   GObjectGroup& list = editor.PurchaseList(p.side, p.slot);
   const auto [first, end] = bought[line];
   int32_t squads = 0;
+  const Unit* gathering = nullptr;
   for (int32_t i = first; i < end; ++i) {
     auto* unit = static_cast<Unit*>(list.GetItem(i));
     if (Infantry* squad = unit->AsInfantryUnit(); squad != nullptr && squad->IsSquad() && p.charges >= 0) {
@@ -898,8 +923,12 @@ void Stand(const Scenario& s, const std::string& path, EditorState& editor, size
         r.Fail(named + " cannot stand at " + std::to_string(static_cast<int32_t>(x)) + " " + std::to_string(static_cast<int32_t>(y)));
       unit->SetPosition(x, y);
       unit->setupZone = kKeptZone;
+    } else if (gathering != nullptr && PlaceNear(*unit, s.zones[p.side], gathering->x, gathering->y, kGatherRadius)) {
+      continue;
     } else if (!Place(*unit, s.zones[p.side])) {
       r.Fail(named + " finds no ground to stand on in its zone");
+    } else if (gathering == nullptr) {
+      gathering = unit;
     }
   }
   if (p.charges > 0 && squads == 0) r.Fail("only squads carry demolition charges");

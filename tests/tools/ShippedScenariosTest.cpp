@@ -286,6 +286,11 @@ TEST_P(ShippedScenario, LoadsAndPlaysToItsResults) {
     };
     const int32_t inPlatoons = platoonSquads(false);
     EXPECT_GT(inPlatoons, 0);
+    // A platoon begins together, most of its squads within their headquarters' command.
+    for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+      if (auto* squad = dynamic_cast<Infantry*>(battle.UnitAt(i)); squad != nullptr) squad->FindCommandingLeader();
+    }
+    EXPECT_GE(platoonSquads(true) * 4, inPlatoons * 3);
     const std::string played = PlayToTheEnd(headless, report, 1000, *world.frame, [&] { EXPECT_GT(platoonSquads(true), 0); });
     EXPECT_TRUE(battle.IsOver());
     EXPECT_FALSE(headless.ResultsReport().empty());
@@ -828,7 +833,7 @@ TEST(ShippedScenarioPlay, TwoMachinesOverTcpPlayOneBattleWithSplitSquadsAndBaile
     HeadlessBattle headless;
     BattleReport report(headless);
     ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Snow at Foy.wrb"));
-    report.Begin(4247);
+    report.Begin(4248);
     // Without fog of war the guns see their targets from the start: crews bail out within the
     // turns played.
     headless.Host().options[10] = 0;
@@ -1267,7 +1272,7 @@ TEST(ShippedOperationPlay, TheComputersFlagsStandBeyondTheFrontOfEveryBattleMap)
 //   casualties they are part of.
 TEST(OperationTallies, CountWhatTheOperationLostForGood) {
   // The seeds' base: one with which the operation shows both, found by playing it.
-  constexpr int32_t kTalliesSeeds = 300;
+  constexpr int32_t kTalliesSeeds = 340;
   PlayWorld world;
   HeadlessBattle headless;
   BattleReport report(headless);
