@@ -5,6 +5,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleBase.h"
 #include "game/battle/ReinforcementGroup.h"
+#include "game/units/infantry/Infantry.h"
 #include "game/units/ports/InfantryServices.h"
 #include "game/units/Unit.h"
 #include "game/units/tables/UnitCodes.h"
@@ -83,16 +84,21 @@ int32_t BattleBase::EnlargeUnitList(GGroup& list, int32_t side, int32_t percent)
     list.Append(copy);
     ++added;
     if (!leader) continue;
+    // His men are those he leads by the order of battle, whether or not they stand within his
+    // command when the force grows; their twins are his copy's men both ways.
     for (int32_t i = 0; i < list.Count() && list.Count() < limit; ++i) {
       Unit* follower = AsUnit(list.GetItem(i));
-      InfantryServices* infantry = follower->AsInfantry();
-      if (infantry == nullptr || infantry->GetLeaderReference() != drawn) continue;
+      const InfantryServices* infantry = follower->AsInfantry();
+      const Infantry* squad = follower->AsInfantryUnit();
+      const bool ledByOrder = squad != nullptr && squad->platoonLeader == drawn;
+      if (infantry == nullptr || (infantry->GetLeaderReference() != drawn && !ledByOrder)) continue;
       Unit* twin = NewLike(*follower);
       twin->setupZone = follower->setupZone;
       twin->CheckPlacement(follower->x, follower->y, true, true, false);
       list.Append(twin);
       ++added;
       if (InfantryServices* twinInfantry = twin->AsInfantry()) twinInfantry->SetLeaderReference(copy);
+      if (Infantry* twinSquad = ledByOrder ? twin->AsInfantryUnit() : nullptr) twinSquad->platoonLeader = copy;
     }
   }
   return added;

@@ -561,6 +561,38 @@ TEST(UnitClassBattle, AnEnlargedForceCopiesItsObjectsAircraftAndVehiclesAsTheyAr
   EXPECT_TRUE(copies[0] && copies[1] && copies[2]);
 }
 
+// A platoon whose squads stand beyond their headquarters' command, as a force stands before
+// its set-up: a larger force copies the headquarters with his squads, each copy led by the
+// copied headquarters by the order of battle, as the purchase leads them.
+TEST(UnitClassBattle, AnEnlargedForceCopiesAPlatoonWithItsSquads) {
+  constexpr int32_t kPlatoonHq = 1;
+  constexpr int32_t kGrenadiers = 2;
+  ClassBattleRig rig;
+  Infantry* hq = rig.AddInfantry(kPlatoonHq, 0, 100.0f, 100.0f, 0.0f);
+  for (int32_t i = 0; i < 3; ++i) {
+    Infantry* squad = rig.AddInfantry(kGrenadiers, 0, 400.0f + 40.0f * static_cast<float>(i), 400.0f, 0.0f);
+    squad->platoonLeader = hq;
+    squad->FindCommandingLeader();
+    ASSERT_EQ(squad->commandingLeader, nullptr);
+  }
+  const int32_t before = rig.B().UnitCount();
+  SeedRandom(5);
+  rig.B().EnlargeForce(-400);
+  int32_t copiedHqs = 0, copiedSquads = 0;
+  for (int32_t i = before; i < rig.B().UnitCount(); ++i) {
+    const Infantry* unit = rig.B().UnitAt(i)->AsInfantryUnit();
+    ASSERT_NE(unit, nullptr);
+    if (unit->classIndex == kPlatoonHq) ++copiedHqs;
+    if (unit->classIndex != kGrenadiers) continue;
+    ++copiedSquads;
+    ASSERT_NE(unit->platoonLeader, nullptr);
+    EXPECT_NE(unit->platoonLeader, hq);
+    EXPECT_EQ(unit->platoonLeader->classIndex, kPlatoonHq);
+  }
+  EXPECT_GT(copiedHqs, 0);
+  EXPECT_EQ(copiedSquads, 3 * copiedHqs);
+}
+
 // In the set-up phase every object may be placed, but only roadblocks and wire are turned:
 // minefields, reference points and ambush markers take neither the move-and-face order nor
 // the facing order.
