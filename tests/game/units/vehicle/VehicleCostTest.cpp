@@ -248,7 +248,7 @@ TEST(VehicleCost, EveryClassIsPricedWithinReason) {
   EXPECT_NEAR(Make(159)->PurchaseCost(true), 131.338f, 0.01f);  // Sturmtiger
   EXPECT_NEAR(Make(60)->PurchaseCost(true), 665.102f, 0.01f);   // M4A3 Calliope T34, the dearest
   EXPECT_EQ(dearest, Make(60)->PurchaseCost(true));
-  EXPECT_NEAR(Make(182)->PurchaseCost(true), 127.884f, 0.01f);    // Panzerwerfer 42
+  EXPECT_NEAR(Make(182)->PurchaseCost(true), 177.839f, 0.01f);    // Panzerwerfer 42, ten tubes
   EXPECT_NEAR(Make(167)->PurchaseCost(true), 229.502f, 0.01f);    // Tiger Ausf B
   EXPECT_NEAR(Make(10)->PurchaseCost(true), 98.103f, 0.01f);     // M4 Sherman
 }
