@@ -1,5 +1,7 @@
 #include "game/draw/MapSound.h"
 
+#include <cmath>
+
 #include "game/map/MapUnitView.h"
 #include "game/map/SoundKinds.h"
 #include "game/units/Unit.h"
@@ -64,4 +66,11 @@ bool MapSound::IsUnitLoopSound(GObject* sound, void* unit) {
   const auto* s = dynamic_cast<const MapSound*>(sound);
   if (s == nullptr || !s->BelongsTo(static_cast<const MapUnitView*>(unit))) return false;
   return s->GetPriority() == 3 || s->GetPriority() == 12;
+}
+
+bool MapSound::Repeats(int32_t number, int32_t kind, const MapUnitView* unit, float x, float y) const {
+  if (GetNumber() != number || GetPriority() != NormalizeSoundKind(kind) || owner_ != unit) return false;
+  if (unit != nullptr) return true;
+  constexpr float kSamePoint = 0.5f;
+  return std::fabs(fixed_[0] - x) <= kSamePoint && std::fabs(fixed_[1] - y) <= kSamePoint;
 }

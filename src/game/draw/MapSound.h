@@ -26,6 +26,9 @@ class MapSound : public GSound3D {
   // The list predicate of Map::StopUnitLoopSounds: a sound of the unit (arg) with priority 3
   // or 12, a vehicle's own looped sounds.
   static bool IsUnitLoopSound(GObject* sound, void* unit);
+  // The same sound as one started with the number and kind on the unit, or with no unit at
+  // the point: a fire posted again at each turn's start is that sound again, not one more.
+  bool Repeats(int32_t number, int32_t kind, const MapUnitView* unit, float x, float y) const;
   float GetDistance() const override { return distance_; }
 
  protected:

@@ -65,6 +65,21 @@ void Map::AddSoundEvent(const MapPacket& event) {
     return;
   }
   if (e.source != nullptr) StopUnitLoopSounds(e.source);
+  // A loop posted again (a burning wreck or tile at each turn's start) replaces itself.
+  if (display.loopedSounds != nullptr) {
+    struct Same {
+      int32_t number;
+      int32_t kind;
+      const MapUnitView* unit;
+      float x, y;
+    } same{e.number, e.kind, e.source, at[0], at[1]};
+    display.loopedSounds->RemoveIf(
+        [](GObject* sound, void* arg) {
+          const auto& s = *static_cast<const Same*>(arg);
+          return static_cast<const MapSound*>(sound)->Repeats(s.number, s.kind, s.unit, s.x, s.y);
+        },
+        &same, true);
+  }
   auto* sound = new MapSoundLoop;
   if (e.source == nullptr) {
     sound->StartAt(e.number, e.kind, at[0], at[1], at[2]);

@@ -98,7 +98,7 @@ TEST(MapSoundEvents, NoGameSideHearsAndShakesAsSideZero) {
   EXPECT_EQ(w.map->frame.shake, 0.0f);
 }
 
-TEST(MapSoundEvents, AVehiclesLoopReplacesOnlyItsOwnLoopsOfKinds3And12) {
+TEST(MapSoundEvents, AVehiclesLoopReplacesOnlyItsOwnLoopsOfKinds3And12AndALoopPostedAgainItself) {
   SoundWorld w;
   FakeUnit tank(MapUnitView::kVehicle, 1, 100.0f, 100.0f);
   FakeUnit other(MapUnitView::kVehicle, 1, 120.0f, 100.0f);
@@ -111,13 +111,20 @@ TEST(MapSoundEvents, AVehiclesLoopReplacesOnlyItsOwnLoopsOfKinds3And12) {
   EXPECT_EQ(w.LastLoop().GetPriority(), 5);
   w.map->AddSoundEvent(SoundWorld::Event(12, 0, 0, 0, 0, true, &tank));  // kind 5 stays
   EXPECT_EQ(w.Loops(), 3);
+  // The same loop posted again on the squad (as a burning wreck posts its fire at each turn's
+  // start) replaces itself.
   w.map->AddSoundEvent(SoundWorld::Event(3, 0, 0, 0, 0, true, &squad));
   w.map->AddSoundEvent(SoundWorld::Event(3, 0, 0, 0, 0, true, &squad));
-  EXPECT_EQ(w.Loops(), 5);
-  w.map->StopUnitLoopSounds(&squad);
-  EXPECT_EQ(w.Loops(), 5);
-  w.map->StopUnitLoopSounds(&tank);
   EXPECT_EQ(w.Loops(), 4);
+  w.map->StopUnitLoopSounds(&squad);
+  EXPECT_EQ(w.Loops(), 4);
+  w.map->StopUnitLoopSounds(&tank);
+  EXPECT_EQ(w.Loops(), 3);
+  // A fire at a point is one loop however often it is posted; one at another point is another.
+  for (int turn = 0; turn < 3; ++turn) w.map->AddSoundEvent(SoundWorld::Event(5, 210.0f, 230.0f, 0.0f, 0.0f, true));
+  EXPECT_EQ(w.Loops(), 4);
+  w.map->AddSoundEvent(SoundWorld::Event(5, 250.0f, 230.0f, 0.0f, 0.0f, true));
+  EXPECT_EQ(w.Loops(), 5);
 }
 
 TEST(MapSoundEvents, AircraftOneShotsSoundFromBelowKindsNormaliseAndBadEventsAreSkipped) {
