@@ -26,11 +26,12 @@ class AlertTable {
   static constexpr int32_t kOwnEmailTurn = 27;
   static constexpr int32_t kAnsweredEmailTurn = 28;
 
-  // The row of the number, or null for a number without a box (6 among them).
+  // The row of the number, or null for a number without a box.
   static const Row* Find(int32_t number);
-  // Numbers 0 to 5, the link's and the protocol's failures, replace an open box; the others
+  // Numbers 0 to 6, the link's and the protocol's failures, replace an open box: the game they
+  // end must not go on behind a question as if the other machine were still there. The others
   // are dropped while one is open.
-  static bool Replaces(int32_t number) { return number >= 0 && number <= 5; }
+  static bool Replaces(int32_t number) { return number >= 0 && number <= 6; }
   // "Play Balance: Allied force has 25% extra troops": the value v as the battle keeps it,
   // v >= 2500 a force size of v - 5000 percent, else extra troops; negative names the Axis.
   static void PlayBalanceText(int32_t value, GString& text);
