@@ -49,6 +49,12 @@ struct NetLinkState {
   uint32_t state = kStateIdle;
   uint8_t sendBlocked = 0;
   uint32_t peerFree = kNetBufferSize;
+  // A 0xFD sent and its 0xFE not yet back; the bytes queued up to and with the request and not
+  // yet sent; and the bytes sent after the request: the reply counts what the peer's ring held
+  // when it read the request, so those come off it.
+  uint8_t requestOutstanding = 0;
+  uint32_t beforeRequest = 0;
+  uint32_t sentSinceRequest = 0;
   uint64_t lastSend = 0;
   uint64_t lastReceive = 0;
   uint8_t sendBuffer[kNetBufferSize];
@@ -145,6 +151,11 @@ uint32_t NetFlush() {
   n.sendWrite -= sent;
   // Control frames do not wait for the peer's free space, so what was sent may exceed it.
   n.peerFree = sent >= n.peerFree ? 0 : n.peerFree - sent;
+  if (n.requestOutstanding != 0) {
+    const uint32_t ahead = std::min(sent, n.beforeRequest);
+    n.beforeRequest -= ahead;
+    n.sentSinceRequest += sent - ahead;
+  }
   n.lastSend = NetSeconds();
   return sent;
 }
@@ -203,6 +214,18 @@ uint32_t NetDrainRing() {
     moved += count;
   }
   return moved;
+}
+
+// Asks the peer for its free space unless a request is already on its way; false when the
+// request cannot be queued.
+bool NetRequestFree() {
+  NetLinkState& n = *gNet;
+  if (n.requestOutstanding != 0) return true;
+  if (!NetQueueControl(kFrameFreeRequest, 0)) return false;
+  n.requestOutstanding = 1;
+  n.beforeRequest = n.sendWrite;
+  n.sentSinceRequest = 0;
+  return true;
 }
 
 void NetAnswerFreeRequest() {
@@ -297,7 +320,11 @@ void NetParseFrames() {
     if (type == kFrameFreeRequest) {
       NetAnswerFreeRequest();
     } else if (type == kFrameFreeReply) {
-      n.peerFree = std::min(value, kNetBufferSize);
+      const uint32_t free = std::min(value, kNetBufferSize);
+      n.peerFree = free > n.sentSinceRequest ? free - n.sentSinceRequest : 0;
+      n.requestOutstanding = 0;
+      n.beforeRequest = 0;
+      n.sentSinceRequest = 0;
       n.sendBlocked = 0;
     }
     // 0xFF and unknown types carry nothing more.
@@ -444,6 +471,9 @@ bool NetOpenEndpoint(bool listen, uint32_t address, int32_t port, NetMessageHand
   n.state = listen ? kStateIdle : kStateConnected;
   n.sendBlocked = 0;
   n.peerFree = kNetBufferSize;
+  n.requestOutstanding = 0;
+  n.beforeRequest = 0;
+  n.sentSinceRequest = 0;
   n.lastReceive = n.lastSend = NetSeconds();
   n.sendWrite = 0;
   n.ringRead = n.ringWrite = 0;
@@ -509,7 +539,7 @@ int32_t NetQueueMessage(const void* data, uint32_t length) {
     NetFlush();
     return kNetQueued;
   }
-  if (n.sendBlocked == 0 && NetQueueControl(kFrameFreeRequest, 0)) n.sendBlocked = 1;
+  if (n.sendBlocked == 0 && NetRequestFree()) n.sendBlocked = 1;
   return kNetNoRoom;
 }
 
@@ -532,6 +562,10 @@ void NetIdle() {
     NetDrainRing();
     NetParseFrames();
   }
+  // The peer's free space is asked for again once half of it is used: a single message sent
+  // with NetSend, which reads nothing while it waits, would otherwise find it gone with the
+  // reply a round trip away, and wait in vain while the peer answers.
+  if (NetIsConnected() && n.sendBlocked == 0 && n.peerFree < kNetBufferSize / 2) NetRequestFree();
   NetFlush();
   uint64_t now = NetSeconds();
   NetKeepAlive(now);

@@ -175,18 +175,47 @@ TEST_F(NetLinkTest, FlowControlAsksOnceForFreeSpace) {
   ConnectToPeer();
   PeerWrite(Frame(0xFE, 100));
   NetIdle();
+  // Below half of the peer's ring the link asks for its free space at once; the request takes
+  // 5 of the 100 bytes.
+  EXPECT_EQ(PeerRead(), Frame(0xFD, 0));
   std::string m96(96, 'a');
-  EXPECT_EQ(NetQueueMessage(m96.data(), 96), kNetNoRoom);  // 96 + 5 + 5 > 100
+  EXPECT_EQ(NetQueueMessage(m96.data(), 86), kNetNoRoom);  // 86 + 5 + 5 > 95
   EXPECT_EQ(NetQueueMessage(m96.data(), 1), kNetNoRoom);   // blocked until the reply
   NetIdle();
   EXPECT_EQ(NetQueueMessage(m96.data(), 96), kNetNoRoom);
-  EXPECT_EQ(PeerRead(), Frame(0xFD, 0));  // exactly one request
-  PeerWrite(Frame(0xFE, 106));
+  EXPECT_EQ(PeerRead(), "");  // exactly one request
+  PeerWrite(Frame(0xFE, 111));
   NetIdle();
+  EXPECT_EQ(PeerRead(), Frame(0xFD, 0));                   // asked again: 106 left
   EXPECT_EQ(NetQueueMessage(m96.data(), 96), kNetQueued);  // 96 + 5 + 5 = 106
   EXPECT_EQ(PeerRead(), Data(m96));
-  EXPECT_EQ(NetQueueMessage(m96.data(), 1), kNetNoRoom);  // 5 left
+  EXPECT_EQ(NetQueueMessage(m96.data(), 1), kNetNoRoom);  // 5 left, the request on its way
+  EXPECT_EQ(PeerRead(), "");
+  // What was sent after the request comes off the reply: the peer had not read it yet.
+  PeerWrite(Frame(0xFE, 1000));
+  NetIdle();
+  EXPECT_EQ(PeerRead(), Frame(0xFD, 0));                   // 1000 - 101 - 5 = 894 left
+  EXPECT_EQ(NetQueueMessage(std::string(884, 'c').data(), 884), kNetQueued);
+  EXPECT_EQ(NetQueueMessage(m96.data(), 1), kNetNoRoom);
+}
+
+// A link that keeps sending asks for the peer's free space again once half of it is used, so
+// a single message sent with NetSend (which reads nothing while it waits) finds room at once
+// although the allowance before the reply would not have held it.
+TEST_F(NetLinkTest, FreeSpaceIsAskedForAgainOnceHalfIsUsed) {
+  ConnectToPeer();
+  const std::string big(100000, 'b');
+  ASSERT_EQ(NetQueueMessage(big.data(), 100000), kNetQueued);
+  ASSERT_EQ(NetQueueMessage(big.data(), 100000), kNetQueued);  // 62,144 left
+  EXPECT_TRUE(PeerRead() == Data(big) + Data(big));
+  NetIdle();
   EXPECT_EQ(PeerRead(), Frame(0xFD, 0));
+  ASSERT_EQ(NetQueueMessage(big.data(), 50000), kNetQueued);  // 12,134 left
+  EXPECT_TRUE(PeerRead() == Data(big.substr(0, 50000)));
+  PeerWrite(Frame(0xFE, 262154));  // the peer had read everything before the request
+  NetIdle();
+  EXPECT_EQ(PeerRead(), "");  // 262,154 - 50,005 left: no request
+  EXPECT_EQ(NetSend(big.data(), 100000, 0), kNetQueued);
 }
 
 TEST_F(NetLinkTest, FreeSpaceIsClampedAndNeverWraps) {
@@ -198,18 +227,20 @@ TEST_F(NetLinkTest, FreeSpaceIsClampedAndNeverWraps) {
   EXPECT_EQ(NetQueueMessage(largest.data(), kNetMaxMessage), kNetQueued);
   EXPECT_EQ(NetQueueMessage(largest.data(), 1), kNetNoRoom);
   EXPECT_TRUE(PeerRead() == Data(largest) + Frame(0xFD, 0));
-  // Free space 3: the keep-alive still goes out, and the free space stays at 0.
+  // Free space 3: the request asked for again and the keep-alive still go out, and the free
+  // space stays at 0.
   PeerWrite(Frame(0xFE, 3));
   NetIdle();
   At(16);
   NetIdle();
-  EXPECT_EQ(PeerRead(), Frame(0xFF, 0));
+  EXPECT_EQ(PeerRead(), Frame(0xFD, 0) + Frame(0xFF, 0));
   EXPECT_EQ(NetQueueMessage(largest.data(), 1), kNetNoRoom);
   EXPECT_EQ(NetQueueMessage(largest.data(), 1), kNetNoRoom);
-  EXPECT_EQ(PeerRead(), Frame(0xFD, 0));  // asked once
-  PeerWrite(Frame(0xFE, 11));
+  EXPECT_EQ(PeerRead(), "");  // asked once
+  // The keep-alive went after the request: 26 - 5, less the next request's 5.
+  PeerWrite(Frame(0xFE, 26));
   NetIdle();
-  EXPECT_EQ(NetQueueMessage(largest.data(), 1), kNetQueued);
+  EXPECT_EQ(NetQueueMessage(largest.data(), 6), kNetQueued);
 }
 
 TEST_F(NetLinkTest, KeepAliveAfterFifteenSecondsAndDropAfterOneHundredEighty) {
@@ -376,8 +407,9 @@ TEST_F(NetLinkTest, AFreeRequestThatCannotBeAnsweredYetIsAnsweredLater) {
   for (int pass = 0; pass < 3; ++pass) NetIdle();
   got += PeerRead();
   EXPECT_EQ(gEvents, std::vector<std::string>{"m:0123456789"});
-  // The reply tells the free ring space at the time it was queued: all of it.
-  EXPECT_TRUE(got == Data(largest) + Frame(0xFF, 0) + Frame(0xFE, 262154));
+  // The reply tells the free ring space at the time it was queued: all of it; this side's own
+  // request for the peer's space, nearly all used, follows once the buffer has room for it.
+  EXPECT_TRUE(got == Data(largest) + Frame(0xFF, 0) + Frame(0xFE, 262154) + Frame(0xFD, 0));
 }
 
 TEST_F(NetLinkTest, SendWaitsUntilItsDeadline) {
@@ -390,9 +422,9 @@ TEST_F(NetLinkTest, SendWaitsUntilItsDeadline) {
   EXPECT_GE(ms_ - before, 3000u);
   EXPECT_LE(ms_ - before, 5000u);
   EXPECT_EQ(PeerRead(), Frame(0xFD, 0));
-  PeerWrite(Frame(0xFE, 20));
+  PeerWrite(Frame(0xFE, 25));
   NetIdle();
-  EXPECT_EQ(NetSend("abcdefghij", 10, 3), kNetQueued);  // 10 + 5 + 5 = 20
+  EXPECT_EQ(NetSend("abcdefghij", 10, 3), kNetQueued);  // 10 + 5 + 5 = 25 less the new request
 }
 
 TEST_F(NetLinkTest, CloseAfterDrainSendsWhatIsQueuedAndIsNotReported) {
