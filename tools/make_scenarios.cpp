@@ -129,6 +129,7 @@
 #include "game/battle/VictoryFlag.h"
 #include "game/map/Heading.h"
 #include "game/map/Map.h"
+#include "game/map/TerrainCodeTable.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/tables/UnitCodes.h"
 #include "game/units/airplane/Airplane.h"
@@ -714,7 +715,8 @@ void LayBocage(Map& map, const Scenario& s) {
 }
 
 // Roads of the source along rows and columns, edge to edge: their ground cleared of whatever
-// stands on it but water and bridges, and their road pieces laid.
+// stands on it but bridges, and their road pieces laid. A pond or stream in the road's way is
+// filled: a road piece on water is no tile the game or the editor knows.
 void LayRoads(Map& map, const Scenario& s) {
   auto& tiles = map.terrain.tiles;
   const int32_t w = map.size.tilesX;
@@ -730,7 +732,7 @@ void LayRoads(Map& map, const Scenario& s) {
   for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x) {
       uint8_t& code = tiles.At(x, y).code;
-      if (way(x, y) != kNoWay && code != kWater && !(code >= kBridgeAlongX && code < kFirstWall)) code = 0;
+      if (way(x, y) != kNoWay && !(code >= kBridgeAlongX && code < kFirstWall)) code = 0;
     }
   }
   LayRoadPieces(map, [&](int32_t x, int32_t y) { return way(x, y); });
@@ -868,6 +870,19 @@ void UseMap(MapAppServices& app, BattleBase& base, const Scenario& s, const std:
   LayMap(*base.map, laid);
   Map* map = ReadBack(app, *base.map);
   if (map == nullptr) throw SourceError(path + ":0: the map does not read back");
+  // Every tile must be one the editor can hold, or opening the battle in the map editor and
+  // closing it would change the map.
+  for (int32_t y = 0; y < map->size.tilesY; ++y) {
+    for (int32_t x = 0; x < map->size.tilesX; ++x) {
+      const MapTile& tile = map->terrain.tiles.At(x, y);
+      if (TerrainCodeTable::FindTerrainCode(tile.CodeToStore(), tile.roadCode, 0) < 0) {
+        delete map;
+        throw SourceError(path + ":0: the tile at " + std::to_string(x) + "," + std::to_string(y) +
+                          " has no terrain code (terrain " + std::to_string(tile.CodeToStore()) + ", road " +
+                          std::to_string(tile.roadCode) + ")");
+      }
+    }
+  }
   delete base.map;
   base.map = map;
 }

@@ -1031,15 +1031,18 @@ void StripIcons(Painter& p, const Row& row) {
     static const Colour kZones[7] = {{120 / 255.0, 120 / 255.0, 120 / 255.0}, {1, 0, 0}, {1, 1, 1}, {0, 0, 1},
                                      {0, 1, 0},                              {0, 0, 0}, {1, 253 / 255.0, 21 / 255.0}};
     const int side = row.height;
+    // Button i paints zone i + 1 and the last one clears the zone, so each button shows the
+    // colour and number of the zone it paints: 1 to 6, then 0.
     for (int i = 0; i < 7 && i * side < row.width; ++i) {
       const double x = i * side;
+      const int zone = (i + 1) % 7;
       p.Plate(x, 0, std::min<double>(side, row.width - x), side, kSteel, 2, false, i);
-      p.SetColour(kZones[i]);
+      p.SetColour(kZones[zone]);
       cairo_rectangle(cr, x + 7, 7, side - 14, side - 14);
       cairo_fill(cr);
       p.Bevel(x + 7, 7, side - 14, side - 14, 1, true);
-      const double lum = kZones[i].r * 0.3 + kZones[i].g * 0.6 + kZones[i].b * 0.1;
-      p.Text(std::to_string(i), x + side / 2.0, side / 2.0, 12, side - 16, lum > 0.5 ? kInk : kCream,
+      const double lum = kZones[zone].r * 0.3 + kZones[zone].g * 0.6 + kZones[zone].b * 0.1;
+      p.Text(std::to_string(zone), x + side / 2.0, side / 2.0, 12, side - 16, lum > 0.5 ? kInk : kCream,
              Painter::Face::kSansBold, 0, false, false);
     }
     return;
