@@ -26,6 +26,11 @@ void WRBattleScreen::ServeUnits(bool on) {
 
 Battle* WRBattleScreen::CurrentBattle() const { return app_.GetBattle(); }
 
+bool WRBattleScreen::IsHighlightAll() const {
+  const Battle* battle = CurrentBattle();
+  return battle != nullptr && battle->selectionDrag != 0;
+}
+
 int32_t WRBattleScreen::PlayBalance() const {
   const Battle* battle = CurrentBattle();
   return battle != nullptr ? battle->playBalance : 0;

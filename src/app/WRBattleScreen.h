@@ -94,6 +94,9 @@ class WRBattleScreen : public BattleScreenSeam,
   // The battle screen shows base markers in their nationality's colour: its own screens never
   // switch to the units' colour codes.
   bool IsMarkerColour() const override { return false; }
+  // While a selection rectangle is dragged every unit records its screen bounds, so that the
+  // rectangle can tell which units it holds.
+  bool IsHighlightAll() const override;
   bool IsInsideInputHandler() const override;
   // The map's muzzle flash picture.
   void BindFlashTexture() override;

@@ -13,6 +13,7 @@
 #include "framework/kernel/GKernel.h"
 #include "framework/media/GGraphic.h"
 #include "framework/ui/GViewHost.h"
+#include "game/map/Landmark.h"
 #include "game/map/Map.h"
 
 namespace {
@@ -274,5 +275,15 @@ void EditorMapPreview::MouseUp(int32_t, int32_t, uint8_t) { enlargedBrush_ = 0; 
 
 bool EditorMapPreview::CommitToMap() {
   if (map_ == nullptr) return false;
-  return grids_.CommitTo(*map_, width_, height_);
+  if (!grids_.CommitTo(*map_, width_, height_)) return false;
+  // A map made smaller loses the landmarks that stood beyond its new edges.
+  const int32_t size[2] = {width_, height_};
+  map_->objects.landmarks.RemoveIf(
+      [](GObject* object, void* arg) {
+        const auto* landmark = static_cast<const Landmark*>(object);
+        const auto* edge = static_cast<const int32_t*>(arg);
+        return landmark->tileX < 0 || landmark->tileY < 0 || landmark->tileX >= edge[0] || landmark->tileY >= edge[1];
+      },
+      const_cast<int32_t*>(size), true);
+  return true;
 }

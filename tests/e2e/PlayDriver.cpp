@@ -8,8 +8,11 @@
 // script line is one step; '#' starts a comment line:
 //   click-command N [shift] [ctrl]
 //                      a left click at the centre of the visible control carrying command N,
-//                      with the keys named held
-//   click X Y          a left click at a screen point; rclick X Y a right click
+//                      with the keys named held (every click step's shift and ctrl are pressed
+//                      as real keys before the click and released after it, so that the
+//                      program's own reading of the keyboard sees them too)
+//   click X Y [shift] [ctrl]
+//                      a left click at a screen point; rclick X Y a right click
 //   click-at X Y [shift] [ctrl] [double]
 //                      a left click at a point of the open editor screen (the dialog or screen
 //                      over the main view, else the main view), in that screen's coordinates
@@ -18,7 +21,8 @@
 //                      screen) and clicks its item showing TEXT; the step fails when there is
 //                      none or it is disabled
 //   key C              a typed character (C: one character, or esc, enter, space, left,
-//                      right, up, down, tab); alt C the character typed with Alt held
+//                      right, up, down, tab, backspace); alt C the character typed with Alt
+//                      held
 //   type TEXT          the characters of the rest of the line
 //   frames N           N passes of the event loop, 20 ms of the fake clock each
 //   wait-ms N          the fake clock moves on N ms, then one pass
@@ -31,6 +35,8 @@
 //   expect-no-text TEXT
 //                      no visible label, help line or line of a text page shows the text
 //   expect-alert N     alert N is open (its first line is shown)
+//   expect-command N   a visible control carries command N (such as an item of an open menu);
+//                      expect-no-command N: none does
 //   digest FILE        the current battle's digest (CRC-32 of its stored form) written to FILE
 //                      in the work folder ("none" without a battle)
 //   seed FILE          the seed the current battle's next action starts from, written to FILE
@@ -68,13 +74,30 @@
 //                      AVAILABLE list or shown CHOSEN list
 //   hover-row available|chosen N
 //                      the mouse moved over that row
-//   click-unit N       a left click on unit N of the battle (N its index in the battle's unit
+//   click-unit N [shift]
+//                      a left click on unit N of the battle (N its index in the battle's unit
 //                      list, from 0) as the battlefield view takes it once its pick has found
 //                      the unit: press and release at the view's centre; the step fails when
-//                      the unit is not selected after it
-//   pick-unit N        a left click on the screen where the last frame drew unit N of the
+//                      the unit is not selected after it (with shift: when it was in the group
+//                      before and still is, or was not and is not selected and in it now)
+//   pick-unit N [shift] [ctrl]
+//                      a left click on the screen where the last frame drew unit N of the
 //                      battle, through the program's own events and the view's pick; the
-//                      step fails when the unit is not selected after it
+//                      step fails when the unit is not selected after it (not checked with
+//                      shift or ctrl)
+//   drag-view X1 Y1 X2 Y2 [shift]
+//                      on the battlefield view, a press at screen point (X1, Y1), four moves
+//                      on the way to (X2, Y2) with two frames drawn after each, and the
+//                      release there: the selection rectangle
+//   expect-selection S M [U...]
+//                      the battle's selected unit is S (-1 none), its multi-selection flag is
+//                      M, and the units of the group (multi-selection state not 0) are exactly
+//                      the units U listed, in any order
+//   note-camera        remembers where the camera of the side to play stands
+//   expect-camera lock N [moved D]
+//                      the battlefield view is locked on unit N (-1 none); with moved, the
+//                      camera of the side to play stands at least D metres from where
+//                      note-camera found it
 //   click-map X Y      a left click on the battlefield at map point (X, Y) in metres that
 //                      completes the pick an order started (after an orders menu's hot key):
 //                      the view's release with (X, Y) as the picked ground point; the step
@@ -372,6 +395,9 @@ class Driver {
   };
   void Post(PMessageType type, uint32_t param, int32_t x, int32_t y, Keys keys = {});
   void Click(int32_t x, int32_t y, bool right, Keys keys = {});
+  // Shift and Control pressed (or released) as real keys, through the back-end's events:
+  // the kernel's own reading of the keyboard follows them, not the messages' key state.
+  void HoldKeys(Keys keys, bool down);
   static Keys ReadKeys(std::istream& in);
   // The open editor screen: the view over the main view, else the main view; null without an
   // editor.
@@ -398,6 +424,11 @@ class Driver {
   Unit* BattleUnit(const std::string& index) const;
   bool ClickUnit(const std::string& rest);
   bool PickUnit(const std::string& rest);
+  bool DragView(const std::string& rest);
+  bool ExpectSelection(const std::string& rest);
+  bool ExpectCamera(const std::string& rest);
+  float notedCameraX_ = 0.0f;
+  float notedCameraY_ = 0.0f;
   bool ClickMap(const std::string& rest);
   bool ClickMapUnit(const std::string& rest);
   bool ExpectRiding(const std::string& rest);
@@ -589,7 +620,29 @@ void Driver::Post(PMessageType type, uint32_t param, int32_t x, int32_t y, Keys 
   ++posted_;
 }
 
+void Driver::HoldKeys(Keys keys, bool down) {
+  if (!keys.shift && !keys.control) return;
+  // Shift goes down first and up first; each event's modifier flags say what is held after it.
+  bool shiftHeld = !down && keys.shift;
+  bool controlHeld = !down && keys.control;
+  for (const bool control : {false, true}) {
+    if (control ? !keys.control : !keys.shift) continue;
+    (control ? controlHeld : shiftHeld) = down;
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = control ? SDLK_LCTRL : SDLK_LSHIFT;
+    event.key.keysym.scancode = control ? SDL_SCANCODE_LCTRL : SDL_SCANCODE_LSHIFT;
+    event.key.keysym.mod = static_cast<uint16_t>((shiftHeld ? KMOD_LSHIFT : 0) | (controlHeld ? KMOD_LCTRL : 0));
+    fake_->ScriptEvent(event);
+    ++posted_;
+  }
+  // The keys are read when the click is handled: the press must be taken in a pass before it.
+  Pump(1);
+}
+
 void Driver::Click(int32_t x, int32_t y, bool right, Keys keys) {
+  HoldKeys(keys, true);
   Post(PMessageType::kMouseMove, 0, x, y, keys);
   if (keys.doubleClick && !right) {
     // The first press and release, then the second press as the double click.
@@ -608,6 +661,7 @@ void Driver::Click(int32_t x, int32_t y, bool right, Keys keys) {
   }
   pendingKeys_.clear();
   Pump(2);
+  HoldKeys(keys, false);
 }
 
 Driver::Keys Driver::ReadKeys(std::istream& in) {
@@ -885,13 +939,14 @@ bool Driver::RunLine(const std::string& line) {
   } else if (verb == "click" || verb == "rclick") {
     int32_t x = 0;
     int32_t y = 0;
-    std::istringstream(rest) >> x >> y;
-    Click(x, y, verb == "rclick");
+    std::istringstream words(rest);
+    words >> x >> y;
+    Click(x, y, verb == "rclick", ReadKeys(words));
   } else if (verb == "key" || verb == "alt") {
     uint32_t c = rest.empty() ? 0 : static_cast<uint8_t>(rest[0]);
     const std::pair<const char*, uint32_t> names[] = {{"esc", kKeyEscape}, {"enter", 13}, {"space", ' '},
                                                       {"left", 1},         {"right", 2},    {"up", 3},
-                                                      {"down", 4},         {"tab", '\t'}};
+                                                      {"down", 4},         {"tab", '\t'},  {"backspace", '\b'}};
     for (const auto& [name, code] : names)
       if (rest == name) c = code;
     if (verb == "alt") {
@@ -925,6 +980,10 @@ bool Driver::RunLine(const std::string& line) {
     if (!FindText(kernel_->GetRootView(), rest)) return Fail("no visible text: " + rest);
   } else if (verb == "expect-no-text") {
     if (FindText(kernel_->GetRootView(), rest)) return Fail("a visible text: " + rest);
+  } else if (verb == "expect-command" || verb == "expect-no-command") {
+    const bool shown = FindControl(kernel_->GetRootView(), std::stoi(rest)) != nullptr;
+    if (shown != (verb == "expect-command"))
+      return Fail(std::string(shown ? "a" : "no") + " visible control carries command " + rest);
   } else if (verb == "expect-alert") {
     const AlertTable::Row* row = AlertTable::Find(std::stoi(rest));
     GView* box = App()->GetAlertBox();
@@ -1036,6 +1095,18 @@ bool Driver::RunLine(const std::string& line) {
     return ClickUnit(rest);
   } else if (verb == "pick-unit") {
     return PickUnit(rest);
+  } else if (verb == "drag-view") {
+    return DragView(rest);
+  } else if (verb == "expect-selection") {
+    return ExpectSelection(rest);
+  } else if (verb == "note-camera") {
+    const Battle* battle = App()->GetBattle();
+    if (battle == nullptr || battle->map == nullptr) return Fail("no battle");
+    const int32_t side = App()->GetCurrentSide() & 1;
+    notedCameraX_ = battle->map->camera.x[side];
+    notedCameraY_ = battle->map->camera.y[side];
+  } else if (verb == "expect-camera") {
+    return ExpectCamera(rest);
   } else if (verb == "click-map") {
     return ClickMap(rest);
   } else if (verb == "click-map-unit") {
@@ -1157,10 +1228,15 @@ Unit* Driver::BattleUnit(const std::string& index) const {
 }
 
 bool Driver::ClickUnit(const std::string& rest) {
+  std::istringstream in(rest);
+  std::string index;
+  in >> index;
+  const Keys keys = ReadKeys(in);
   MapView* view = BattleView();
-  Unit* unit = BattleUnit(rest);
-  if (view == nullptr || unit == nullptr) return Fail("no battle view or no unit " + rest);
+  Unit* unit = BattleUnit(index);
+  if (view == nullptr || unit == nullptr) return Fail("no battle view or no unit " + index);
   Battle* battle = App()->GetBattle();
+  const bool wasGrouped = battle->multiSelection != 0 && unit->boxSelection != 0;
   const GRect& r = view->Bounds();
   const int32_t x = (r.left + r.right) / 2;
   const int32_t y = (r.top + r.bottom) / 2;
@@ -1168,26 +1244,105 @@ bool Driver::ClickUnit(const std::string& rest) {
   battle->map->orders.menuX = x;
   battle->map->orders.menuY = y;
   battle->SetSelectedWaypoint(-1);
-  view->ClickOn(x, y, unit, false, false, false);
+  view->ClickOn(x, y, unit, false, keys.shift, false);
   kernel_->ClearMouseTracker();
   view->MouseUp(x, y, 0);
   Pump(2);
-  if (battle->selectedUnit != unit) return Fail("the click did not select unit " + rest);
+  if (!keys.shift) {
+    if (battle->selectedUnit != unit) return Fail("the click did not select unit " + index);
+  } else if (wasGrouped) {
+    if (unit->boxSelection != 0) return Fail("the Shift-click left unit " + index + " in the group");
+  } else if (battle->selectedUnit != unit || unit->boxSelection == 0) {
+    return Fail("the Shift-click did not add unit " + index + " to the group");
+  }
   return true;
 }
 
 bool Driver::PickUnit(const std::string& rest) {
+  std::istringstream in(rest);
+  std::string index;
+  in >> index;
+  const Keys keys = ReadKeys(in);
   MapView* view = BattleView();
-  Unit* unit = BattleUnit(rest);
-  if (view == nullptr || unit == nullptr || gGraph3D == nullptr) return Fail("no battle view or no unit " + rest);
+  Unit* unit = BattleUnit(index);
+  if (view == nullptr || unit == nullptr || gGraph3D == nullptr) return Fail("no battle view or no unit " + index);
   // Where the last frame's camera shows the unit's middle, a metre above its base.
   float x = unit->x;
   float y = unit->y;
   if (!gGraph3D->ProjectToScreen(&x, &y, unit->GetBaseHeight() + 1.0f, false))
-    return Fail("unit " + rest + " is not in the view");
-  Click(static_cast<int32_t>(x), static_cast<int32_t>(y), false, Keys{});
+    return Fail("unit " + index + " is not in the view");
+  Click(static_cast<int32_t>(x), static_cast<int32_t>(y), false, keys);
   Battle* battle = App()->GetBattle();
-  if (battle->selectedUnit != unit) return Fail("the click at the unit on the screen did not select unit " + rest);
+  if (!keys.shift && !keys.control && battle->selectedUnit != unit)
+    return Fail("the click at the unit on the screen did not select unit " + index);
+  return true;
+}
+
+bool Driver::DragView(const std::string& rest) {
+  std::istringstream in(rest);
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (!(in >> x1 >> y1 >> x2 >> y2)) return Fail("drag-view needs two screen points");
+  const Keys keys = ReadKeys(in);
+  if (BattleView() == nullptr) return Fail("no battle view");
+  HoldKeys(keys, true);
+  Post(PMessageType::kMouseMove, 0, x1, y1, keys);
+  Post(PMessageType::kLeftDown, 0, x1, y1, keys);
+  Pump(1);
+  constexpr int32_t kMoves = 4;
+  for (int32_t i = 1; i <= kMoves; ++i) {
+    Post(PMessageType::kMouseMove, 0, x1 + (x2 - x1) * i / kMoves, y1 + (y2 - y1) * i / kMoves, keys);
+    Pump(2);
+  }
+  Post(PMessageType::kLeftUp, 0, x2, y2, keys);
+  Pump(2);
+  HoldKeys(keys, false);
+  return true;
+}
+
+bool Driver::ExpectSelection(const std::string& rest) {
+  const Battle* battle = App()->GetBattle();
+  if (battle == nullptr) return Fail("no battle");
+  std::istringstream in(rest);
+  int32_t selected = -2;
+  int32_t multi = -1;
+  if (!(in >> selected >> multi)) return Fail("expect-selection needs a unit and a flag");
+  std::vector<int32_t> wanted;
+  for (int32_t index = 0; in >> index;) wanted.push_back(index);
+  std::sort(wanted.begin(), wanted.end());
+  int32_t selectedIndex = -1;
+  std::vector<int32_t> group;
+  for (int32_t i = 0; i < battle->UnitCount(); ++i) {
+    const Unit* unit = battle->UnitAt(i);
+    if (unit == battle->selectedUnit) selectedIndex = i;
+    if (unit->boxSelection != 0) group.push_back(i);
+  }
+  std::string groupText;
+  for (const int32_t i : group) groupText += " " + std::to_string(i);
+  if (selectedIndex != selected) return Fail("the selected unit is " + std::to_string(selectedIndex));
+  if (battle->multiSelection != multi) return Fail("the multi-selection flag is " + std::to_string(battle->multiSelection));
+  if (group != wanted) return Fail("the group holds:" + groupText);
+  return true;
+}
+
+bool Driver::ExpectCamera(const std::string& rest) {
+  const Battle* battle = App()->GetBattle();
+  if (battle == nullptr || battle->map == nullptr) return Fail("no battle");
+  std::istringstream in(rest);
+  std::string word;
+  int32_t lock = -2;
+  if (!(in >> word >> lock) || word != "lock") return Fail("expect-camera needs lock N");
+  const Map& map = *battle->map;
+  int32_t locked = -1;
+  for (int32_t i = 0; i < battle->UnitCount(); ++i)
+    if (map.camera.selectedUnit != nullptr && UnitOfView(map.camera.selectedUnit) == battle->UnitAt(i)) locked = i;
+  if (locked != lock) return Fail("the view is locked on unit " + std::to_string(locked));
+  float least = 0.0f;
+  if (in >> word) {
+    if (word != "moved" || !(in >> least)) return Fail("expect-camera: moved D expected");
+    const int32_t side = App()->GetCurrentSide() & 1;
+    const float moved = std::hypot(map.camera.x[side] - notedCameraX_, map.camera.y[side] - notedCameraY_);
+    if (moved < least) return Fail("the camera moved " + std::to_string(moved) + " m since note-camera");
+  }
   return true;
 }
 

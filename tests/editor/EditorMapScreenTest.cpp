@@ -232,6 +232,20 @@ TEST(EditorMapScreen, ShiftedResizeMovesTheGridsAndPlainResizeUncoversOldCells) 
   EXPECT_EQ(g.Zone(4, 0), 3);
   EXPECT_EQ(g.Zone(0, 0), 3);
   EXPECT_EQ(g.Code(65, 0), 5);
+  // Made smaller, the map keeps only the landmarks still on it.
+  ASSERT_TRUE(s.view->CommitToMap());
+  Map& map = s.BattleMap();
+  GString63 name;
+  name.Assign("Mill");
+  map.SetLandmark(2, 1, name);
+  name.Assign("Chapel");
+  map.SetLandmark(50, 1, name);
+  s.Field(true)->SetLabelValue(800);
+  s.state->ResizeMap(false);
+  ASSERT_TRUE(s.view->CommitToMap());
+  ASSERT_EQ(map.objects.landmarks.Count(), 1);
+  map.GetLandmarkNameAt(2, 1, name);
+  EXPECT_STREQ(name.CStr(), "Mill");
 }
 
 TEST(EditorMapScreen, ElevationKeysStepTheToolAndAltMovesTheWholeMapInElevationMode) {

@@ -833,7 +833,7 @@ TEST(ShippedScenarioPlay, TwoMachinesOverTcpPlayOneBattleWithSplitSquadsAndBaile
     HeadlessBattle headless;
     BattleReport report(headless);
     ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Snow at Foy.wrb"));
-    report.Begin(4248);
+    report.Begin(4250);
     // Without fog of war the guns see their targets from the start: crews bail out within the
     // turns played.
     headless.Host().options[10] = 0;
@@ -1272,7 +1272,7 @@ TEST(ShippedOperationPlay, TheComputersFlagsStandBeyondTheFrontOfEveryBattleMap)
 //   casualties they are part of.
 TEST(OperationTallies, CountWhatTheOperationLostForGood) {
   // The seeds' base: one with which the operation shows both, found by playing it.
-  constexpr int32_t kTalliesSeeds = 340;
+  constexpr int32_t kTalliesSeeds = 348;
   PlayWorld world;
   HeadlessBattle headless;
   BattleReport report(headless);

@@ -70,7 +70,7 @@ void AIOperational::OrderMoveTo(const AIPlanContext& context, Unit& unit, float 
 
   int32_t mode = RouteMoveMode(unit);
   if (!unit.IsInfantry() && tactical) {
-    mode = unit.HasMainWeaponOfType23(false) ? 2 : 3;
+    mode = unit.HasMainWeaponOfType23(false) && unit.IsMainWeaponUsable() ? 2 : 3;
     const VehicleServices* vehicle = unit.AsVehicle();
     Unit* target = unit.target;
     if (mode != 3 && target != nullptr && vehicle != nullptr && vehicle->HasTurret() &&
@@ -147,7 +147,9 @@ void AIOperational::OrderMoveTo(const AIPlanContext& context, Unit& unit, float 
 }
 
 int32_t AIOperational::RouteMoveMode(const Unit& unit) {
-  if (!unit.IsInfantry()) return 2;
+  // A vehicle hunts with its gun; one whose gun is wrecked would have a hunting route emptied
+  // at once and never move again, so it drives.
+  if (!unit.IsInfantry()) return unit.IsMainWeaponUsable() ? 2 : 3;
   return unit.GetSpeedClass() == 4 ? 5 : 3;
 }
 

@@ -199,7 +199,6 @@ class Battle : public BattleBase {
   // Per side, the units that joined the battle from a turn received over the link since its
   // pictures and textures were last loaded (their portraits are not loaded yet).
   int32_t missingGraphics[2] = {};
-  uint8_t mapViewFlag = 0;
   uint8_t finished = 0;
   float visibilityRange = 6000.0f;
   uint8_t computingAction = 0;
@@ -637,6 +636,9 @@ class Battle : public BattleBase {
   int32_t groupOrderCode = 0;
   float groupLeaderX = 0.0f;
   float groupLeaderY = 0.0f;
+  // Set when the last movement pick gave the selected unit a waypoint (PlaceMoveWaypoint):
+  // a group's members follow only a leader that was given somewhere to go.
+  uint8_t leaderPointPlaced = 0;
   // ---- End of giving orders ----
   // ---- End of the battle screen's keys and selection ----
 

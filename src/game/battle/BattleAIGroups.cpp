@@ -14,6 +14,10 @@ namespace {
 // A group record is at least its mode and its member count.
 constexpr uint32_t kLeastGroupBytes = 6;
 
+// The computer's plans draw from the turn's seed set apart from the action's own (which is
+// below 65536).
+constexpr uint32_t kComputerPlanSeedBase = 0x10000u;
+
 bool Refuse(GFile& file, const char* what, int32_t value) {
   GErrorLog::LogValue(what, value);
   file.SetError();
@@ -225,6 +229,10 @@ bool Battle::ResolveAIGroups(GFile& file) {
 bool Battle::PlanComputerSides(bool orders, int32_t decidedSide) {
   ComputerPlayer* planner = ComputerPlayer::Installed();
   if (planner == nullptr || planHost == nullptr) return false;
+  // The computer draws from a generator set by the turn's seed, which the game file keeps:
+  // a game opened from its file plans as the game that went on without a break. The action
+  // is seeded afresh after the plans.
+  if (computerSides[0] != 0 || computerSides[1] != 0) SeedRandom(kComputerPlanSeedBase | sharedSeed);
   for (int32_t side = 0; side < 2; ++side) {
     if (computerSides[static_cast<size_t>(side)] == 0) continue;
     if (orders && side != decidedSide && DecideSurrender(side)) return true;

@@ -252,7 +252,7 @@ void NetworkAutosave(MapAppServices& app) {
 }
 
 void Battle::Go() {
-  mapViewFlag = 0;
+  multiSelection = 0;
   if (map != nullptr) map->CloseUnitInfoBalloon();
   // In the editor GO only resets the editor's objects.
   if (IsEditorOpen()) {

@@ -37,6 +37,7 @@ void Battle::BeginGroupOrder(int32_t code) {
       groupLeaderY = leader->y;
       groupOrder = 1;
       groupOrderCode = code;
+      leaderPointPlaced = 0;
       IssueOrder(code, false);
       return;
     default:
@@ -50,6 +51,15 @@ void Battle::CompleteGroupOrder() {
   Unit* leader = selectedUnit;
   if (leader == nullptr || map == nullptr) return;
   const int32_t code = groupOrderCode;
+  const bool movement = (code >= kOrderFastMove && code <= kOrderWithdraw) || code == kOrderRotate;
+  if (movement && leaderPointPlaced == 0) {
+    // The leader's point was refused (water, a building for a vehicle, a withdrawal away from
+    // its edge): the members keep the orders they had rather than move nowhere, and the
+    // leader, left with no move, is not withdrawing.
+    if (code == kOrderWithdraw && leader->waypointCount == 0) leader->withdraw = 0;
+    InvalidateInfoPanel();
+    return;
+  }
   float destX = leader->x;
   float destY = leader->y;
   if (code == kOrderSetupPlace || code == kOrderSetupFacing) {

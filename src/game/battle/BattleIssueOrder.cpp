@@ -97,8 +97,10 @@ void Battle::IssueOrder(int32_t code, bool toSelectedWaypoint) {
     case kOrderNextTarget: unit->CycleTarget(); break;
     case kOrderCancelTarget:
       if (app.GetInputMode() == kTargetPick) {
+        // The pick is abandoned, and a group order waiting for its target with it.
         app.SetInputMode(kNoPick);
         state.secondTargetVariant = 0;
+        groupOrder = 0;
       } else {
         unit->ClearOrderState(true);
         InvalidateInfoPanel();
@@ -171,12 +173,18 @@ bool Battle::PlaceMoveWaypoint(bool flag) {
   if (state.pendingMoveCode == kOrderRotate || state.pendingMoveCode == 6) state.hovered = nullptr;
   // Infantry given a move onto a vehicle walks to it and boards it.
   auto* vehicle = UnitOfView(state.hovered);
+  // A group's leader is given the group's move, which may be one it cannot make itself (a
+  // mixed group's fast move led by a squad that cannot run): it moves at the plain pace.
+  int32_t code = state.pendingMoveCode;
+  if (groupOrder != 0 && code >= kOrderFastMove && code <= kOrderRun && !unit->CanTakeOrder(code) &&
+      unit->CanTakeOrder(kOrderFastMove))
+    code = kOrderFastMove;
   const int32_t countBefore = unit->waypointCount;
   const Waypoint lastBefore = countBefore > 0 ? unit->WaypointAt(countBefore - 1) : Waypoint{};
   if (auto* squad = unit->AsInfantryUnit(); squad != nullptr && vehicle != nullptr) {
-    squad->AddWaypointToVehicle(state.pickX, state.pickY, state.pendingMoveCode, vehicle, !flag, false, true, true);
+    squad->AddWaypointToVehicle(state.pickX, state.pickY, code, vehicle, !flag, false, true, true);
   } else {
-    unit->AddWaypoint(state.pickX, state.pickY, state.pendingMoveCode, !flag, false, true, true);
+    unit->AddWaypoint(state.pickX, state.pickY, code, !flag, false, true, true);
   }
   // A point the unit cannot reach (water, a building for a vehicle, past its edge) adds
   // nothing: the line drawn there showed it refused, and the beep says the click was heard.
@@ -185,6 +193,7 @@ bool Battle::PlaceMoveWaypoint(bool flag) {
                      (count > 0 && (unit->WaypointAt(count - 1).x != lastBefore.x ||
                                     unit->WaypointAt(count - 1).y != lastBefore.y ||
                                     unit->WaypointAt(count - 1).moveMode != lastBefore.moveMode));
+  leaderPointPlaced = added ? 1 : 0;
   if (!added) App().Battlefield().Beep();
   InvalidateInfoPanel();
   return unit->LastWaypointIsRotation();

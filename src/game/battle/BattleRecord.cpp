@@ -8,6 +8,7 @@
 #include "game/map/Map.h"
 #include "game/map/MapPacket.h"
 #include "game/units/Unit.h"
+#include "game/units/vehicle/Vehicle.h"
 
 namespace {
 
@@ -27,7 +28,12 @@ bool HasTurnStartState(const Map& map) {
 int32_t Battle::RecordEndSlice() const { return LastPacketSlice(false) + kEndMargin; }
 
 void Battle::StartRecord() {
-  for (int32_t i = 0; i < units.Count(); ++i) UnitAt(i)->ResetForReplay();
+  for (int32_t i = 0; i < units.Count(); ++i) {
+    Unit* unit = UnitAt(i);
+    unit->ResetForReplay();
+    // A hit report belongs to the minute that made it: the record shows it again as it plays.
+    if (Vehicle* vehicle = unit->AsVehicleUnit()) vehicle->hitReportValue = -1;
+  }
   replay.previous = -1;
   replay.current = 0;
   replay.cursor = 0;

@@ -155,9 +155,11 @@ void MapView::ClickOn(int32_t x, int32_t y, Unit* picked, bool doubleClick, bool
     if (picked == nullptr || picked == map_->camera.selectedUnit) {
       if (PickGroundPoint() && map_->IsOnMap(map_->orders.pickX, map_->orders.pickY)) {
         const int32_t side = app.GetCurrentSide() & 1;
+        // A jump is a camera move: it ends the view lock, which would pull the camera back.
+        map_->camera.selectedUnit = nullptr;
         map_->camera.x[side] = map_->orders.pickX;
         map_->camera.y[side] = map_->orders.pickY;
-        map_->Invalidate();
+        map_->Refresh();
       }
     } else {
       map_->SelectUnit(picked);
@@ -325,6 +327,8 @@ void MapView::MouseUp(int32_t x, int32_t y, uint8_t rightButton) {
       }
       battle->multiSelection = count > 1 ? 1 : 0;
       if (count > 0 && battle->selectedUnit == nullptr) battle->SelectUnit(last);
+      // The rectangle is gone: the units stop recording their screen bounds for it.
+      battle->SetSelectionDrag(false);
       break;
     }
     default: break;
@@ -336,7 +340,15 @@ void MapView::MouseUp(int32_t x, int32_t y, uint8_t rightButton) {
   } else if (mode != kReplay) {
     app.SetInputMode(kNoPick);
   }
-  if (battle->groupOrder != 0) battle->CompleteGroupOrder();
+  if (battle->groupOrder != 0) {
+    // Only a pick that gave the leader its point or target hands the order on to the group;
+    // any other release finds a group order whose pick was abandoned, which then lapses.
+    if (mode == kMovePick || mode == kTargetPick || mode == kPlacePick || mode == kFacingPick) {
+      battle->CompleteGroupOrder();
+    } else {
+      battle->groupOrder = 0;
+    }
+  }
   map_->orders.hovered = nullptr;
 }
 
@@ -384,13 +396,15 @@ bool MapView::ScrollAtEdge(int32_t dx, int32_t dy, bool shift) {
   }
   // The scroll can drop the selection (the map refreshes and the battle checks what is
   // selected): a pick or drag that needs the unit, or its waypoint, ends.
-  const Battle* battle = BattleOf(map_);
+  Battle* battle = BattleOf(map_);
   const int32_t mode = app.GetInputMode();
   const bool needsUnit = (mode >= kLinePick && mode <= kWaypointDrag) || (mode >= kPlacePick && mode <= kFlagPick);
   if (battle != nullptr && needsUnit &&
       (battle->selectedUnit == nullptr || (mode == kWaypointDrag && battle->selectedWaypoint < 0))) {
     app.SetInputMode(kNoPick);
     map_->orders.hovered = nullptr;
+    // A group order waiting for the pick lapses with it.
+    battle->groupOrder = 0;
     ReleaseTracker();
   }
   return true;

@@ -30,7 +30,8 @@ class PlacedInfantry : public TestInfantry {
 class PlacedVehicle : public TestVehicle {
  public:
   float GetTerrainMobility() const override { return 1.0f; }
-  bool IsMainWeaponUsable() const override { return true; }
+  bool IsMainWeaponUsable() const override { return gunUsable; }
+  bool gunUsable = true;
 };
 
 std::vector<int32_t> gDraws;
@@ -424,4 +425,12 @@ TEST(AIMoves, TacticalArmourPutsItsTargetBackAndFacesIt) {
   const Waypoint& last = tank->WaypointAt(tank->waypointCount - 1);
   EXPECT_EQ(last.x, 300.0f);
   EXPECT_EQ(last.y, 300.0f);
+  // With its gun wrecked it cannot hunt (a hunting route is emptied at once): it drives.
+  tank->gunUsable = false;
+  for (const bool tactical : {true, false}) {
+    tank->waypointCount = 0;
+    AIOperational::OrderMoveTo(rig.context, *tank, 100.0f, 200.0f, tactical, false, nullptr);
+    ASSERT_GE(tank->waypointCount, 1);
+    EXPECT_EQ(tank->WaypointAt(0).moveMode, 3) << tactical;
+  }
 }

@@ -188,7 +188,9 @@ int32_t ExpectReloadedTurnsMatch(uint32_t seed, int32_t before, bool computer) {
   EXPECT_TRUE(rig.headless.SaveBytes(again));
   EXPECT_EQ(again, saved);
   EXPECT_EQ(rig.B().HasAIGroups(), computer);
-  SeedRandom(generatorAtSave);
+  // A game opened from its file finds the generator wherever the program left it: the file
+  // alone must decide the turns.
+  SeedRandom(~generatorAtSave);
   for (int32_t turn = 0; turn < 3; ++turn) {
     const TurnRecord reloaded = PlayTurn(rig, static_cast<uint16_t>(seed + 20 + turn));
     const TurnRecord& want = unbroken[static_cast<size_t>(turn)];

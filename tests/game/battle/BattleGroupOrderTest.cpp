@@ -58,6 +58,21 @@ TEST(BattleGroupOrder, MembersMoveAtTheLeadersOffsetAndVehiclesMoveInsteadOfFast
   EXPECT_FLOAT_EQ(vehicle->WaypointAt(0).y, 180.0f);
 }
 
+// A mixed group's fast move may fall to a leader that cannot run: it moves at the plain pace,
+// as the members that cannot run do.
+TEST(BattleGroupOrder, ALeaderThatCannotRunMovesAtThePlainPace) {
+  GroupWorld w;
+  Unit* leader = w.Add(0, 100.0f, 100.0f);
+  Unit* squad = w.Add(0, 120.0f, 100.0f);
+  ASSERT_FALSE(leader->CanTakeOrder(kOrderRun));
+  w.battle->selectedUnit = leader;
+  w.MoveGroup(kOrderRun, 200.0f, 150.0f);
+  ASSERT_EQ(leader->waypointCount, 1);
+  EXPECT_EQ(leader->WaypointAt(0).moveMode, Unit::MoveModeOfOrder(kOrderFastMove));
+  ASSERT_EQ(squad->waypointCount, 1);
+  EXPECT_EQ(squad->WaypointAt(0).moveMode, Unit::MoveModeOfOrder(kOrderFastMove));
+}
+
 TEST(BattleGroupOrder, AnOffsetOffTheMapIsSkippedUnlessTheLeaderLeavesTheMapToo) {
   GroupWorld w;
   Unit* leader = w.Add(0, 100.0f, 100.0f);
@@ -93,9 +108,18 @@ TEST(BattleGroupOrder, AGroupWithdrawalMarksEveryMemberWithdrawing) {
     GroupWorld w;
     Unit* leader = w.Add(0, 300.0f, 300.0f);
     Unit* squad = w.Add(0, 320.0f, 300.0f);
+    squad->AddWaypoint(320.0f, 340.0f, kOrderMove, true);
     w.battle->selectedUnit = leader;
     w.MoveGroup(kOrderWithdraw, 300.0f + step[0], 300.0f + step[1]);
-    if (leader->waypointCount == 0) continue;  // not toward the group's own edge
+    if (leader->waypointCount == 0) {
+      // Not toward the group's own edge: the leader's point is refused, so the members keep
+      // their own orders and nobody is left marked withdrawing.
+      EXPECT_EQ(leader->withdraw, 0);
+      ASSERT_EQ(squad->waypointCount, 1);
+      EXPECT_FLOAT_EQ(squad->WaypointAt(0).y, 340.0f);
+      EXPECT_EQ(squad->withdraw, 0);
+      continue;
+    }
     ++withdrew;
     EXPECT_EQ(leader->withdraw, 1);
     ASSERT_EQ(squad->waypointCount, 1);

@@ -285,6 +285,12 @@ TEST(TankDuelBattle, TheReplayedHitReportShowsWhereTheRoundStruck) {
   const std::string text = line1.CStr();
   EXPECT_TRUE(text.find("Front") == 0 || text.find("top") != std::string::npos) << text;
   EXPECT_TRUE(text.find(" penetration") != std::string::npos || text.find(" hit") != std::string::npos) << text;
+  // A replay from its start shows no report before the round strikes again, so no later
+  // minute shows this one.
+  rig.B().StartReplay();
+  EXPECT_EQ(rig.defender->hitReportValue, -1);
+  rig.B().FinishRecord();
+  EXPECT_EQ(rig.defender->hitReportValue, last->timeSlice);
 }
 
 // A tank driving at the pace of a move order is harder to hit only by the share of the ground's

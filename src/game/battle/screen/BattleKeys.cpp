@@ -27,9 +27,6 @@ bool IsHotKey(uint8_t key) { return (key >= 'A' && key <= 'Z') || (key >= '[' &&
 
 uint8_t Upper(uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key; }
 
-// A unit's multi-selection state for a confirmed member of the group.
-constexpr int32_t kGroupMember = 2;
-
 // A dead squad whose figures no longer show (it left with its other half).
 bool HidesDeadFigure(const Unit& unit) {
   const auto* infantry = unit.AsInfantryUnit();
@@ -43,7 +40,7 @@ bool Battle::HasBattlefieldView() const { return keyHost != nullptr && keyHost->
 bool Battle::IsBattlefieldViewVisible() const { return keyHost != nullptr && keyHost->IsBattlefieldViewVisible(); }
 
 void Battle::SelectUnit(Unit* unit) {
-  if (unit == nullptr) mapViewFlag = 0;
+  if (unit == nullptr) multiSelection = 0;
   selectedUnit = unit;
   selectedWaypoint = -1;
   InvalidateInfoPanel();
@@ -159,22 +156,28 @@ void Battle::HandleKey(uint8_t key, bool alt, bool keypad) {
   }
   if (key == ' ') {
     if (selectedUnit != nullptr && mode == InputModes::kNoPick) {
-      if (map->camera.openMenu == nullptr) map->camera.openMenu = app.OpenUnitOrdersMenu(false);
+      // The key toggles the orders menu.
+      if (map->camera.openMenu != nullptr) SafeDelete(map->camera.openMenu);
+      else map->camera.openMenu = app.OpenUnitOrdersMenu(false);
     } else if (IsPickMode(mode)) {
+      // The pick is abandoned, and with it a group order waiting for it: the next release
+      // must not hand anything to the group.
       app.SetInputMode(InputModes::kNoPick);
+      groupOrder = 0;
     }
     return;
   }
   if (key == '\b') {
     SafeDelete(map->camera.openMenu);
-    if (mapViewFlag == 0) {
+    if (multiSelection == 0) {
       if (selectedUnit != nullptr && selectedUnit->IsCommandable()) selectedUnit->RemoveLastWaypoint();
     } else {
-      // The group's members give up their moves.
+      // The group's members give up their moves: those a rectangle took in as well as those
+      // confirmed by a Shift-click, as a group order reaches them all.
       selectedWaypoint = -1;
       for (int32_t i = 0; i < units.Count(); ++i) {
         Unit* u = UnitAt(i);
-        if (u != nullptr && u->boxSelection == kGroupMember) u->CancelMoveOrders();
+        if (u != nullptr && u->boxSelection != 0) u->CancelMoveOrders();
       }
     }
     return;

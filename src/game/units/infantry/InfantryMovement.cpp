@@ -21,7 +21,9 @@ namespace {
 // One climb or descent of a floor takes 400 slices.
 constexpr float kClimbStep = 0.0025f;
 
-int32_t TileOf(float v) { return static_cast<int32_t>(std::lround(v * 0.05f)); }
+// The 20 m tile holding a map coordinate (positions on the map are never negative). Rounding
+// would put the tile boundaries on the tile centres, where a click on a building lands.
+int32_t TileOf(float v) { return static_cast<int32_t>(v * 0.05f); }
 
 // The share of the full load a crew keeps per man lost, by the class's men.
 float ShedPerMan(int32_t men) {

@@ -400,6 +400,8 @@ bool Unit::CanTakeOrder(int32_t code) {
         return host != nullptr && host->GetSetupOrderFlag(kOrderDugIn) && phase != 2 && phase != GetSideIndex();
       }
       case kOrderHoldPlace: return editor && !(IsInanimate() && GetInanimateKind() > 6);
+      // A unit may start the battle hidden, to lie in ambush: any that could hide in play.
+      case kOrderHide: return !IsInanimate() && !IsPassenger() && (WantsToFire() || HoldsAtLastWaypoint());
       case kOrderFlagPick:
         return !editor && host != nullptr && !host->GetSetupOrderFlag(kOrderFlagPick) &&
                host->GroupHasFlaggedEntry(*this) && host->GetPhaseSide() == GetSideIndex();

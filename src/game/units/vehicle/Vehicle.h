@@ -412,6 +412,9 @@ class Vehicle : public Unit, public VehicleServices {
   float ArmourSum();
   static float ArmourCostFactorFor(float armourSum);
   float MachineGunValue() const;
+  // The flame weapon a flame projector mount (small-arms 29 to 31) fires as; -1 for any other
+  // small-arms index.
+  static int32_t FlameMountWeapon(int32_t smallArms) { return smallArms >= 29 && smallArms <= 31 ? 58 + (smallArms - 29) : -1; }
 
   // Runtime fields of the protection code (beside the was-hit byte): the facing of the last
   // hit report and the unit whose fire last struck the vehicle.

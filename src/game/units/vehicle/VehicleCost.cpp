@@ -114,6 +114,7 @@ float Vehicle::MachineGunValue() const {
   const bool exposed = gVehicleModels.IsValid(model) && gVehicleModels[model].CrewShown() != 0;
   float rifle = 0.0f;
   float heavy = 0.0f;
+  float flameValue = 0.0f;
   for (const Gun& g : guns) {
     if (!present(g.index)) continue;
     const float count = static_cast<float>(g.count);
@@ -129,6 +130,10 @@ float Vehicle::MachineGunValue() const {
       const float left = 1.0f - 0.005f * static_cast<float>(rounds);
       f *= 1.0f - left * left * left;
       rifle += f;
+    } else if (const int32_t flame = FlameMountWeapon(g.index); flame >= 0 && gWeapons.IsValid(flame)) {
+      // A flame projector in a machine-gun mount is priced as the flame weapon it fires, as a
+      // flame carrier's main weapon is.
+      flameValue += WeaponCostValue(flame, 1.0f, static_cast<float>(r.Extra(2)), 0, UnitGameDate());
     } else {
       float f = SmallArmsFirepowerAt(gSmallArms[g.index], 1.0f, 0);
       if (g.which == 0) f *= 0.112f;
@@ -141,7 +146,7 @@ float Vehicle::MachineGunValue() const {
     const int32_t m = r.Extra(2);
     if (m < 80) heavy *= 0.0125f * static_cast<float>(m);
   }
-  return rifle + heavy;
+  return rifle + heavy + flameValue;
 }
 
 float Vehicle::BaseCost(float rateOfFire) {

@@ -286,7 +286,12 @@ bool Vehicle::TryCutCorner() {
   const float alpha = (180.0f - theta) * 0.008726646259722222f;
   const float sinA = std::sin(alpha);
   if (!(sinA >= 1e-6f)) return false;
-  const float d = Distance(x, y, first.x, first.y);
+  // The exact distance: in whole metres a point less than 1 m ahead (the point that carries a
+  // moving vehicle into the next turn, or a route point just reached) would be 0 away and the
+  // cut would stop the vehicle dead for a corner it does not turn.
+  const float dx = first.x - x;
+  const float dy = first.y - y;
+  const float d = std::sqrt(dx * dx + dy * dy);
   if (d >= 6.0f) return false;
   const float heading = routePoint ? NormalizeDegrees(facing + 180.0f) : facing;
   const float phi = FoldAwayFromZero(heading - h1);

@@ -186,8 +186,8 @@ int32_t Vehicle::QueryShotWeapon(int32_t& weapon, int32_t& type, int32_t mode, b
     if (k >= 14 && k <= 24) return 1;
     return 0;
   }
-  if (k >= 29 && k <= 31) {
-    weapon = 58 + (k - 29);
+  if (FlameMountWeapon(k) >= 0) {
+    weapon = FlameMountWeapon(k);
     type = 6;
     return 0;
   }

@@ -223,17 +223,31 @@ TEST(BattleKeys, CyclingSkipsObjectsAndLeftUnitsAndWrapsOnlyFromAnOwnUnit) {
 TEST(BattleKeys, BackspaceOnTheMapCancelsTheMovesOfTheGroup) {
   KeysWorld w;
   Unit* member = w.Add(0, 0, 30.0f);
-  Unit* other = w.Add(0, 0, 40.0f);
+  Unit* boxed = w.Add(0, 0, 40.0f);
+  Unit* other = w.Add(0, 0, 50.0f);
   member->waypointCount = 2;
+  boxed->waypointCount = 2;
   other->waypointCount = 2;
-  member->boxSelection = 2;
-  other->boxSelection = 1;  // inside a rectangle still being dragged: not yet in the group
-  w.battle->mapViewFlag = 1;
+  member->boxSelection = 2;  // Shift-clicked into the group
+  boxed->boxSelection = 1;   // taken in by a selection rectangle
+  w.battle->SelectUnit(member);
+  w.battle->multiSelection = 1;  // what the view sets for a group
   w.battle->selectedWaypoint = 1;
   w.battle->HandleKey('\b', false, false);
   EXPECT_EQ(w.battle->selectedWaypoint, -1);
   EXPECT_EQ(member->waypointCount, 0);
+  EXPECT_EQ(boxed->waypointCount, 0);
   EXPECT_EQ(other->waypointCount, 2);
+  // Without a group only the selected unit loses its last waypoint.
+  member->waypointCount = 2;
+  boxed->waypointCount = 2;
+  w.battle->multiSelection = 0;
+  w.battle->HandleKey('\b', false, false);
+  EXPECT_EQ(boxed->waypointCount, 2);
+  // Deselecting ends the group.
+  w.battle->multiSelection = 1;
+  w.battle->SelectUnit(nullptr);
+  EXPECT_EQ(w.battle->multiSelection, 0);
 }
 
 TEST(BattleKeys, AMovedCameraDropsASelectionThatCanNoLongerBeShown) {

@@ -79,6 +79,14 @@ TEST(InfantryMovement, ClimbTakesFourHundredSlicesButNotOnTerrain19) {
   f.unit->MoveAlongWaypoints();
   EXPECT_EQ(f.unit->level, 0.0f);
   EXPECT_EQ(f.unit->waypointCount, 0);
+  // Walking in from the west onto a tile's centre line, where an order on a building lands:
+  // the squad stops a little short of the point but inside the same tile, and climbs.
+  WalkRig::Place(*f.unit, 210.0f, 245.0f);
+  WalkRig::Point(*f.unit, 250.0f, 245.0f, Infantry::kMove);
+  f.unit->waypoints[0].upperLevel = 1;
+  for (slices = 0; f.unit->waypointCount > 0 && slices < 2000; ++slices) f.unit->MoveAlongWaypoints();
+  EXPECT_EQ(f.unit->waypointCount, 0);
+  EXPECT_EQ(f.unit->level, 1.0f);
 }
 
 TEST(InfantryMovement, PackingUpHoldsFireAndBurningPointIsGivenUp) {

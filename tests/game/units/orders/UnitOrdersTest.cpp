@@ -540,6 +540,14 @@ TEST(UnitOrders, OrderAvailabilityForVehiclesAndTheSetUpPhase) {
   EXPECT_TRUE(foot.CanTakeOrder(kOrderSetupFacing));
   EXPECT_FALSE(foot.CanTakeOrder(kOrderFastMove));
   EXPECT_FALSE(foot.CanTakeOrder(kOrderHoldPlace));
+  // Hiding before the battle starts (an ambush), on and off again, as in play; a rider never.
+  EXPECT_TRUE(foot.CanTakeOrder(kOrderHide));
+  foot.AddWaypoint(0.0f, 0.0f, kOrderHide);
+  EXPECT_TRUE(foot.CanTakeOrder(kOrderHide));
+  foot.AddWaypoint(0.0f, 0.0f, kOrderHide);
+  foot.passenger = true;
+  EXPECT_FALSE(foot.CanTakeOrder(kOrderHide));
+  foot.passenger = false;
   foot.setupZone = 7;
   EXPECT_FALSE(foot.CanTakeOrder(kOrderSetupMove));
   EXPECT_FALSE(foot.CanTakeOrder(kOrderSetupPlace));

@@ -119,7 +119,7 @@ TEST(VehicleCost, ArmourFreeGunMountAndMachineGuns) {
   const float share = 1.0f - std::pow(0.625f, 3.0f);
   EXPECT_NEAR(Make(5)->MachineGunValue(), (10.0f * 0.16f + 10.0f * 0.2f) * share, 1e-4);
   // A heavy gun short of ammunition counts for what it carries.
-  rig.PutI32(6, 88, 30);
+  rig.PutI32(6, 88, 32);
   rig.Class(6)[108] = 40;
   EXPECT_NEAR(Make(6)->MachineGunValue(), 10.0f * 0.112f * 0.5f, 1e-5);
 
@@ -306,4 +306,6 @@ TEST(VehicleCost, TanksArePricedInThePeriodsOrder) {
     const float ratio = price(support) / price(gun);
     EXPECT_TRUE(ratio > 0.8f && ratio < 1.2f) << gVehicleClasses[support].Name() << " " << ratio;
   }
+  // The Crocodile's flame projector in the bow is worth more than the machine gun it replaces.
+  EXPECT_GT(price(96), price(87) + 10.0f);
 }

@@ -645,6 +645,13 @@ TEST(VehicleMovement, CornerCutting) {
   tank->WaypointAt(0) = Waypoint{120.0f, 100.0f, 0.0f, 3, 0, 0, 0};
   tank->WaypointAt(1) = Waypoint{120.0f, 150.0f, 0.0f, 3, 0, 0, 0};
   EXPECT_FALSE(tank->TryCutCorner());
+  // A point a fraction of a metre straight ahead (the one that carries a moving vehicle into
+  // the next turn) is no corner: the vehicle keeps its speed.
+  tank->speed = 0.2f;
+  tank->WaypointAt(0) = Waypoint{100.2f, 100.0f, 0.0f, 3, 0, 0, 0};
+  tank->WaypointAt(1) = Waypoint{300.0f, 100.0f, 0.0f, 3, 0, 0, 0};
+  EXPECT_FALSE(tank->TryCutCorner());
+  EXPECT_EQ(tank->speed, 0.2f);
 }
 
 TEST(VehicleMovement, GroundTiltAndGunTilt) {
