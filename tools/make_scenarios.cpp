@@ -74,7 +74,21 @@
 //                                          off the map: bought on the map they may come over
 //                                          in any turn, in a slot not before its turn
 //   fanaticism axis|allied <0-4>          normal, regular or better 25% or 50%, all 25% or 50%
-//   flag small|large <x> <y>
+//   flag small|large|dynamic <x> <y>     a static flag, worth 100 (small) or 300 (large) points
+//                                          to the side that holds it, or one of two to four
+//                                          dynamic flags (no static ones with them), of which one
+//                                          is the attacker's objective, worth the battle's flag
+//                                          value; the defender does not know which
+//   objective automatic|attacker [<value 100-2000>]
+//                                          with dynamic flags: the objective drawn when play
+//                                          opens (as without this line), or picked by the
+//                                          attacker in the set-up; its value, 900 when not given
+//   dig-in                                the defender's armoured vehicles may take a dug-in
+//                                          position in the set-up (a battle with an attacker)
+//   landmark <tile x> <tile y> <name>     names a tile of the map, as the editor's landmark tool
+//                                          does: a village, crossroads, bridge or wood the
+//                                          briefings speak of (an operation's in tiles of its
+//                                          whole map, shown in each battle whose ground holds it)
 //   briefing overall|axis|allied          the text follows up to a line "end"; lines join
 //                                          with blanks, an empty line starts a paragraph
 //   operation <battles 2-10> <turns a battle 3-60> advance|assault|destroy good|mixed|bad [progress]
@@ -225,6 +239,19 @@ struct Scenario {
   EditorState::ArrivalSlot slots[2][EditorState::kSlots];
   std::vector<Purchase> purchases;
   std::vector<VictoryFlag> flags;
+  // With dynamic flags: whether the objective is drawn when play opens (else the attacker picks
+  // it), and its worth; the line of the objective line (0 none).
+  bool autoObjective = true;
+  int32_t flagValue = 900;
+  int32_t objectiveLine = 0;
+  // The defender may dig in; the line that said so (0 none).
+  int32_t digInLine = 0;
+  // Named tiles of the map.
+  struct NamedTile {
+    int32_t x = 0, y = 0;
+    std::string name;
+  };
+  std::vector<NamedTile> landmarks;
   std::string briefing[3];
   // An operation: its battles (0 for a single battle), turns a battle, type and weather.
   int32_t battles = 0;
@@ -497,9 +524,36 @@ Scenario Parse(const std::string& path) {
     } else if (key == "flag") {
       r.Expect(4);
       if (!s.haveMap) r.Fail("a flag needs the map first");
-      const int32_t type = r.Choice(1, {"small", "large"});
+      const int32_t type = r.Choice(1, {"small", "large", "dynamic"});
+      // A dynamic flag is a large one, as the editor makes it.
       s.flags.emplace_back(static_cast<float>(r.Number(2, 20, static_cast<long>(s.map.widthMetres) - 20)),
-                           static_cast<float>(r.Number(3, 20, static_cast<long>(s.map.heightMetres) - 20)), type);
+                           static_cast<float>(r.Number(3, 20, static_cast<long>(s.map.heightMetres) - 20)), type == 0 ? 0 : 1);
+      s.flags.back().dynamic = type == 2 ? 1 : 0;
+      if (s.flags.size() > 1 && s.flags.front().dynamic != s.flags.back().dynamic)
+        r.Fail("dynamic flags take no static flags with them");
+      if (type == 2 && s.flags.size() > 4) r.Fail("a battle has at most 4 dynamic flags");
+    } else if (key == "objective") {
+      if (r.Count() != 2 && r.Count() != 3) r.Fail("objective takes 1 or 2 values");
+      s.autoObjective = r.Choice(1, {"automatic", "attacker"}) == 0;
+      if (r.Count() == 3) s.flagValue = static_cast<int32_t>(r.Number(2, 100, 2000));
+      s.objectiveLine = lineNumber;
+    } else if (key == "dig-in") {
+      r.Expect(1);
+      s.digInLine = lineNumber;
+    } else if (key == "landmark") {
+      if (!s.haveMap) r.Fail("a landmark needs the map first");
+      const long tilesX = static_cast<long>((s.map.widthMetres + 1.0f) * 0.05f);
+      const long tilesY = static_cast<long>((s.map.heightMetres + 1.0f) * 0.05f);
+      Scenario::NamedTile named;
+      named.x = static_cast<int32_t>(r.Number(1, 0, tilesX - 1));
+      named.y = static_cast<int32_t>(r.Number(2, 0, tilesY - 1));
+      if (r.Count() < 4) r.Fail("a landmark needs a name");
+      for (size_t i = 3; i < r.Count(); ++i) named.name += (i == 3 ? "" : " ") + r.Word(i);
+      if (named.name.size() > static_cast<size_t>(GString63::kCapacity)) r.Fail("the landmark's name is longer than 63 characters");
+      for (const Scenario::NamedTile& other : s.landmarks) {
+        if (other.x == named.x && other.y == named.y) r.Fail("the tile already has a landmark, \"" + other.name + "\"");
+      }
+      s.landmarks.push_back(named);
     } else if (key == "operation") {
       if (r.Count() != 5 && r.Count() != 6) r.Fail("operation takes 4 or 5 values");
       s.battles = static_cast<int32_t>(r.Number(1, 2, 10));
@@ -544,6 +598,17 @@ Scenario Parse(const std::string& path) {
     if (!s.zones[side].set) missing(std::string(name) + " zone");
   }
   if (s.flags.empty() && s.battles == 0) missing("a flag");
+  const std::vector<std::string> noWords = {"flag"};
+  if (!s.flags.empty() && s.flags.front().dynamic != 0 && s.flags.size() < 2)
+    throw SourceError(path + ":0: a battle has at least 2 dynamic flags");
+  if (s.objectiveLine != 0 && (s.flags.empty() || s.flags.front().dynamic == 0))
+    Reader(path, s.objectiveLine, noWords).Fail("an objective needs dynamic flags");
+  if (s.objectiveLine != 0 && !s.autoObjective && s.attacker > 1)
+    Reader(path, s.objectiveLine, noWords).Fail("a meeting engagement has no attacker to pick the objective");
+  if (s.digInLine != 0 && s.battles != 0)
+    Reader(path, s.digInLine, noWords).Fail("an operation's battles take no dig-in");
+  if (s.digInLine != 0 && s.attacker > 1)
+    Reader(path, s.digInLine, noWords).Fail("a meeting engagement has no defender to dig in");
   if (s.battles != 0) {
     const auto refuse = [&path](const std::string& what) { throw SourceError(path + ":0: an operation takes no " + what); };
     if (!s.flags.empty()) refuse("flags");
@@ -887,6 +952,16 @@ void UseMap(MapAppServices& app, BattleBase& base, const Scenario& s, const std:
   base.map = map;
 }
 
+// The source's named tiles, through the map's own service, as the editor's landmark tool names
+// them.
+void NameLandmarks(Map& map, const Scenario& s) {
+  for (const Scenario::NamedTile& named : s.landmarks) {
+    GString63 name;
+    name.Assign(named.name.c_str());
+    map.SetLandmark(named.x, named.y, name);
+  }
+}
+
 Reader LineOf(const std::string& path, const Purchase& p) {
   static const std::vector<std::string> kWords = {"buy"};
   return Reader(path, p.line, kWords);
@@ -1079,8 +1154,20 @@ void BuildBattle(const Scenario& s, const std::string& path, const std::filesyst
     map.SetZoneRect(side == 0 ? 4 : 1, zone.FirstX(), zone.EndX(), zone.FirstY(), zone.EndY());
   }
   battle.flags.DeleteAll(true);
-  for (const VictoryFlag& flag : s.flags) battle.flags.Append(new VictoryFlag(flag.x, flag.y, flag.type));
-  battle.autoObjective = 0;
+  // Dynamic flags as the editor's battle parameters set them: every one marked while the
+  // objective is still to be drawn when play opens, else the first until the attacker picks.
+  const bool dynamic = !s.flags.empty() && s.flags.front().dynamic != 0;
+  battle.autoObjective = dynamic && s.autoObjective ? 1 : 0;
+  battle.flagValue = static_cast<int16_t>(s.flagValue);
+  for (const VictoryFlag& flag : s.flags) {
+    auto* made = new VictoryFlag(flag.x, flag.y, flag.type);
+    made->dynamic = flag.dynamic;
+    made->chosen = dynamic ? battle.autoObjective : 0;
+    battle.flags.Append(made);
+  }
+  if (dynamic && battle.autoObjective == 0) battle.FlagAt(0)->chosen = 1;
+  battle.mayDigIn = s.digInLine != 0 ? 1 : 0;
+  NameLandmarks(map, s);
   Buy(s, path, battle);
   battle.SetStartViews();
   // Written as the editor saves a battle: a set-up the editor opens again, whose vehicles draw
@@ -1113,6 +1200,7 @@ void BuildOperation(const Scenario& s, const std::string& path, const std::files
       if (s.edgeOwner[edge] == s.attacker) operation.attackerEdge = edge;
     }
     UseMap(headless.Host(), operation, s, path);
+    NameLandmarks(*operation.map, s);
     operation.SetInitialZones();
     // The units are placed on the operation's map, as while the operation is read.
     headless.Host().InPlay().ReadOperation(&operation);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -43,8 +44,10 @@
 #include "game/battle/TurnMerge.h"
 #include "game/battle/VictoryFlag.h"
 #include "game/map/Building.h"
+#include "game/map/Landmark.h"
 #include "game/map/Map.h"
 #include "game/map/OrderState.h"
+#include "game/ui/UnitOrdersMenu.h"
 #include "game/ui/WaypointMenu.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/airplane/Airplane.h"
@@ -75,6 +78,10 @@ struct Shipped {
   int32_t playTurns = 0;
   // The German side holds antipersonnel mines.
   bool mines = false;
+  // The defender's armoured vehicles may dig in; the flags are dynamic, the attacker picking the
+  // objective in the set-up.
+  bool digIn = false;
+  bool dynamicFlags = false;
 };
 
 // Force codes: 0 American, 3 British, 12 Canadian, 14 Polish.
@@ -83,13 +90,13 @@ const Shipped kShipped[] = {
     {"The Orne Crossings", 4408, 0, 1, 3, true, false, false, 0, true},
     {"Night at Chambois", 4408, 2, 2, 14, false, false, false, 0},
     {"Streets of Vaucelles", 4407, 0, 1, 12, false, false, true, 0},
-    {"Woods at Overloon", 4410, 0, 1, 3, false, false, false, 0, true},
-    {"Snow at Foy", 4501, 0, 1, 0, false, false, false, 6},
+    {"Woods at Overloon", 4410, 0, 1, 3, false, false, false, 0, true, true},
+    {"Snow at Foy", 4501, 0, 1, 0, false, false, false, 6, false, true},
     {"Dawn in the Ardennes", 4412, 1, 0, 0, false, false, false, 0},
     {"Counterstroke at Opheusden", 4410, 1, 0, 3, false, false, false, 0},
     {"Storm Boats on the Roer", 4502, 0, 1, 0, true, false, false, 0, true},
     {"Run through Hohenstein", 4504, 0, 1, 0, false, false, true, 0},
-    {"The Bourguebus Ridge", 4407, 0, 1, 3, false, false, false, 0},
+    {"The Bourguebus Ridge", 4407, 0, 1, 3, false, false, false, 0, false, false, true},
 };
 
 class ShippedScenario : public testing::TestWithParam<Shipped> {};
@@ -228,6 +235,81 @@ void ExpectRegressionReport(const std::string& name, const std::string& report) 
   EXPECT_EQ(report, kept) << "the battle played differently from " << path;
 }
 
+// The places the briefings name stand on the map as landmarks, two or more, each alone on a
+// tile of the map, as the battle screen's lookup finds them.
+void ExpectLandmarks(const Map& map, const std::string& what) {
+  const GObjectGroup& landmarks = map.objects.landmarks;
+  EXPECT_GE(landmarks.Count(), 2) << what;
+  for (int32_t i = 0; i < landmarks.Count(); ++i) {
+    const auto* landmark = static_cast<const Landmark*>(landmarks.GetItem(i));
+    EXPECT_TRUE(map.terrain.tiles.Contains(landmark->tileX, landmark->tileY)) << what << ": " << landmark->name.CStr();
+    GString63 name;
+    map.GetLandmarkNameAt(landmark->tileX, landmark->tileY, name);
+    EXPECT_GT(name.Length(), 0) << what;
+    EXPECT_STREQ(name.CStr(), landmark->name.CStr()) << what << ": two landmarks on one tile";
+  }
+}
+
+// The set-up orders of a shipped battle, as each side's player finds them in the orders menu
+// of each of his units: the dug-in position (49) for the defender's armoured vehicles with a
+// gun where the battle lets the defender dig in, and the objective pick (51) for the attacker's
+// units among dynamic flags; never either for the other side. The first vehicle offered the
+// dug-in position takes it through the menu.
+void ExpectSetUpOrders(const Shipped& shipped) {
+  HeadlessBattle headless;
+  ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/" + shipped.file + ".wrb"));
+  Battle& battle = *headless.GetBattle();
+  ASSERT_TRUE(battle.IsSetupPhase());
+  EXPECT_EQ(battle.mayDigIn != 0, shipped.digIn);
+  int32_t dynamic = 0, chosen = 0;
+  for (int32_t i = 0; i < battle.flags.Count(); ++i) {
+    dynamic += battle.FlagAt(i)->dynamic != 0 ? 1 : 0;
+    chosen += battle.FlagAt(i)->chosen != 0 ? 1 : 0;
+  }
+  EXPECT_EQ(dynamic, shipped.dynamicFlags ? battle.flags.Count() : 0);
+  if (shipped.dynamicFlags) {
+    EXPECT_GE(dynamic, 2);
+    EXPECT_EQ(battle.autoObjective, 0);
+    EXPECT_EQ(chosen, 1) << "the first flag stands as the objective until the attacker picks one";
+  }
+  int32_t offered[2][2] = {};  // [dug in, objective pick][defender, attacker]
+  Vehicle* digger = nullptr;
+  for (int32_t side = 0; side < 2; ++side) {
+    headless.Host().currentSide = side;
+    for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+      Unit* unit = battle.UnitAt(i);
+      if (unit->GetSideIndex() != side) continue;
+      battle.SelectUnit(unit);
+      std::unique_ptr<UnitOrdersMenu> menu(UnitOrdersMenu::OpenFor(battle, true));
+      if (menu == nullptr) continue;
+      const int32_t role = side == battle.attacker ? 1 : 0;
+      for (int32_t item = 0; item < menu->Count(); ++item) {
+        if (menu->CodeAt(item) == kOrderDugIn) {
+          ++offered[0][role];
+          EXPECT_EQ(menu->HotKeyAt(item), 'D');
+          if (digger == nullptr) digger = dynamic_cast<Vehicle*>(unit);
+        }
+        offered[1][role] += menu->CodeAt(item) == kOrderFlagPick ? 1 : 0;
+      }
+    }
+  }
+  battle.SelectUnit(nullptr);
+  EXPECT_EQ(offered[0][0] > 0, shipped.digIn) << shipped.file;
+  EXPECT_EQ(offered[0][1], 0) << shipped.file;
+  EXPECT_EQ(offered[1][1] > 0, shipped.dynamicFlags) << shipped.file;
+  EXPECT_EQ(offered[1][0], 0) << shipped.file;
+  if (digger == nullptr) return;
+  // The order chosen from the open menu comes back through the battle's command.
+  headless.Host().currentSide = 1 - battle.attacker;
+  battle.SelectUnit(digger);
+  battle.map->camera.openMenu = UnitOrdersMenu::OpenFor(battle, true);
+  ASSERT_NE(battle.map->camera.openMenu, nullptr);
+  ASSERT_EQ(digger->emplaced, 0);
+  battle.DoCommand(kOrderDugIn);
+  EXPECT_EQ(battle.map->camera.openMenu, nullptr);
+  EXPECT_EQ(digger->emplaced, 1) << shipped.file;
+}
+
 TEST_P(ShippedScenario, LoadsAndPlaysToItsResults) {
   const Shipped& shipped = GetParam();
   PlayWorld world;
@@ -241,6 +323,7 @@ TEST_P(ShippedScenario, LoadsAndPlaysToItsResults) {
     EXPECT_EQ(battle.timeOfDay, shipped.timeOfDay);
     EXPECT_EQ(battle.attacker, shipped.attacker);
     for (const std::string& briefing : battle.briefing) EXPECT_GT(briefing.size(), 100u);
+    ExpectLandmarks(*battle.map, shipped.file);
     // Both sides stand on the map, the Allied side's infantry of the scenario's nation.
     int32_t units[2] = {};
     int32_t ofTheNation = 0, mines = 0;
@@ -313,6 +396,8 @@ TEST_P(ShippedScenario, LoadsAndPlaysToItsResults) {
     }
     ExpectRegressionReport(shipped.file, played);
   }
+  // On a battle of its own, after the play: opening it draws from the game's generator.
+  ExpectSetUpOrders(shipped);
 }
 
 // A turn played: the battle's stored form then (the computer's groups included) and the
@@ -1407,6 +1492,16 @@ TEST(ScenarioTool, ABrokenLineStopsItNamingTheLine) {
   EXPECT_EQ(message, "broken.txt:" + next + ": the entry point lies off the map");
   std::tie(status, message) = run(map, map + "\nbuy axis slot 3 infantry 7");
   EXPECT_EQ(message, "broken.txt:" + next + ": slot 3 has no slot line");
+  // A landmark names a tile of the map; a meeting engagement has no defender to dig in; dynamic
+  // flags take no static ones with them.
+  std::tie(status, message) = run(map, map + "\nlandmark 30 4 Chambois");
+  EXPECT_EQ(message, "broken.txt:" + next + ": \"30\" is not a whole number 0..29");
+  std::tie(status, message) = run(map, map + "\nlandmark 3 4");
+  EXPECT_EQ(message, "broken.txt:" + next + ": a landmark needs a name");
+  std::tie(status, message) = run(map, map + "\ndig-in");
+  EXPECT_EQ(message, "broken.txt:" + next + ": a meeting engagement has no defender to dig in");
+  std::tie(status, message) = run("flag large 300 300", "flag dynamic 300 300");
+  EXPECT_EQ(message, "broken.txt:" + at("flag small 300 120") + ": dynamic flags take no static flags with them");
   EXPECT_FALSE(std::filesystem::exists(out + "/Night at Chambois.wrb"));
 }
 
