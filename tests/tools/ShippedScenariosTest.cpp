@@ -1486,20 +1486,20 @@ TEST(ScenarioTool, ABrokenLineStopsItNamingTheLine) {
   EXPECT_EQ(message, "broken.txt:" + std::to_string(std::stoi(at(map)) + 2) + ": \"28\" is not a whole number 2..27");
   // A battle's slot brings its units within the battle's turns, at a point of its map; a unit
   // bought for a slot needs the slot.
-  std::tie(status, message) = run(map, map + "\nslot axis 1 11 100 300 300");
-  EXPECT_EQ(message, "broken.txt:" + next + ": the battle has 10 turns");
-  std::tie(status, message) = run(map, map + "\nslot axis 1 5 100 300 700");
-  EXPECT_EQ(message, "broken.txt:" + next + ": the entry point lies off the map");
-  std::tie(status, message) = run(map, map + "\nbuy axis slot 3 infantry 7");
-  EXPECT_EQ(message, "broken.txt:" + next + ": slot 3 has no slot line");
-  // A landmark names a tile of the map; a meeting engagement has no defender to dig in; dynamic
-  // flags take no static ones with them.
-  std::tie(status, message) = run(map, map + "\nlandmark 30 4 Chambois");
-  EXPECT_EQ(message, "broken.txt:" + next + ": \"30\" is not a whole number 0..29");
-  std::tie(status, message) = run(map, map + "\nlandmark 3 4");
-  EXPECT_EQ(message, "broken.txt:" + next + ": a landmark needs a name");
-  std::tie(status, message) = run(map, map + "\ndig-in");
-  EXPECT_EQ(message, "broken.txt:" + next + ": a meeting engagement has no defender to dig in");
+  // A landmark names a tile of the map; a meeting engagement has no defender to dig in.
+  const std::pair<const char*, const char*> added[] = {
+      {"slot axis 1 11 100 300 300", "the battle has 10 turns"},
+      {"slot axis 1 5 100 300 700", "the entry point lies off the map"},
+      {"buy axis slot 3 infantry 7", "slot 3 has no slot line"},
+      {"landmark 30 4 Chambois", "\"30\" is not a whole number 0..29"},
+      {"landmark 3 4", "a landmark needs a name"},
+      {"dig-in", "a meeting engagement has no defender to dig in"},
+  };
+  for (const auto& [line, error] : added) {
+    std::tie(status, message) = run(map, map + "\n" + line);
+    EXPECT_EQ(message, "broken.txt:" + next + ": " + error);
+  }
+  // Dynamic flags take no static ones with them.
   std::tie(status, message) = run("flag large 300 300", "flag dynamic 300 300");
   EXPECT_EQ(message, "broken.txt:" + at("flag small 300 120") + ": dynamic flags take no static flags with them");
   EXPECT_FALSE(std::filesystem::exists(out + "/Night at Chambois.wrb"));
