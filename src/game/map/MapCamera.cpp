@@ -483,14 +483,15 @@ void Map::TurnCamera(float input) {
   const float a = 1.0f / (zoom * rate) * input;
   const int32_t level = camera.viewLevel[side];
   if (app_->GetOption(20) != 0 && level >= 0 && level < 8) {
-    // Swing about the ground point the orbit distance ahead: it stays where it was.
+    // Turn on the spot: the eye, the orbit distance behind the camera's point, stays where it
+    // was and the point swings round it (without the option the eye orbits the point).
     const float d = kOrbitDistance[level];
     const float vx = d * std::cos(camera.bearing[side]);
     const float vy = d * std::sin(camera.bearing[side]);
     const float c = std::cos(a);
     const float s = std::sin(a);
-    camera.x[side] += vx - (vx * c - vy * s);
-    camera.y[side] += vy - (vx * s + vy * c);
+    camera.x[side] += (vx * c - vy * s) - vx;
+    camera.y[side] += (vx * s + vy * c) - vy;
   }
   camera.bearing[side] += a;
   camera.selectedUnit = nullptr;

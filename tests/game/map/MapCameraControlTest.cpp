@@ -55,7 +55,7 @@ TEST(MapTurnCamera, TurnsByTheFrameRateAndZoomWithAFloorOnTheRate) {
   EXPECT_FLOAT_EQ(w.map->camera.bearing[1], 0.25f + 3.1415927f);
 }
 
-TEST(MapTurnCamera, RotatingOnPointKeepsTheGroundPointAheadFixed) {
+TEST(MapTurnCamera, RotatingOnPointKeepsTheEyeFixed) {
   ControlWorld w;
   w.rig.app.options[20] = 1;
   w.rig.app.frameRate = 10.0f;
@@ -63,10 +63,11 @@ TEST(MapTurnCamera, RotatingOnPointKeepsTheGroundPointAheadFixed) {
     const float h = w.map->camera.bearing[1];
     return std::array<float, 2>{w.map->camera.x[1] + d * std::cos(h), w.map->camera.y[1] + d * std::sin(h)};
   };
-  const auto before = ahead(92.0f);
+  // The eye stands the orbit distance behind the camera's point.
+  const auto before = ahead(-92.0f);
   w.map->TurnCamera(3.0f);
   EXPECT_FLOAT_EQ(w.map->camera.bearing[1], 0.7f + 0.3f);
-  const auto after = ahead(92.0f);
+  const auto after = ahead(-92.0f);
   EXPECT_NEAR(after[0], before[0], 1e-3f);
   EXPECT_NEAR(after[1], before[1], 1e-3f);
   // The camera itself swung: it is not where it was.
