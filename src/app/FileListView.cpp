@@ -196,8 +196,8 @@ void FileListView::GetRowDetail(int32_t tab, int32_t index, GString& text) const
     text.LoadResource(1534);
     return;
   }
+  // The unit's text (" turns", " battles") brings its own leading blank.
   text.AssignNumber(header->length);
-  text.AppendChar(' ');
   text.AppendResource(tab == 0 ? 641 : 811);
   text.AppendResource(1080);
   text.Append(sizeNames_[SizeNameIndex(header->size)]);

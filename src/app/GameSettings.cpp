@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "framework/core/GErrorLog.h"
 #include "framework/core/Quorl.h"
 #include "platform/PFile.h"
 #include "platform/PFileSystem.h"
@@ -68,8 +69,11 @@ bool GameSettings::ReadFile(const std::string& path, DisplayPreset& record) {
   std::unique_ptr<PFile> file = PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting);
   if (!file) return false;
   uint8_t bytes[kFileSize];
-  if (file->Read(bytes, 1) != 1 || bytes[0] != 0) return false;
-  if (file->Read(bytes + 1, kFileSize - 1) != kFileSize - 1) return false;
+  if (file->Read(bytes, 1) != 1 || bytes[0] != 0 || file->Read(bytes + 1, kFileSize - 1) != kFileSize - 1) {
+    // Nothing is shown: the defaults take its place and the file is written anew at the end.
+    GErrorLog::LogError(("The preferences file " + path + " is damaged: the defaults are used").c_str());
+    return false;
+  }
   record = DisplayPreset::FromBytes(bytes + 1);
   for (int32_t i = 0; i < kStoredOptions; ++i)
     options_[i] = Mended(i, static_cast<int8_t>(bytes[1 + DisplayPreset::kSize + i]));

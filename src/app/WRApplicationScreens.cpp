@@ -127,8 +127,10 @@ void WRApplication::ShowMainScreen(bool fresh) {
   const int32_t h = mainPicture_->Height();
   auto* version = new GLabel();
   // Above the help line, which covers the picture's last 26 rows, and wide enough for the
-  // whole text.
-  version->InitWithResource(mainPicture_, w - 210, h - 26 - 16, 200, 9998);
+  // whole text; on the smallest screen the buttons reach down to the help line, so it stands
+  // just above them.
+  const int32_t versionTop = gSizeClass == 0 ? h - 170 + 20 - 18 : h - 26 - 16;
+  version->InitWithResource(mainPicture_, w - 210, versionTop, 200, 9998);
   version->SetFont(1);
   version->SetAlignment(1);
   version->SetShadow(1);

@@ -120,11 +120,11 @@ TEST(FileListViewTest, RowsShowNamesSizesAndFlagsWithSavedGamesFirst) {
   EXPECT_EQ(Name(list, 0, 0), "Zulu is a name longer than ");
   EXPECT_EQ(Detail(list, 0, 0), "Saved Game");
   EXPECT_EQ(Name(list, 0, 1), "Alpha");
-  EXPECT_EQ(Detail(list, 0, 1), "12  turns, Tiny");
-  EXPECT_EQ(Detail(list, 0, 2), "8  turns, Small");
-  EXPECT_EQ(Detail(list, 0, 3), "8  turns, Large");
-  EXPECT_EQ(Detail(list, 0, 4), "8  turns, Huge");
-  EXPECT_EQ(Detail(list, 1, 0), "5  battles, Huge");
+  EXPECT_EQ(Detail(list, 0, 1), "12 turns, Tiny");
+  EXPECT_EQ(Detail(list, 0, 2), "8 turns, Small");
+  EXPECT_EQ(Detail(list, 0, 3), "8 turns, Large");
+  EXPECT_EQ(Detail(list, 0, 4), "8 turns, Huge");
+  EXPECT_EQ(Detail(list, 1, 0), "5 battles, Huge");
   EXPECT_STREQ(list.GetHeader(0, 1)->title.CStr(), "Tiny one");
   EXPECT_EQ(FileListView::FlagIcon(12), 0);
   EXPECT_EQ(FileListView::FlagIcon(1), 6);
