@@ -25,7 +25,10 @@
 #include "framework/ui/GPictureView.h"
 #include "framework/ui/GStripButton.h"
 #include "framework/ui/GTextEntry.h"
+#include "framework/ui/CRadioGroup.h"
 #include "game/battle/Battle.h"
+#include "game/battle/Campaign.h"
+#include "game/units/Unit.h"
 #include "game/battle/HeadlessBattle.h"
 #include "game/map/OrderState.h"
 #include "game/ui/ResourceLabel.h"
@@ -394,6 +397,77 @@ TEST(SavePanelTest, AnEmailTurnAnsweredOrSentHereIsNotTakenAgain) {
   EmailTurnLog(rig.folder.Program() + EmailTurnLog::kFileName).Note(1, 2);
   PFailureInjection::Reset();
   EXPECT_EQ(load(received), "You have already played this turn.|Load the newest file your opponent sent.|");
+}
+
+// An operation played by e-mail whose battle ends with both sides spent: the machine that
+// computed the last turn counts the battle into the operation; the one that opens its turn
+// only reviews it, so both hold the same battle count and tallies.
+TEST(SavePanelTest, AnEmailOperationCountsABattleBothSidesLeftSpentOnce) {
+  const auto open = [](const std::string& path, int32_t mode) {
+    auto* file = new GFile();
+    if (!file->IFile(PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting), path.c_str(), mode)) {
+      SafeDelete(file);
+    }
+    return file;
+  };
+  const auto passHandOver = [](WRApplication& app) {
+    for (int i = 0; i < 4 && app.GetBriefingPage() != nullptr; ++i) app.DoCommand(76);
+    ASSERT_NE(app.GetPasswordEntry(), nullptr);
+    app.DoCommand(96);
+  };
+  std::string turn;
+  int32_t counted = 0;
+  int16_t tallies[2][Campaign::kTallies] = {};
+  {
+    ShellRig rig(false);
+    LinkAllBitmaps(rig.folder);
+    WRApplication& app = *rig.app;
+    GFile* file = open(PPath::ToProgram(std::string(TARVANE_TEST_GAMES_DIR) + "/Scenarios/Test Operation.wrc"),
+                       GFile::kModeReadGameFile);
+    ASSERT_NE(file, nullptr);
+    app.OpenChosenGame(file);
+    app.DoCommand(WRApplication::kCommandChooseAllied);
+    ASSERT_NE(app.GetPlayersGroup(), nullptr);
+    app.GetPlayersGroup()->SelectAt(2);  // two players by e-mail
+    app.DoCommand(WRApplication::kCommandPlayersChosen);
+    ASSERT_NO_FATAL_FAILURE(passHandOver(app));
+    Battle* battle = app.GetBattle();
+    ASSERT_NE(battle, nullptr);
+    // The replay of the last but one turn, on the machine that leaves it, with every squad and
+    // vehicle of both sides lost.
+    battle->setupPhase = 0;
+    battle->currentTurn = battle->lastTurn - 1;
+    app.FileSettings().sideToggle = 1;
+    for (Unit* unit : battle->AllUnits()) {
+      if (!unit->IsInfantry() && !unit->IsVehicle()) continue;
+      unit->losses = unit->GetFullStrength();
+      unit->alive = 0;
+    }
+    battle->DoCommand(10);
+    const Campaign* operation = app.GetCampaign();
+    ASSERT_NE(operation, nullptr);
+    counted = operation->currentTurn;
+    std::copy(&operation->lossTally[0][0], &operation->lossTally[0][0] + 2 * Campaign::kTallies, &tallies[0][0]);
+    EXPECT_GT(tallies[0][0] + tallies[1][0], 0);
+    app.DoCommand(98);
+    app.ShowSavePanel(true);
+    app.DoCommand(77);
+    turn = Saved(rig, "PBEM/PBEM.txt");
+    ASSERT_FALSE(turn.empty());
+  }
+  ShellRig rig(false);
+  LinkAllBitmaps(rig.folder);
+  WRApplication& app = *rig.app;
+  GFile* file = open(rig.folder.WriteFile("PBEM/PBEM.txt", turn), GFile::kModeReadEmail);
+  ASSERT_NE(file, nullptr);
+  app.LoadEmailTurn(file, false);
+  ASSERT_NO_FATAL_FAILURE(passHandOver(app));
+  const Campaign* operation = app.GetCampaign();
+  ASSERT_NE(operation, nullptr);
+  EXPECT_EQ(operation->currentTurn, counted);
+  for (int32_t side = 0; side < 2; ++side) {
+    for (int32_t c = 0; c < Campaign::kTallies; ++c) EXPECT_EQ(operation->lossTally[side][c], tallies[side][c]) << side << c;
+  }
 }
 
 TEST(AutosaveTest, ReplacesTheFileAndReloadsTheSameGame) {

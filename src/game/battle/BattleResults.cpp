@@ -114,7 +114,9 @@ void Battle::CheckForEnd(bool reviewOnly) {
   // reviews it), or no machine would and the operation would never move on.
   bool endsHere = false;
   if (app.GetHumanPlayers() == 2 && app.GetConnectionType() == 1) {
-    if (endState[0] == 1 && endState[1] == 1) {
+    // Both sides asking for a cease-fire end the battle here. Both sides spent end it past its
+    // last turn on the machine that computed that turn, which counted it already.
+    if (endState[0] == 1 && endState[1] == 1 && !PastLastTurn()) {
       finished = 1;
       endState[0] = 0;
       endsHere = true;
