@@ -151,11 +151,16 @@ bool Unit::FindRoute(bool escape, bool wide, bool insert) {
   const float limit = wide ? 91.0f : 180.0f;
   bool found = false;
   for (float a = 15.0f; a < limit; a = a > 0.0f ? -a : 7.5f - a) {
-    const float direction = (facing + a) * GMath::kRadiansPerDegree;
+    // Each direction is judged as the unit will drive it: turned onto it, so that what lies
+    // in its way is looked for along it. A vehicle also asks where it starts: a vehicle
+    // inside its box there and within its cone keeps it from leaving that way however free
+    // the ground beyond is, and the unit would turn back and forth between two such ways.
+    const float direction = (keptFacing + a) * GMath::kRadiansPerDegree;
+    facing = Normalised(keptFacing + a);
     float px = startX;
     float py = startY;
-    int32_t steps = 0;
-    for (; steps < 30; ++steps) {
+    int32_t steps = IsVehicle() && GetTerrainMobility() == 0.0f ? -1 : 0;
+    for (; steps >= 0 && steps < 30; ++steps) {
       px += std::cos(direction) * step;
       py += std::sin(direction) * step;
       if (!map->IsOnMap(px, py)) break;
@@ -165,6 +170,7 @@ bool Unit::FindRoute(bool escape, bool wide, bool insert) {
     }
     x = startX;
     y = startY;
+    facing = keptFacing;
     if (steps < 30) continue;
     int32_t mode = waypointCount > 0 ? waypoints[0].moveMode : 1;
     if (waypointCount <= 1) {
