@@ -54,9 +54,7 @@ void Battle::CompleteGroupOrder() {
   const bool movement = (code >= kOrderFastMove && code <= kOrderWithdraw) || code == kOrderRotate;
   if (movement && leaderPointPlaced == 0) {
     // The leader's point was refused (water, a building for a vehicle, a withdrawal away from
-    // its edge): the members keep the orders they had rather than move nowhere, and the
-    // leader, left with no move, is not withdrawing.
-    if (code == kOrderWithdraw && leader->waypointCount == 0) leader->withdraw = 0;
+    // its edge): the members keep the orders they had rather than move nowhere.
     InvalidateInfoPanel();
     return;
   }

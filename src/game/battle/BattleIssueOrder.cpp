@@ -195,6 +195,8 @@ bool Battle::PlaceMoveWaypoint(bool flag) {
                                     unit->WaypointAt(count - 1).moveMode != lastBefore.moveMode));
   leaderPointPlaced = added ? 1 : 0;
   if (!added) App().Battlefield().Beep();
+  // A withdrawal whose point was refused leaves the unit with no move: it is not withdrawing.
+  if (!added && unit->waypointCount == 0) unit->withdraw = 0;
   InvalidateInfoPanel();
   return unit->LastWaypointIsRotation();
 }
