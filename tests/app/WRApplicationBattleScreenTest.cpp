@@ -264,6 +264,13 @@ TEST(ShellBattleScreenTest, TheFirstFrameShowsTheWholeBattlefieldFromEachSidesOw
   }
   // The frame kept the camera it was given: no fallback placed it elsewhere.
   EXPECT_EQ(map.GetViewLevel(), 2);
+  // The battle answers the view's size, within which the landmark names are kept (a 0 x 0
+  // answer piled every name into the top-left corner).
+  int32_t width = 0;
+  int32_t height = 0;
+  battle.GetBattlefieldViewSize(width, height);
+  EXPECT_EQ(width, 1024);
+  EXPECT_EQ(height, 768 - 90);
   app.CloseBattleScreen(false);
 }
 

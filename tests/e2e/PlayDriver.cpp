@@ -140,7 +140,7 @@
 //                      percent and by less than twice PERCENT percent (a leader's men come with
 //                      him beyond the percentage), and the other side's has not changed; with
 //                      PERCENT 0 neither side's force has changed
-//   list-units         writes the battle's units (index, side, kind, class, place) to the error
+//   list-units         writes the battle's units (index, side, kind, class, place, out) to the error
 //                      output: an aid for writing a script
 //   note-unit N        remembers where unit N of the battle stands now, and its rounds
 //   expect-fired N     unit N has spent rounds since note-unit
@@ -572,6 +572,8 @@ bool Driver::Start() {
   paced_ = std::getenv(kPortVariable) != nullptr;
   port_ = RunPort();
   if (port_ == 0) return Fail("the system gives no free port");
+  // As the program starts: the computer plays the side no one at this machine takes.
+  WRApplication::InstallComputerPlayer();
   auto* app = new WRApplication();
   app->Tcp().SetPort(port_);
   InstallEditor(*app);
@@ -1126,8 +1128,9 @@ bool Driver::RunLine(const std::string& line) {
   } else if (verb == "list-units") {
     Battle* b = App()->GetBattle();
     for (int32_t i = 0; b != nullptr && i < b->UnitCount(); ++i)
-      std::fprintf(stderr, "unit %d side %d kind %d class %d at %.1f %.1f\n", i, b->UnitAt(i)->GetSideIndex(),
-                   b->UnitAt(i)->kind, b->UnitAt(i)->classIndex, b->UnitAt(i)->x, b->UnitAt(i)->y);
+      std::fprintf(stderr, "unit %d side %d kind %d class %d at %.1f %.1f%s\n", i, b->UnitAt(i)->GetSideIndex(),
+                   b->UnitAt(i)->kind, b->UnitAt(i)->classIndex, b->UnitAt(i)->x, b->UnitAt(i)->y,
+                   b->UnitAt(i)->IsAlive() ? "" : " out");
   } else if (verb == "expect-near") {
     return ExpectNear(rest);
   } else if (verb == "note-force") {

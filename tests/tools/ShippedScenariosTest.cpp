@@ -784,6 +784,77 @@ TEST(ShippedScenarioPlay, ATankOutOfPlayStruckAgainBailsOutNobody) {
   EXPECT_EQ(battle.UnitCount() + battle.laterUnits.Count(), count);
 }
 
+// A tank that blows up strikes the enemy squad beside it with its blast, but not one 40 m off,
+// and its own wreck is not struck again.
+TEST(ShippedScenarioPlay, AnExplodingTankStrikesTheEnemyBesideIt) {
+  PlayWorld world;
+  HeadlessBattle headless;
+  ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Snow at Foy.wrb"));
+  Battle& battle = *headless.GetBattle();
+  Vehicle* tank = nullptr;
+  std::vector<Infantry*> squads;
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    Unit* unit = battle.UnitAt(i);
+    auto* vehicle = dynamic_cast<Vehicle*>(unit);
+    auto* squad = dynamic_cast<Infantry*>(unit);
+    if (tank == nullptr && vehicle != nullptr && vehicle->IsAxis() && vehicle->IsAlive() && vehicle->IsArmored(false) &&
+        !vehicle->IsEmplacement()) {
+      tank = vehicle;
+    }
+    if (squad != nullptr && !squad->IsAxis() && squad->IsAlive() && squad->GetMenPresent() >= 4 && squads.size() < 2) {
+      squads.push_back(squad);
+    }
+  }
+  ASSERT_NE(tank, nullptr);
+  ASSERT_EQ(squads.size(), 2u);
+  squads[0]->SetPosition(tank->x + 6.0f, tank->y);
+  squads[1]->SetPosition(tank->x, tank->y + 40.0f);
+  const int32_t men[2] = {squads[0]->GetMenPresent(), squads[1]->GetMenPresent()};
+  const float suppression[2] = {squads[0]->suppression, squads[1]->suppression};
+  tank->ApplyDamage(true, true, true, 0.0f, false, false, 1.0f);
+  ASSERT_EQ(tank->alive, 0);
+  const int32_t tankLosses = tank->losses;
+  battle.RunDueShots();
+  EXPECT_TRUE(squads[0]->GetMenPresent() < men[0] || squads[0]->suppression > suppression[0]);
+  EXPECT_EQ(squads[1]->GetMenPresent(), men[1]);
+  EXPECT_EQ(squads[1]->suppression, suppression[1]);
+  EXPECT_EQ(tank->losses, tankLosses);
+  EXPECT_EQ(battle.shots.Count(), 0);
+}
+
+// A squad the enemy never made out, standing on a flag with nothing else of its side near, holds
+// it against an enemy team seen 70 m off (it once counted a token 0.001 and lost the flag).
+TEST(ShippedScenarioPlay, AHiddenSquadOnAFlagHoldsItAgainstASeenTeamFarther) {
+  PlayWorld world;
+  HeadlessBattle headless;
+  ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Dawn in the Ardennes.wrb"));
+  Battle& battle = *headless.GetBattle();
+  ASSERT_GT(battle.flags.Count(), 0);
+  VictoryFlag& flag = *battle.FlagAt(0);
+  Infantry* squad = nullptr;
+  Infantry* team = nullptr;
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    Unit* unit = battle.UnitAt(i);
+    auto* infantry = dynamic_cast<Infantry*>(unit);
+    if (infantry != nullptr && infantry->CanFight() && squad == nullptr && !infantry->IsAxis()) {
+      squad = infantry;
+    } else if (infantry != nullptr && infantry->CanFight() && team == nullptr && infantry->IsAxis()) {
+      team = infantry;
+    } else {
+      unit->SetPosition(flag.x < 400.0f ? 790.0f : 10.0f, flag.y < 400.0f ? 790.0f : 10.0f);
+    }
+  }
+  ASSERT_NE(squad, nullptr);
+  ASSERT_NE(team, nullptr);
+  squad->SetPosition(flag.x + 5.0f, flag.y);
+  squad->identificationLevel = 0;
+  team->SetPosition(flag.x - 70.0f, flag.y);
+  team->identificationLevel = 4;
+  battle.UpdateFlags(false);
+  EXPECT_EQ(flag.contested, 0);
+  EXPECT_EQ(flag.holder, squad->GetKindGroup());
+}
+
 // A gun team down to its last man bails out that man: the crew keeps the team's losses and
 // takes the field with him, and no live unit of the battle is without men.
 TEST(ShippedScenarioPlay, AGunTeamDownToItsLastManBailsOutThatMan) {

@@ -336,6 +336,9 @@ class Battle : public BattleBase {
   BattleShot* NewShot(int32_t a, int32_t b, int32_t delay, uint8_t sideByte, bool visibilityEvent);
   // A round a unit filed, carried as a battle shot.
   void FileUnitShot(const Shot& round);
+  // A kind-0 shot of the stored strength, due now, starting and bursting at the point, with the
+  // source as its shooter and its target (which the blast passes by).
+  void FileBlast(Unit& source, float x, float y, float z, float strength);
   void StepShot(BattleShot& shot);
   // Smoke with its packet, its cloud and its visibility event.
   void PlaceSmokeAt(float x, float y, float strength);

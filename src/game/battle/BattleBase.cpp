@@ -89,6 +89,12 @@ Unit* BattleBase::UnitFromId(int32_t id) const {
   return index < g->units.Count() ? static_cast<Unit*>(g->units.GetItem(index)) : nullptr;
 }
 
+void BattleBase::GetBattlefieldViewSize(int32_t& width, int32_t& height) const {
+  width = 0;
+  height = 0;
+  if (map != nullptr) map->GetViewSize(width, height);
+}
+
 MapUnitView* BattleBase::ReinforcementUnit(int32_t id) const { return id >= 10000 ? UnitFromId(id) : nullptr; }
 
 int32_t BattleBase::ReinforcementId(const MapUnitView* unit) const {

@@ -94,10 +94,8 @@ class BattleBase : public GObject, public MapBattleServices {
   // answers for itself.
   bool WantsExtraEffectTextures() const override { return false; }
   void SetSelectionDrag(bool /*dragging*/) override {}
-  void GetBattlefieldViewSize(int32_t& width, int32_t& height) const override {
-    width = 0;
-    height = 0;
-  }
+  // The size of the map's battlefield view; 0 x 0 while the battle screen is closed.
+  void GetBattlefieldViewSize(int32_t& width, int32_t& height) const override;
   GObject* NewPictureView(int32_t /*left*/, int32_t /*top*/, int32_t /*width*/, int32_t /*height*/) override {
     return nullptr;
   }

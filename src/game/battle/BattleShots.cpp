@@ -147,6 +147,18 @@ void Battle::FileUnitShot(const Shot& round) {
   shotsAwaitingPacket.push_back(shot);
 }
 
+void Battle::FileBlast(Unit& source, float x, float y, float z, float strength) {
+  BattleShot* shot = NewShot(0, 0, 0, source.side, false);
+  shot->kind = 0;
+  shot->weapon = 104;  // no weapon
+  shot->storedStrength = strength;
+  shot->shooter = &source;
+  shot->target = &source;
+  shot->startX = shot->impactX = x;
+  shot->startY = shot->impactY = y;
+  shot->startZ = shot->impactZ = z;
+}
+
 void Battle::StepShot(BattleShot& shot) {
   if (shot.visibilityEvent != 0) {
     ++shotsRun;
@@ -194,7 +206,8 @@ void Battle::StepShot(BattleShot& shot) {
     if (shot.target != nullptr) FatalError(4450, "Battle");
     shot.target = FindArmoredUnitAt(shot);
   }
-  if (shot.target != nullptr) StrikeTarget(shot, areaBurst);
+  // A fixed-strength explosion is its target's own: it strikes only what stands around it.
+  if (shot.target != nullptr && shot.kind != 0) StrikeTarget(shot, areaBurst);
   ApplyBlast(shot);
   if (shot.kind >= 1 && shot.kind <= 5 && shot.treeBurst == 0 && shot.airBurst == 0 && shot.target == nullptr &&
       map != nullptr && gWeapons.IsValid(shot.weapon) && shot.ammoKind >= 0 && shot.ammoKind <= 3) {

@@ -73,6 +73,10 @@ void BattleUnitServices::FileShot(const Shot& shot) {
   battle->FileUnitShot(shot);
 }
 
+void BattleUnitServices::FileBlast(Unit& source, float x, float y, float z, float strength) {
+  if (Battle* battle = BattleForUnits()) battle->FileBlast(source, x, y, z, strength);
+}
+
 void BattleUnitServices::AddFireCounter(int32_t sideIndex, int32_t amount) {
   Battle* battle = BattleForUnits();
   if (battle != nullptr && sideIndex >= 0 && sideIndex < 2) battle->activityCount[sideIndex] += amount;

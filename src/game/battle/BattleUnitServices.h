@@ -26,6 +26,7 @@ class BattleUnitServices : public UnitServices {
   void StopLoopSounds(const Unit& unit) override;
   // The shot goes to the battle; an observer set is told of it first.
   void FileShot(const Shot& shot) override;
+  void FileBlast(Unit& source, float x, float y, float z, float strength) override;
   void AddFireCounter(int32_t sideIndex, int32_t amount) override;
   void SpreadIntensityNearPoint(int32_t intensity, float x, float y) override;
   void CreateSmoke(float x, float y, float size) override;

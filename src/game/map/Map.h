@@ -591,6 +591,8 @@ class Map : public GObject {
   void DeleteView();
   // The short message of the view, when there is one.
   void ShowViewMessage(const char* text);
+  // The view's size in pixels; left as given without a view.
+  void GetViewSize(int32_t& width, int32_t& height) const;
   // The battle screen brought up to date and the view redrawn.
   void Refresh();
   // The radio chat's entry field (TCP/IP play), a child of the view; null without one.

@@ -77,6 +77,13 @@ void Map::ShowViewMessage(const char* text) {
   if (auto* view = dynamic_cast<BattlefieldView*>(display.battleView)) view->ShowMessage(text);
 }
 
+void Map::GetViewSize(int32_t& width, int32_t& height) const {
+  if (const auto* view = dynamic_cast<const GView*>(display.battleView)) {
+    width = view->Width();
+    height = view->Height();
+  }
+}
+
 void Map::Refresh() {
   if (MapBattleServices* battle = app_->GetBattleOrOperation()) battle->ValidateSelection();
   app_->Battlefield().RefreshBattleScreen();

@@ -321,7 +321,8 @@ int32_t Unit::EnemyIdentificationLevel(float minHearing, float visibilityFactor,
   const int32_t light = battle->GetTimeOfDay();
   float flash = 0.0f;
   float hear = minHearing;
-  if (burst > 0) {
+  // The count of recent fire is left as it stood when the unit fell; a dead unit fires no more.
+  if (burst > 0 && alive != 0) {
     float h0 = 0.0f;
     FireRanges(*this, light, h0, flash);
     if (light == 2) flash *= 2.5f;

@@ -863,6 +863,10 @@ TEST(UnitSpotting, EnemyIdentificationLevelByDistance) {
   o.rating = 1;
   EXPECT_EQ(levelAt(300.0f), 2);
   o.rating = 2;
+  // The count a unit had when it fell is not heard or seen as fire any more.
+  s.alive = 0;
+  EXPECT_EQ(levelAt(300.0f), 0);
+  s.alive = 1;
   s.burst = 0;
   // A panicking or friendly observer counts for nothing; a single observer limits the look.
   s.visibleFrom = 300.0f;

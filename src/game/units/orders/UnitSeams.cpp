@@ -159,7 +159,11 @@ float Unit::FlagInfluenceAt(float px, float py, const uint8_t* sideFlags) const 
   const float dy = py - y;
   const float d = std::sqrt(dx * dx + dy * dy);
   if (d > 80.0f) return 0.0f;
-  if (identificationLevel < 2 && sideFlags[GetSideIndex()] == 0) return 0.001f;
+  // A unit the enemy has barely made out counts only on the second look, taken for a side that
+  // had nothing else near the flag; there it counts at its full weight. (A token weight on the
+  // first look would keep that side's sum above 0, so the second look never came, and a squad
+  // hidden on the flag lost it to an enemy team standing 70 m off.)
+  if (identificationLevel < 2 && sideFlags[GetSideIndex()] == 0) return 0.0f;
   float weight = GetPurchaseCost();
   if (d > 30.0f) weight *= (80.0f - d) * 0.02f;
   // Whether the unit sees the flag's ground: the flag's point or one 20 m from it.

@@ -60,6 +60,9 @@ class UnitServices {
   virtual void RecordFirePacket(const UnitFirePacket& packet) = 0;
   // Hands a shot to the battle, which carries it until its due slice.
   virtual void FileShot(const Shot& shot) = 0;
+  // Hands the battle a blast of fixed strength due at once at the point (a vehicle that blows
+  // up): it strikes the units around it, the source itself spared.
+  virtual void FileBlast(Unit& source, float x, float y, float z, float strength) = 0;
   // Raises the side's activity count, which keeps a side from counting as quiet (side index 0
   // Axis, 1 Allied).
   virtual void AddFireCounter(int32_t sideIndex, int32_t amount) = 0;

@@ -137,7 +137,10 @@ void Vehicle::ApplyDamage(bool knocksOut, bool burns, bool exploding, float casu
       blast.bodyHit = 0;
       blast.blastValue = 50.0f + RandomFloatTimes(20.0f);
       blast.originShown = emplaced != 0 ? 0 : 1;
-      if (UnitServices* services = GetUnitServices()) services->RecordFirePacket(blast);
+      if (UnitServices* services = GetUnitServices()) {
+        services->RecordFirePacket(blast);
+        services->FileBlast(*this, x, y, blast.z, blast.blastValue);
+      }
     }
   }
   wasHit = 1;

@@ -138,12 +138,15 @@ TEST(UnitSeams, FlagInfluenceByDistanceSightAndKind) {
   unit.seenX = 130.0f;
   unit.seenY = 80.0f;
   EXPECT_FLOAT_EQ(unit.FlagInfluenceAt(130.0f, 100.0f, flags), 100.0f);
-  // Little known and the caller's byte for the side clear: 0.001, even at 80 m.
+  // Little known: nothing while the caller's byte for the side is clear; with it set (the side
+  // found nothing else), its full weight.
   Foot hidden;
   hidden.side = 1;
   Place(hidden, 100.0f, 100.0f);
-  EXPECT_FLOAT_EQ(hidden.FlagInfluenceAt(180.0f, 100.0f, flags), 0.001f);
-  EXPECT_FLOAT_EQ(hidden.FlagInfluenceAt(180.5f, 100.0f, flags), 0.0f);
+  EXPECT_FLOAT_EQ(hidden.FlagInfluenceAt(130.0f, 100.0f, flags), 0.0f);
+  const uint8_t nothingFound[2] = {1, 1};
+  EXPECT_FLOAT_EQ(hidden.FlagInfluenceAt(130.0f, 100.0f, nothingFound), 100.0f);
+  EXPECT_FLOAT_EQ(hidden.FlagInfluenceAt(180.5f, 100.0f, nothingFound), 0.0f);
   // Who holds nothing.
   unit.surrendered = true;
   EXPECT_FLOAT_EQ(unit.FlagInfluenceAt(130.0f, 100.0f, flags), 0.0f);
