@@ -208,7 +208,7 @@ void Battle::RejoinSplitSquads() {
   for (int32_t i = 0; i < units.Count(); ++i) {
     Unit* unit = UnitAt(i);
     InfantryServices* infantry = unit->AsInfantry();
-    if (infantry == nullptr || !infantry->IsSecondHalf()) continue;
+    if (infantry == nullptr || !infantry->StayedAtSplit()) continue;
     Unit* partner = infantry->GetSplitPartner();
     if (partner == nullptr || !units.Contains(partner) || !mayRejoin(*unit, *partner)) continue;
     if (std::find(absorbed.begin(), absorbed.end(), partner) != absorbed.end()) continue;

@@ -287,7 +287,7 @@ void InfoPanel::ComposeUnit(std::vector<PanelItem>& out, const Unit& u) const {
     int32_t casualties = u.losses;
     if (infantry != nullptr && infantry->GetSplitPartner() != nullptr) {
       const int32_t strength = u.GetFullStrength();
-      casualties -= infantry->IsSecondHalf() ? strength / 2 : (strength + 1) / 2;
+      casualties -= infantry->StayedAtSplit() ? strength / 2 : (strength + 1) / 2;
     }
     if (casualties > 0) {
       out.push_back(Picture(1006, 325, 26));

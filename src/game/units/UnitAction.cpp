@@ -162,7 +162,7 @@ void Unit::UpdateMorale() {
     // A half's starting count holds the men of the other half: its own share of the class is
     // taken off it.
     if (infantry->GetSplitPartner() != nullptr) {
-      lost = std::max(lost - (infantry->IsSecondHalf() ? men / 2 : (men + 1) / 2), 0);
+      lost = std::max(lost - (infantry->StayedAtSplit() ? men / 2 : (men + 1) / 2), 0);
     }
     reference = static_cast<float>(men - lost);
   } else {

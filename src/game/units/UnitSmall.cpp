@@ -205,7 +205,7 @@ void Unit::AppendDesignation(GString& text) const {
   text.AppendNumber(GetDesignationNumber());
   if (IsInfantry()) {
     const InfantryServices* infantry = AsInfantry();
-    if (infantry != nullptr && infantry->GetSplitPartner() != nullptr) text.AppendChar(infantry->IsSecondHalf() ? 'b' : 'a');
+    if (infantry != nullptr && infantry->GetSplitPartner() != nullptr) text.AppendChar(infantry->StayedAtSplit() ? 'a' : 'b');
   }
 }
 

@@ -20,7 +20,7 @@ TestInfantry* Squad(Battle& battle, int32_t sideIndex, float x, float y) {
 }
 
 void Link(TestInfantry* kept, TestInfantry* other) {
-  kept->secondHalf = true;
+  kept->stayed = true;
   kept->partner = other;
   other->partner = kept;
 }

@@ -118,6 +118,9 @@ TEST(UnitClassBattle, AKnownAntitankMineDestroysASoftVehicleAndTakesAnArmouredOn
     rig.B().PlaceUnitAt(field, 400.0f, 400.0f);
     Vehicle* vehicle = rig.AddVehicle(armour ? armoured : soft, 0, 402.0f, 401.0f, 90.0f);
     vehicle->speed = 10.0f;
+    // An enemy tank struck it earlier; the mine's kill is not its.
+    Vehicle* striker = rig.AddVehicle(armoured, 1, 100.0f, 700.0f, 0.0f);
+    vehicle->lastFirer = striker;
     SeedRandom(3);
     rig.B().currentSlice = 0;
     field->StepSlice(0);
@@ -126,6 +129,7 @@ TEST(UnitClassBattle, AKnownAntitankMineDestroysASoftVehicleAndTakesAnArmouredOn
       EXPECT_EQ(vehicle->immobilized, 1);
     } else {
       EXPECT_FALSE(vehicle->IsAlive());
+      EXPECT_EQ(striker->killRecord.VehicleEntryCount(), 0);
     }
     field->alive = 0;  // the next vehicle meets only its own field
   }

@@ -23,7 +23,7 @@ class TestInfantry : public TestUnit, public InfantryServices {
   InfantryData GetClassData() const override { return InfantryData(record.data()); }
   bool IsSquad() const override { return squad; }
   Unit* GetSplitPartner() const override { return partner; }
-  bool IsSecondHalf() const override { return secondHalf; }
+  bool StayedAtSplit() const override { return stayed; }
   Unit* GetOriginUnit() const override { return origin; }
   bool HoldsOriginLink() const override { return origin != nullptr; }
   bool HoldsSplitLink() const override { return partner != nullptr; }
@@ -93,7 +93,7 @@ class TestInfantry : public TestUnit, public InfantryServices {
   std::array<uint8_t, InfantryData::kSize> record{};
   bool squad = false;
   Unit* partner = nullptr;
-  bool secondHalf = false;
+  bool stayed = false;
   Unit* origin = nullptr;
   int16_t secondLeaderName = 0;
   float aimX = 0.0f;

@@ -26,11 +26,11 @@ TEST(UnitDesignation, LettersNumbersAndSplitHalves) {
   unit.partner = &other;
   text.Clear();
   unit.AppendDesignation(text);
-  EXPECT_STREQ(text.CStr(), "A-3a");
-  unit.secondHalf = true;
+  EXPECT_STREQ(text.CStr(), "A-3b");
+  unit.stayed = true;
   text.Clear();
   unit.AppendDesignation(text);
-  EXPECT_STREQ(text.CStr(), "A-3b");
+  EXPECT_STREQ(text.CStr(), "A-3a");
   unit.designation = 5;  // no letter: nothing
   text.Clear();
   unit.AppendDesignation(text);

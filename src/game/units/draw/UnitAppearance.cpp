@@ -34,11 +34,11 @@ void Unit::PrepareAppearance() {
   if (battle == nullptr || battle->GetMap() == nullptr) FatalError(__LINE__, "Unit.cpp");
   if (UnitDrawHost* host = GetUnitDrawHost()) host->EnsureKindGroupGraphics(GetKindGroup());
   if (!IsInfantry() && !IsVehicle()) return;
-  // The second half of a split squad looks like the unit it was split from.
+  // The half split off a squad looks like the half that stayed, the squad it came from.
   const Unit* source = this;
   if (const InfantryServices* infantry = AsInfantry()) {
     const Unit* partner = infantry->GetSplitPartner();
-    if (infantry->IsSecondHalf() && partner != nullptr) source = partner;
+    if (!infantry->StayedAtSplit() && partner != nullptr) source = partner;
   }
   const auto seed = static_cast<uint32_t>(static_cast<int32_t>(source->leaderName) + source->designation);
   appearanceVariants = AppearanceVariants(seed, nationalityCode);

@@ -97,6 +97,9 @@ bool Inanimate::TestMine(Unit& victim) {
   packet.slice = static_cast<int16_t>(battle != nullptr ? battle->GetCurrentSlice() : 0);
   packet.shooter = this;
   packet.targetUnit = &victim;
+  packet.x = victim.x;
+  packet.y = victim.y;
+  packet.z = victim.GetBaseHeight();
   packet.targetX = victim.x;
   packet.targetY = victim.y;
   packet.targetZ = victim.GetBaseHeight();

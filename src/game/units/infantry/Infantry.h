@@ -94,7 +94,7 @@ class Infantry : public Unit, public InfantryServices {
     return IsCrowdedAt(px, py);
   }
   Unit* GetSplitPartner() const override { return linkedHalf; }
-  bool IsSecondHalf() const override { return splitFlag != 0; }
+  bool StayedAtSplit() const override { return splitFlag != 0; }
   Unit* GetOriginUnit() const override { return parentUnit; }
   bool HoldsOriginLink() const override { return parentUnit != nullptr || linkKeys[2] != 0; }
   bool HoldsSplitLink() const override { return linkedHalf != nullptr || linkKeys[5] != 0; }

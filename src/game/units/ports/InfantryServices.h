@@ -17,9 +17,10 @@ class InfantryServices {
   virtual InfantryData GetClassData() const = 0;
   // The class marks a squad, not a team.
   virtual bool IsSquad() const = 0;
-  // The other half of a split squad, or null; whether this unit is the 'b' half.
+  // The other half of a split squad, or null; whether this unit is the half that stayed when the
+  // squad split (its 'a' half; the half split off is 'b').
   virtual Unit* GetSplitPartner() const = 0;
-  virtual bool IsSecondHalf() const = 0;
+  virtual bool StayedAtSplit() const = 0;
   // The unit this one came from (a crew on foot holds its vehicle), or null.
   virtual Unit* GetOriginUnit() const = 0;
   // Whether the unit is tied to the unit it came from, or to a split partner: by reference,

@@ -47,7 +47,7 @@ uint32_t Unit::PackedIdentity() const {
   uint32_t classPart = 0;
   if (const InfantryServices* infantry = AsInfantry()) {
     if (infantry->HoldsOriginLink()) key |= 1u << 19;
-    if (infantry->HoldsSplitLink() && !infantry->IsSecondHalf()) key |= 1u << 20;
+    if (infantry->HoldsSplitLink() && !infantry->StayedAtSplit()) key |= 1u << 20;
     classPart = static_cast<uint32_t>(infantry->GetTypeIndex());
   } else if (const VehicleServices* vehicle = AsVehicle()) {
     classPart = static_cast<uint32_t>(vehicle->GetClassIndex());

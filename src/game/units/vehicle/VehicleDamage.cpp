@@ -355,6 +355,8 @@ void Vehicle::BlastCrewShock(float s, int32_t count, bool halve, bool flame) {
 }
 
 void Vehicle::SetOffMine() {
+  // A mine is nobody's kill: not that of whoever last struck the vehicle, maybe turns ago.
+  lastFirer = nullptr;
   if (!IsArmored(false)) {
     const bool b = Random(2) == 0;
     ApplyDamage(true, b, b, 0.4f, false, false, 1.0f);

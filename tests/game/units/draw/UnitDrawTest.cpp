@@ -568,10 +568,9 @@ TEST(UnitAppearance, VariantsFromTheLeaderAndDesignationLeaveTheGameGeneratorAlo
   }
   EXPECT_TRUE(sawLow);
 
-  // The second half of a split squad looks like its partner.
+  // The half split off a squad looks like the half that stayed.
   Foot& half = rig.Add<Foot>(300.0f, 100.0f, 1);
   half.partner = units[1];
-  half.secondHalf = true;
   half.nationalityCode = 3;
   half.PrepareAppearance();
   EXPECT_EQ(half.appearanceVariants, units[1]->appearanceVariants);

@@ -26,7 +26,7 @@ TEST(UnitReferences, IdentityKeysOfEveryPart) {
   EXPECT_EQ(squad.PackedIdentity(), 7u | (2u << 21));
   squad.partner = &half;
   EXPECT_EQ(squad.PackedIdentity(), 7u | (1u << 20) | (2u << 21));
-  squad.secondHalf = true;
+  squad.stayed = true;
   squad.origin = &tank;
   EXPECT_EQ(squad.PackedIdentity(), 7u | (1u << 19) | (2u << 21));
 }
