@@ -349,6 +349,9 @@ class Unit : public GBoundingBox, public MapUnitView, public MapPathUnit {
   virtual float GetRateOfFireTime(int32_t mode, int32_t selector) const;     // slot 140
   virtual float GetAimTime(int32_t mode, int32_t selector) const;            // slot 141
   virtual float GetTerrainMobility() const;                                  // slot 142
+  // Whether another vehicle in the unit's way, as it faces now, keeps it from moving at all
+  // (the base: nothing does).
+  virtual bool IsHeldByVehicleAhead() const { return false; }
   // Whether the unit may fire at its target now; the ammunition kind chosen goes to the out.
   virtual bool CanFireAtTarget(int32_t& kindOut);                            // slot 143
   // 0..1: how much of the unit's firepower carries to the distance (the base: all of it).

@@ -155,11 +155,12 @@ bool Unit::FindRoute(bool escape, bool wide, bool insert) {
     // in its way is looked for along it. A vehicle also asks where it starts: a vehicle
     // inside its box there and within its cone keeps it from leaving that way however free
     // the ground beyond is, and the unit would turn back and forth between two such ways.
+    // (Ground it cannot cross where it stands refuses nothing: the steps away judge that.)
     const float direction = (keptFacing + a) * GMath::kRadiansPerDegree;
     facing = Normalised(keptFacing + a);
     float px = startX;
     float py = startY;
-    int32_t steps = IsVehicle() && GetTerrainMobility() == 0.0f ? -1 : 0;
+    int32_t steps = IsHeldByVehicleAhead() ? -1 : 0;
     for (; steps >= 0 && steps < 30; ++steps) {
       px += std::cos(direction) * step;
       py += std::sin(direction) * step;

@@ -205,6 +205,7 @@ class Vehicle : public Unit, public VehicleServices {
   // level, when asked, first receives the unit's level value.
   float TerrainMobility(float* levelOut);
   float GetTerrainMobility() const override;
+  bool IsHeldByVehicleAhead() const override;
   // The speed the ground alone allows, as the turning and being-hit rules weigh it.
   float PlainTerrainSpeed() const;
   // 0 no obstacle to the mover, 1 it may push past, 2 only crawl, 3 must stop.

@@ -227,6 +227,15 @@ float Vehicle::GetTerrainMobility() const {
   return v;
 }
 
+bool Vehicle::IsHeldByVehicleAhead() const {
+  // The mobility test names the vehicle in the way; the name the driving kept is put back.
+  Unit* kept = gUnitInWay;
+  gUnitInWay = nullptr;
+  const bool held = GetTerrainMobility() == 0.0f && gUnitInWay != nullptr;
+  gUnitInWay = kept;
+  return held;
+}
+
 int32_t Vehicle::ObstructionGrade(const Vehicle& mover) const {
   const MapBattleServices* battle = UnitBattle();
   const UnitServices* services = GetUnitServices();
