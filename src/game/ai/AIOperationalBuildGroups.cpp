@@ -23,9 +23,9 @@
 
 namespace {
 
-// Game options: 10 the hidden set-up (a defender's infantry holds), 11 the computer places its
-// units itself.
-constexpr int32_t kOptionHold = 10;
+// Game options: 10 the fog of war (with any, a defender's infantry holds at first), 11 the
+// computer places its units itself.
+constexpr int32_t kOptionFogOfWar = 10;
 constexpr int32_t kOptionComputerSetup = 11;
 // Unit categories handed out to an attacker's groups, 12 taking every unit left.
 constexpr int32_t kLastCategory = 12;
@@ -178,7 +178,7 @@ void AIOperational::BuildGroups(const AIPlanContext& context) {
     } else {
       placement->Append(&unit);
     }
-    if (context.defender && app.GetOption(kOptionHold) != 0 && unit.IsInfantry()) unit.flagBytes[Unit::kHoldFlag] = 1;
+    if (context.defender && app.GetOption(kOptionFogOfWar) != 0 && unit.IsInfantry()) unit.flagBytes[Unit::kHoldFlag] = 1;
     if (unit.setupZone != 7) unit.facing = SetupFacing(battle, unit);
   }
 

@@ -89,7 +89,9 @@ void Map::DrawTerrainQuadtree(int32_t level, int32_t i, int32_t j, bool partly) 
   GGraph3D* g = gGraph3D;
   const int32_t side = app_->GetCurrentSide() == 1 ? 1 : 0;
 
-  // A whole block far off in both directions, seen from low down, is one coarse fan.
+  // A whole block far off in both directions, seen from low down, is one coarse fan. Far off
+  // on either hand: a block as far to the south-west is drawn no finer than one to the
+  // north-east, and the overlays leave out the same blocks.
   if (level == 2 && GetViewLevel() < 4 && FrameOption(9) != 0 && (i + 1) * 4 <= size.tilesX &&
       (j + 1) * 4 <= size.tilesY) {
     const float cx = static_cast<float>(i) * 80.0f + 40.0f;

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int32_t kFirstHeavyGun = 29;
-constexpr int32_t kTargetReferencePoint = 3;
+constexpr int32_t kAmbushMarker = 3;
 constexpr uint16_t kForwardFlexibleMount = 0x80;
 
 bool IsGunPresent(int32_t index) { return index != Vehicle::kNoSmallArms && gSmallArms.IsValid(index); }
@@ -191,9 +191,9 @@ float Vehicle::CloseBurstFactor(float distance) { return std::clamp(0.00481f * d
 
 void Vehicle::UpdateMachineGuns() {
   if (target != nullptr && target->IsInanimate()) {
-    // Only a target reference point is a sound object to aim at; anything else a file or an
-    // order gave is left alone by the machine guns.
-    if (target->GetInanimateKind() != kTargetReferencePoint && objectTargetLogged == 0) {
+    // Only an ambush marker is a sound object to aim at; anything else a file or an order gave
+    // is left alone by the machine guns.
+    if (target->GetInanimateKind() != kAmbushMarker && objectTargetLogged == 0) {
       GErrorLog::LogValue("Vehicle: machine guns hold fire at an object of kind", target->GetInanimateKind());
       objectTargetLogged = 1;
     }
