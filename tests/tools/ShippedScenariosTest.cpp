@@ -760,6 +760,22 @@ TEST(ShippedScenarioPlay, ACrewBailsOutWithTheMenWhoLeftTheirVehicleOrGun) {
   EXPECT_GE(sizes[1].size(), 4u);
 }
 
+namespace {
+
+// The battle's first Axis tank still fighting, or null.
+Vehicle* FirstAxisTank(Battle& battle) {
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    auto* vehicle = dynamic_cast<Vehicle*>(battle.UnitAt(i));
+    if (vehicle != nullptr && vehicle->IsAxis() && vehicle->IsAlive() && vehicle->IsArmored(false) &&
+        !vehicle->IsEmplacement()) {
+      return vehicle;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 // A tank that left by the map's edge stays a target for its armour, but its men have gone with
 // it: blasts on it bail out nobody, where each once put another crew of them on the field at
 // the edge (and over TCP/IP two crews of one identity, which ended the game).
@@ -768,11 +784,7 @@ TEST(ShippedScenarioPlay, ATankOutOfPlayStruckAgainBailsOutNobody) {
   HeadlessBattle headless;
   ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Snow at Foy.wrb"));
   Battle& battle = *headless.GetBattle();
-  Vehicle* tank = nullptr;
-  for (int32_t i = 0; i < battle.UnitCount() && tank == nullptr; ++i) {
-    auto* vehicle = dynamic_cast<Vehicle*>(battle.UnitAt(i));
-    if (vehicle != nullptr && vehicle->IsAlive() && vehicle->IsArmored(false) && !vehicle->IsEmplacement()) tank = vehicle;
-  }
+  Vehicle* tank = FirstAxisTank(battle);
   ASSERT_NE(tank, nullptr);
   tank->LeaveBattlefield(true);
   ASSERT_EQ(tank->alive, 0);
@@ -791,16 +803,10 @@ TEST(ShippedScenarioPlay, AnExplodingTankStrikesTheEnemyBesideIt) {
   HeadlessBattle headless;
   ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Snow at Foy.wrb"));
   Battle& battle = *headless.GetBattle();
-  Vehicle* tank = nullptr;
+  Vehicle* tank = FirstAxisTank(battle);
   std::vector<Infantry*> squads;
   for (int32_t i = 0; i < battle.UnitCount(); ++i) {
-    Unit* unit = battle.UnitAt(i);
-    auto* vehicle = dynamic_cast<Vehicle*>(unit);
-    auto* squad = dynamic_cast<Infantry*>(unit);
-    if (tank == nullptr && vehicle != nullptr && vehicle->IsAxis() && vehicle->IsAlive() && vehicle->IsArmored(false) &&
-        !vehicle->IsEmplacement()) {
-      tank = vehicle;
-    }
+    auto* squad = dynamic_cast<Infantry*>(battle.UnitAt(i));
     if (squad != nullptr && !squad->IsAxis() && squad->IsAlive() && squad->GetMenPresent() >= 4 && squads.size() < 2) {
       squads.push_back(squad);
     }
