@@ -196,8 +196,15 @@ void WRApplication::ShowAddressEntry() {
   auto* screen = new GPictureView();
   screen->Init(mainPicture_, -1, -1, 11168);
   addressScreen_ = screen;
+  // The captions stand on the picture, shadowed as on the other set-up screens.
+  auto caption = [](GLabel* label) {
+    label->SetFill(0);
+    label->SetShadow(1);
+    label->SetShadowColor(0, 0, 0);
+  };
   auto* label = new GLabel();
   label->InitWithResource(screen, 130, 60, 170, 1694);
+  caption(label);
   for (int32_t i = 0; i < 4; ++i) {
     auto* entry = new GTextEntry();
     entry->Init(screen, 310 + 38 * i, 60, 3, 1, 1, 1);
@@ -207,6 +214,7 @@ void WRApplication::ShowAddressEntry() {
     if (i > 0) {
       auto* dot = new GLabel();
       dot->InitWithText(screen, 304 + 38 * i, 65, 6, ".");
+      caption(dot);
     }
   }
   auto* connect = new GStripButton();
