@@ -9,6 +9,7 @@
 #include "game/battle/Campaign.h"
 #include "game/battle/ReinforcementGroup.h"
 #include "game/battle/VictoryFlag.h"
+#include "game/map/FineTerrain.h"
 #include "game/map/Map.h"
 #include "game/map/PlanningMath.h"
 #include "game/units/Unit.h"
@@ -37,7 +38,7 @@ void EditorState::PlaceUnit(Unit& unit, const BattleBase& base, bool inOperation
   if (unit.level == 0.0f) return;
   const int32_t terrain = base.map->TerrainTypeAt(unit.x, unit.y);
   if (unit.level > 0.0f && !IsDirtRoadInTreesTerrain(terrain)) unit.level = 0.0f;
-  if (unit.level < 0.0f && !IsPavedTerrain(terrain)) unit.level = 0.0f;
+  if (unit.level < 0.0f && !IsBridgeTerrain(terrain)) unit.level = 0.0f;
 }
 
 void EditorState::PrepareUnitPlacement() {

@@ -236,7 +236,7 @@ TEST_F(GameFileTest, WriteReadWriteGivesTheSameBytes) {
 }
 
 // The computer player's groups are stored ahead of the battle whose units they name, placed
-// units and waiting reinforcements alike; a group naming no unit refuses the file.
+// units and waiting reinforcements alike; a member naming no unit is left out.
 TEST_F(GameFileTest, ComputerGroupsComeBackWithTheirUnits) {
   Battle& battle = Populated();
   auto* list = new GObjectGroup();
@@ -272,11 +272,15 @@ TEST_F(GameFileTest, ComputerGroupsComeBackWithTheirUnits) {
   ASSERT_TRUE(first.substr(groups, 7) == Bytes({0, 1, 1, 0, 0, 0, 1}));
   std::string bad = first;
   bad.replace(groups + 7 + 6, 2, Bytes({0, 99}));
-  const uint32_t digest = headless.Digest();
-  GameFileSettings refused;
-  EXPECT_EQ(Read(bad, refused), GameFile::kAlertRefused);
-  EXPECT_EQ(headless.GetBattle(), again);
-  EXPECT_EQ(headless.Digest(), digest);
+  // The game opens: the group keeps its other member (a writer stores a member it cannot name
+  // as 0, and such a file must still open).
+  GameFileSettings opened;
+  ASSERT_EQ(Read(bad, opened), GameFile::kAccepted);
+  const Battle* reopened = headless.GetBattle();
+  ASSERT_EQ(reopened->AIGroupCount(1), 1);
+  ASSERT_EQ(reopened->AIGroupAt(1, 0)->Count(), 1);
+  EXPECT_EQ(reopened->AIGroupAt(1, 0)->GetItem(0),
+            static_cast<ReinforcementGroup*>(reopened->reinforcements[1].GetItem(1))->units.GetItem(0));
 }
 
 // An operation is stored after its current battle; read back, the two are new objects that

@@ -7,6 +7,7 @@
 #include "game/ai/AIPlanContext.h"
 #include "game/battle/AIGroup.h"
 #include "game/battle/Battle.h"
+#include "game/map/FineTerrain.h"
 #include "game/map/PlanningMath.h"
 #include "game/units/Unit.h"
 
@@ -28,7 +29,7 @@ float GarrisonScore(const AIPlanContext& context, const Unit& unit, float x, flo
     s = unit.HasMainWeapon() ? 0.0f : 50.0f;
   }
   s = s - unit.DistanceToPoint(x, y) * weight;
-  if (unit.IsVehicle() && IsPavedTerrain(unit.GetTerrainHere())) s = s - 100000.0f;
+  if (unit.IsVehicle() && IsBridgeTerrain(unit.GetTerrainHere())) s = s - 100000.0f;
   if (unit.countsForPoints != 0) s = s - 50000.0f;
   return s;
 }

@@ -238,8 +238,8 @@ class AIOperational : public ComputerPlayer {
   static float FuzzyScoreB(const AIPlanContext& context, Unit& unit, const SituationRecord& record);
   // The unit's weapon reach the record's past-reach distance is measured from.
   static float WeaponReach(const Unit& unit);
-  // Ground the scores count as clear under the unit.
-  static bool StandsOnClearGround(const Unit& unit);
+  // The unit stands on ground that hides it (woods, buildings and the like).
+  static bool StandsInCover(const Unit& unit);
   // A leader level of 1 or more.
   static bool IsLeader(const Unit& unit);
   // ---- End of the situation ----

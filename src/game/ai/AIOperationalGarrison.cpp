@@ -9,6 +9,7 @@
 #include "game/ai/AIProgressMeter.h"
 #include "game/battle/AIGroup.h"
 #include "game/battle/Battle.h"
+#include "game/map/FineTerrain.h"
 #include "game/map/PlanningMath.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/Unit.h"
@@ -95,7 +96,7 @@ bool AIOperational::NotSquadOrPlatoonLeader(const Unit& unit) {
 void AIOperational::ChooseStartLevel(const AIPlanContext& context, Unit& unit) {
   if (unit.GetSideIndex() != context.side || unit.setupZone == 7) return;
   const int32_t terrain = unit.GetTerrainHere();
-  if (IsPavedTerrain(terrain) || !unit.IsInfantry()) {
+  if (IsBridgeTerrain(terrain) || !unit.IsInfantry()) {
     unit.level = 0.0f;
   } else if (terrain == 33 || terrain == 34) {
     unit.level = Random(2) == 0 ? 1.0f : 0.0f;

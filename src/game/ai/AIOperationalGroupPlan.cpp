@@ -14,6 +14,7 @@
 #include "game/ai/AIOperationalShared.h"
 #include "game/battle/AIGroup.h"
 #include "game/battle/Battle.h"
+#include "game/map/FineTerrain.h"
 #include "game/map/Map.h"
 #include "game/map/PlanningMath.h"
 #include "game/units/infantry/Infantry.h"
@@ -76,7 +77,7 @@ bool SecondRoundStep(int32_t index, GObject* member, void* arg) {
   const UnitPlan& record = *static_cast<UnitPlan*>(member);
   Unit& unit = *record.unit;
   bool forward = index < plan.limit && RandomFloat() < record.scoreB * 0.8f - 1.3f;
-  if (!forward) forward = unit.IsVehicle() && IsPavedTerrain(unit.GetTerrainHere());
+  if (!forward) forward = unit.IsVehicle() && IsBridgeTerrain(unit.GetTerrainHere());
   if (!forward) return false;
   bool close = false;
   if (!AIOperational::AdvanceOnGoal(plan.context, unit, plan.goal, &close)) return false;
@@ -202,7 +203,7 @@ bool AIGroupPlan::GoesForward(int32_t j, Round round) const {
   const Unit& unit = *record.unit;
   if (round == Round::kSecond) {
     if (j < limit && RandomFloat() < record.scoreB * 0.8f - 1.3f) return true;
-    return unit.IsVehicle() && IsPavedTerrain(unit.GetTerrainHere());
+    return unit.IsVehicle() && IsBridgeTerrain(unit.GetTerrainHere());
   }
   return IsSquad(unit) && unit.GetMenPresent() > 4;
 }
@@ -399,7 +400,7 @@ float AIOperational::GoalRoundShare(const Unit& unit) {
   return 0.25f;
 }
 
-bool AIOperational::IsRoadOrWaterTerrain(int32_t type) { return type == 8 || type == 9 || IsPavedTerrain(type); }
+bool AIOperational::IsRoadOrWaterTerrain(int32_t type) { return type == 8 || type == 9 || IsBridgeTerrain(type); }
 
 bool AIOperational::EnemyThreatNear(const AIPlanContext& context, const Unit& unit) {
   const Battle& battle = *context.battle;

@@ -10,6 +10,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/VictoryFlag.h"
 #include "game/map/Distance.h"
+#include "game/map/FineTerrain.h"
 #include "game/map/Heading.h"
 #include "game/map/Map.h"
 #include "game/map/PathPoints.h"
@@ -308,7 +309,7 @@ AIOperational::Advance AIOperational::ChooseAdvance(const AIPlanContext& context
       }
     }
     float r = std::clamp(0.26f * d, 30.0f, 120.0f);
-    if (unit.IsVehicle() && IsPavedTerrain(map.TerrainTypeAt(tx, ty)) && r < 60.0f) r = 60.0f;
+    if (unit.IsVehicle() && IsBridgeTerrain(map.TerrainTypeAt(tx, ty)) && r < 60.0f) r = 60.0f;
     const float r0 = r;
     float px = tx;
     float py = ty;
@@ -321,7 +322,7 @@ AIOperational::Advance AIOperational::ChooseAdvance(const AIPlanContext& context
       if (!standable()) return false;
       if (unit.IsInfantry()) return Map::IsConcealingType(map.TerrainTypeAt(px, py), radius > 60.0f);
       if (unit.IsVehicle()) {
-        return !EnemyInfantryNear(context, px, py, unit.GetSideIndex()) && !IsPavedTerrain(map.TerrainTypeAt(px, py));
+        return !EnemyInfantryNear(context, px, py, unit.GetSideIndex()) && !IsBridgeTerrain(map.TerrainTypeAt(px, py));
       }
       return true;
     };

@@ -9,6 +9,7 @@
 #include "game/ai/SituationRecord.h"
 #include "game/ai/AIOperationalShared.h"
 #include "game/battle/Battle.h"
+#include "game/map/FineTerrain.h"
 #include "game/map/PlanningMath.h"
 #include "game/units/targeting/AITargeting.h"
 #include "game/units/infantry/Infantry.h"
@@ -48,7 +49,7 @@ bool AIOperational::IsLeader(const Unit& unit) {
   return infantry != nullptr && infantry->GetClassData().LeaderLevel() >= 1;
 }
 
-bool AIOperational::StandsOnClearGround(const Unit& unit) { return unit.TerrainQuery(true); }
+bool AIOperational::StandsInCover(const Unit& unit) { return unit.TerrainQuery(true); }
 
 float AIOperational::WeaponReach(const Unit& unit) {
   if (!unit.IsInfantry()) {
@@ -193,24 +194,24 @@ float AIOperational::FuzzyScoreA(const AIPlanContext& context, Unit& unit, const
     r -= defender ? 0.6f : 0.3f;
   } else if (unit.HasMainWeaponOfType5()) {
     if (HasTargetPointInSight(unit)) {
-      r = StandsOnClearGround(unit) ? -9999.0f : r * 0.5f;
+      r = StandsInCover(unit) ? -9999.0f : r * 0.5f;
     } else {
       r *= 0.75f;
     }
-  } else if (HasSpecialWeapon(unit, true) && StandsOnClearGround(unit)) {
+  } else if (HasSpecialWeapon(unit, true) && StandsInCover(unit)) {
     float d = !defender ? 0.2f : (unit.GetSpeedClass() > 2 ? 0.6f : 1.2f);
     if (hasTarget) d += 0.5f;
     r -= d;
   }
   if (defender) r = DefenderTurnFactor(battle, r);
-  if (defender && unit.IsInfantry() && !StandsOnClearGround(unit)) r += 1.0f;
+  if (defender && unit.IsInfantry() && !StandsInCover(unit)) r += 1.0f;
   if (hasTarget) r -= 0.5f * static_cast<float>(unit.shotCounter);
   return r;
 }
 
 float AIOperational::FuzzyScoreB(const AIPlanContext& context, Unit& unit, const SituationRecord& record) {
   if (unit.GetSpeedClass() <= 1 || unit.aimTime == kAimMarker) return 0.0f;
-  if (unit.IsVehicle() && IsPavedTerrain(unit.GetTerrainHere())) return 9999.0f;
+  if (unit.IsVehicle() && IsBridgeTerrain(unit.GetTerrainHere())) return 9999.0f;
   const Battle& battle = *context.battle;
   if (unit.HasMainWeaponOfType5()) {
     if (battle.currentTurn <= 3) return 0.0f;
@@ -230,9 +231,9 @@ float AIOperational::FuzzyScoreB(const AIPlanContext& context, Unit& unit, const
     }
     if (!hasTarget && unit.areaFire == 0) r += 0.5f;
     if (unit.HasMainWeaponOfType5() && HasTargetPointInSight(unit)) {
-      r = StandsOnClearGround(unit) ? 0.0f : r * 0.5f;
+      r = StandsInCover(unit) ? 0.0f : r * 0.5f;
     }
-    if (!StandsOnClearGround(unit)) r += 1.5f;
+    if (!StandsInCover(unit)) r += 1.5f;
   } else if (!unit.HasMainWeaponOfType23(false)) {
     const VehicleServices* vehicle = unit.AsVehicle();
     const bool empty = vehicle == nullptr || (vehicle->GetPassenger(0) == nullptr && vehicle->GetPassenger(1) == nullptr);
@@ -243,6 +244,6 @@ float AIOperational::FuzzyScoreB(const AIPlanContext& context, Unit& unit, const
   } else if (battle.attacker == 2) {
     r += 1.5f;
   }
-  if (!defender && unit.IsInfantry() && !StandsOnClearGround(unit)) r += 1.5f;
+  if (!defender && unit.IsInfantry() && !StandsInCover(unit)) r += 1.5f;
   return r;
 }

@@ -33,18 +33,17 @@ void AIGroup::Read(GFile& file) {
   for (uint32_t i = 0; i < count && !file.HasError(); ++i) pendingIds_.push_back(ReadObjectRef(file));
 }
 
-bool AIGroup::ResolveIds(const BattleBase& battle) {
-  std::vector<Unit*> units(pendingIds_.size(), nullptr);
-  for (size_t i = pendingIds_.size(); i-- > 0;) {
-    units[i] = battle.UnitFromId(pendingIds_[i]);
-    if (units[i] == nullptr) {
-      GErrorLog::LogValue("AI group names no unit:", pendingIds_[i]);
-      return false;
+void AIGroup::ResolveIds(const BattleBase& battle) {
+  // A member that names no unit of the battle (one the writer could not name is stored as 0)
+  // is left out of the group: the game opens with the group's other members.
+  for (const int32_t id : pendingIds_) {
+    if (Unit* unit = battle.UnitFromId(id)) {
+      Append(unit);
+    } else {
+      GErrorLog::LogValue("AI group names no unit, member left out:", id);
     }
   }
-  for (Unit* unit : units) Append(unit);
   pendingIds_.clear();
-  return true;
 }
 
 Unit* AIGroup::UnitAt(int32_t index) const { return static_cast<Unit*>(GetItem(index)); }

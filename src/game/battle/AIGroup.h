@@ -35,9 +35,9 @@ class AIGroup : public GObjectGroup {
   void Read(GFile& file) override;
   void Write(GFile& file) const override;
   const std::vector<int16_t>& PendingIds() const { return pendingIds_; }
-  // Appends the unit of every waiting id, from the last id to the first, so that the order
-  // read is the order kept. False, with the group unchanged, when an id names no unit.
-  bool ResolveIds(const BattleBase& battle);
+  // Appends the unit of every waiting id, in the order read; an id that names no unit is
+  // logged and left out.
+  void ResolveIds(const BattleBase& battle);
 
   Unit* UnitAt(int32_t index) const;
   // The plain mean of the members' positions; an empty group keeps its centre.

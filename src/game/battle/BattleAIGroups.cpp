@@ -200,13 +200,7 @@ bool Battle::ResolveAIGroups(GFile& file) {
   }
   for (auto& list : read) {
     if (list == nullptr) continue;
-    for (int32_t g = list->Count() - 1; g >= 0; --g) {
-      if (!static_cast<AIGroup*>(list->GetItem(g))->ResolveIds(*this)) {
-        for (auto& each : read) DeleteList(each);
-        file.SetError();
-        return false;
-      }
-    }
+    for (int32_t g = list->Count() - 1; g >= 0; --g) static_cast<AIGroup*>(list->GetItem(g))->ResolveIds(*this);
     // One unit in two places of a side's lists would be planned twice.
     std::vector<const GObject*> members;
     for (int32_t g = 0; g < list->Count(); ++g) {

@@ -6,9 +6,6 @@
 
 // Small helpers of the computer player's planning that sit with the map.
 
-// True for the terrain types 36 to 44: the dirt and paved joins, paved roads and pavement.
-inline bool IsPavedTerrain(int32_t type) { return type >= 36 && type <= 44; }
-
 // x to the power y, through the double-precision power and narrowed back, the same on every
 // machine.
 inline float FloatPow(float x, float y) {

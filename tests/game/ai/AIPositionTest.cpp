@@ -11,6 +11,7 @@
 #include "game/ai/AIPlanContext.h"
 #include "game/battle/BattleTestRig.h"
 #include "game/map/Distance.h"
+#include "game/map/FineTerrain.h"
 #include "game/map/Map.h"
 #include "game/map/PlanningMath.h"
 
@@ -399,7 +400,7 @@ TEST(AIMoves, VehicleNeverStopsOnAPavedGoal) {
     EXPECT_TRUE(AIOperational::AdvanceOnGoal(rig.context, *tank, &goal, nullptr));
     if (tank->waypointCount == 0) continue;
     const Waypoint& last = tank->WaypointAt(tank->waypointCount - 1);
-    EXPECT_FALSE(IsPavedTerrain(map.TerrainTypeAt(last.x, last.y))) << seed;
+    EXPECT_FALSE(IsBridgeTerrain(map.TerrainTypeAt(last.x, last.y))) << seed;
     EXPECT_LE(std::fabs(last.x - 200.0f), 60.0f);
   }
 }

@@ -6,14 +6,15 @@
 #include "framework/core/GDynamicArray.h"
 #include "game/battle/BattleTestRig.h"
 #include "game/map/Distance.h"
+#include "game/map/FineTerrain.h"
 #include "game/map/Map.h"
 #include "game/map/PlanningMath.h"
 
 TEST(AIQueries, TerrainDistancePowerAndGridCells) {
-  EXPECT_FALSE(IsPavedTerrain(35));
-  EXPECT_TRUE(IsPavedTerrain(36));
-  EXPECT_TRUE(IsPavedTerrain(44));
-  EXPECT_FALSE(IsPavedTerrain(45));
+  EXPECT_FALSE(IsBridgeTerrain(35));
+  EXPECT_TRUE(IsBridgeTerrain(36));
+  EXPECT_TRUE(IsBridgeTerrain(44));
+  EXPECT_FALSE(IsBridgeTerrain(45));
 
   EXPECT_EQ(Distance(0.0f, 0.0f, 0.9f, 0.0f), 0.0f);
   EXPECT_EQ(Distance(0.0f, 0.0f, 3.0f, 4.0f), 5.0f);

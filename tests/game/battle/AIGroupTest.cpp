@@ -127,8 +127,6 @@ TEST(AIGroupStoredForm, DamagedSectionsAreRefusedAndLeaveTheBattleAsItWas) {
       Bytes({1, 2, 0, 0, 0, 0, 0}),                            // owns byte 2
       Bytes({1, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0}),                // group count past the bytes
       Bytes({1, 1, 0, 0, 0, 1, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0}),  // member count past them
-      Bytes({1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 9, 0}),        // id 9 names no unit
-      Bytes({1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0}),        // id 0 names no unit
       // Unit 1 in two groups of side 0.
       Bytes({1, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 1, 0, 1, 0, 3, 0, 0, 0, 1, 0, 1, 0}),
   };
@@ -139,6 +137,14 @@ TEST(AIGroupStoredForm, DamagedSectionsAreRefusedAndLeaveTheBattleAsItWas) {
     EXPECT_FALSE(ok) << Hex(bytes);
     EXPECT_TRUE(memory.File().HasError()) << Hex(bytes);
     EXPECT_EQ(WriteGroups(r.battle), before) << Hex(bytes);
+  }
+  // A member naming no unit (the writer stores 0 for one it cannot name) is left out, and the
+  // game opens with the group's other members.
+  for (const std::string& bytes : {Bytes({1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 2, 0, 9, 0, 1, 0}),
+                                   Bytes({1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 1, 0})}) {
+    ASSERT_TRUE(ReadGroups(r.battle, bytes)) << Hex(bytes);
+    ASSERT_EQ(r.battle.AIGroupAt(0, 0)->Count(), 1) << Hex(bytes);
+    EXPECT_EQ(r.battle.AIGroupAt(0, 0)->UnitAt(0), r.battle.UnitFromId(1)) << Hex(bytes);
   }
   // The same unit on both sides' lists is no duplicate within a side.
   EXPECT_TRUE(ReadGroups(r.battle, Bytes({1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1,  //
