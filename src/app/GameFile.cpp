@@ -269,7 +269,9 @@ int32_t GameFile::ReadBody(GFile& file, GameFileSettings& settings, Campaign*& o
   ComputerGroupsRead groupsRead;
   if (file.HasError() || (groups != 0 && !groupsRead.Read(file))) return kAlertRefused;
   const uint16_t seed = file.ReadU16();
-  if (settings.hostFlag == 0 || settings.listLoad != 0) settings.sharedSeed = seed;
+  // The editor keeps the stored seed too: a scenario opened and saved again unchanged is
+  // stored byte for byte as it was read. A game started from it draws a seed of its own.
+  if (settings.hostFlag == 0 || settings.listLoad != 0 || settings.editorOpen != 0) settings.sharedSeed = seed;
   // Minutes past what the 32-bit millisecond setting holds are not a limit this program sets.
   const uint16_t minutes = file.ReadU16();
   if (minutes > kMaxTimeLimitMinutes) return kAlertRefused;

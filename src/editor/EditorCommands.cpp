@@ -1,12 +1,11 @@
-// The editor's command switch: every command of the editor and of the set-up screens. The
-// commands of screens that are still to come beep and log their number.
+// The editor's command switch: every command of the editor and of the set-up screens. Any
+// other number (53 among them) is ignored.
 #include "app/AlertTable.h"
 #include "app/WRApplication.h"
 #include "editor/EditorMapPreview.h"
 #include "editor/EditorState.h"
 #include "editor/EditorTerrainPalette.h"
 #include "editor/EditorValueLabel.h"
-#include "framework/core/GErrorLog.h"
 #include "framework/core/Quorl.h"
 #include "framework/kernel/GKernel.h"
 #include "framework/ui/GControl.h"
@@ -24,11 +23,6 @@ constexpr int32_t kAlertNewOperation = 22;
 constexpr int32_t kAlertOpen = 23;
 
 }  // namespace
-
-void EditorState::NotAvailable(int32_t command) {
-  GErrorLog::LogValue("Editor command not available yet:", command);
-  if (app_ != nullptr) app_->Beep();
-}
 
 void EditorState::StepCounter(GControl* control, int32_t delta, bool allowed) {
   if (control == nullptr || !allowed) return;
@@ -196,10 +190,7 @@ void EditorState::DoCommand(int32_t command) {
         StepLeaderRating((command - 186) / 2, (command - 186) % 2 == 0);
         return;
       }
-      // The commands of the parameters dialogs' panels, the map editor, the random map dialog,
-      // the landmark dialog, the purchase and unit editing screens and the quick-battle set-up
-      // come with those screens.
-      if (command >= 99 && command <= 198) NotAvailable(command);
+      // Every number from 99 to 198 has its case above; the rest are not the editor's.
       return;
   }
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/AlertTable.h"
+#include "app/GameFileHeader.h"
 #include "app/GameFolders.h"
 #include "app/WRApplication.h"
 #include "editor/EditorScenarioLabel.h"
@@ -19,6 +20,33 @@ namespace {
 
 constexpr const char* kFilesSource = "EditorFiles";
 constexpr uint32_t kUntitled = 470;
+
+// An operation stored ready to play holds its first battle already cut out of the operation
+// map and set up, nothing of it played yet. The editor keeps an operation without a battle, so
+// such a battle goes: its units and its map's objects return to the operation as they do after
+// a battle, shifted back by the battle window's corner, and the operation is what it was before
+// the battle was made, the editor's to change. Only a file written as a scenario (not a game
+// saved in play, which a tournament file may have become) is taken so; its editable flag is
+// not asked, as the writer stores it only while an editor is open. Anything else (a game
+// saved, a battle begun, a later battle) changes nothing and is refused by the caller. True
+// when the battle was taken back.
+bool TakeBackUnstartedFirstBattle(WRApplication& app, bool writtenAsScenario) {
+  Campaign* operation = app.GetCampaign();
+  Battle* battle = app.GetBattle();
+  if (!writtenAsScenario || operation == nullptr || battle == nullptr || operation->map == nullptr ||
+      battle->map == nullptr)
+    return false;
+  const bool unstarted = operation->currentTurn == 1 && battle->setupPhase != 0 && battle->currentTurn == 1 &&
+                         battle->packets.Count() == 0 && !battle->HasAIGroups() && !battle->HasAIObjectivesKept();
+  if (!unstarted) return false;
+  // Read in the editor, the operation map still has the buildings its tile codes make inside
+  // the window; the battle map's own come back in their place.
+  operation->LeaveWindowBuildingsToBattle(*battle->map);
+  operation->TakeBackBattle();
+  app.SetBattle(nullptr);
+  operation->baseFlag = 1;
+  return true;
+}
 
 }  // namespace
 
@@ -77,9 +105,15 @@ void EditorState::OpenScenario() {
     return;
   }
   GErrorLog::LogFileLine(__LINE__, kFilesSource);
+  // Whether the file was written as a scenario or saved from a game in play: its header's
+  // saved-game mark, read before the file is read whole from its start.
+  GameFileHeader header;
+  const bool writtenAsScenario = app_->ReadGameFile(file, &header) && header.savedGame == 0;
+  file->Rewind();
   // A refused file leaves the scenario being edited as it was (the reader has told why).
   if (app_->ReadGameFile(file, nullptr)) {
     modified = 0;
+    if (TakeBackUnstartedFirstBattle(*app_, writtenAsScenario)) GErrorLog::LogFileLine(__LINE__, kFilesSource);
     Campaign* operation = app_->GetCampaign();
     Battle* battle = app_->GetBattle();
     const bool accepted = (operation != nullptr && battle == nullptr && operation->baseFlag != 0) ||

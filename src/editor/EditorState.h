@@ -482,8 +482,6 @@ class EditorState : public EditorSeam, public ReinforcementSettings {
   // The counter commands: the control steps by delta while the bound allows it.
   void StepCounter(GControl* control, int32_t delta, bool allowed);
   void StepAxisBonus(bool raise);
-  // A command whose screen is not built yet.
-  void NotAvailable(int32_t command);
   // Per-unit steps of the passes.
   void PlaceUnit(Unit& unit, const BattleBase& base, bool inOperation, int32_t attacker, float depth);
   void SetUnitForPlay(Unit& unit, const BattleBase& base, bool inOperation);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "platform/PFileName.h"
 #include "platform/PFileSystem.h"
@@ -199,8 +200,24 @@ void PFileChooser::Accept() {
   std::string path = folder_ + name;
   const bool noExtension = PFileName::Extension(name).empty() && !settings_.defaultExtension.empty();
   if (settings_.kind == Kind::kOpen) {
-    if (noExtension && !PFileSystem::Exists(path)) path += "." + settings_.defaultExtension;
-    if (path.size() > kMaxPath || !PFileSystem::Exists(path) || PFileSystem::IsFolder(path)) {
+    const auto isFile = [](const std::string& p) {
+      return p.size() <= kMaxPath && PFileSystem::Exists(p) && !PFileSystem::IsFolder(p);
+    };
+    if (noExtension && !isFile(path)) {
+      // A name typed without its extension is looked for under each listed type in turn, the
+      // default first: an open dialog for two types finds a file of either.
+      std::vector<std::string> extensions{settings_.defaultExtension};
+      for (const std::string& extension : settings_.extensions) {
+        if (!PPath::SameIgnoringCase(extension, settings_.defaultExtension)) extensions.push_back(extension);
+      }
+      for (const std::string& extension : extensions) {
+        if (isFile(path + "." + extension)) {
+          path += "." + extension;
+          break;
+        }
+      }
+    }
+    if (!isFile(path)) {
       Refuse("File not found.");
       return;
     }

@@ -14,9 +14,10 @@ struct PMessage;
 // It lists the sub-folders and, under the filter, the files of one folder at a time, lets the
 // player move into sub-folders and back up, but never above its root folder, and takes a
 // name typed into its name field. Typed names are plain names (PFileName): they can never
-// name a file outside the folder shown. The open dialog takes only a file that exists; the
-// save dialog adds the default extension to a name typed without one and asks before it
-// replaces an existing file.
+// name a file outside the folder shown. The open dialog takes only a file that exists, and
+// finds one typed without its extension under any of the filter's extensions; the save dialog
+// adds the default extension to a name typed without one and asks before it replaces an
+// existing file.
 class PFileChooser {
  public:
   enum class Kind : uint8_t { kOpen, kSave };

@@ -10,6 +10,7 @@
 #include "EditorRig.h"
 #include "app/AlertTable.h"
 #include "app/GameFile.h"
+#include "app/GameFileHeader.h"
 #include "editor/EditorScenarioLabel.h"
 #include "framework/core/GFile.h"
 #include "framework/core/GMemoryFile.h"
@@ -20,7 +21,9 @@
 #include "game/battle/Battle.h"
 #include "game/battle/Campaign.h"
 #include "game/battle/ReinforcementGroup.h"
+#include "game/map/Map.h"
 #include "game/map/OrderState.h"
+#include "game/map/TurnExchange.h"
 #include "game/units/Unit.h"
 #include "game/units/tables/UnitCodes.h"
 #include "platform/PFile.h"
@@ -385,4 +388,61 @@ TEST(EditorFiles, HostileFilesChangeNothing) {
   rig.App().DoCommand(102);
   EXPECT_TRUE(rig.Exists("Saved Games/After.wrb"));
   EXPECT_EQ(state.modified, 0);
+}
+
+// A shipped operation is stored with its first battle set up and not begun. The editor opens it
+// as the operation it makes itself: the battle goes, every unit of the file is the operation's
+// again on its map, and so are the window's buildings. Saved, it opens again as an operation,
+// and a save of it opened again gives the same bytes even when the program's seed has moved on.
+TEST(EditorFiles, AShippedOperationOpensAsTheOperation) {
+  namespace fs = std::filesystem;
+  const fs::path shipped =
+      fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "Scenarios" / "Assault on Hill 112.wrc";
+  ASSERT_TRUE(fs::exists(shipped)) << shipped;
+  GameFileHeader header;
+  {
+    GFile file;
+    ASSERT_TRUE(file.IFile(PFile::Open(shipped.string(), PFile::kRead, PFile::Disposition::kOpenExisting),
+                           shipped.string().c_str(), GFile::kModeReadGameFile));
+    ASSERT_TRUE(header.ReadHeader(file));
+  }
+  ASSERT_GT(header.size, 0);
+  EditorRig rig;
+  EditorState& state = *rig.State();
+  fs::copy_file(shipped, rig.shell.folder.Native() + "Saved Games/Hill.wrc");
+  // Typed without its extension: the second of the dialog's types finds it.
+  rig.Choose("Hill");
+  rig.App().DoCommand(101);
+  EXPECT_FALSE(rig.Logged("Rejected setup!"));
+  ASSERT_EQ(rig.App().GetBattle(), nullptr);
+  Campaign* operation = rig.App().GetCampaign();
+  ASSERT_NE(operation, nullptr);
+  EXPECT_STREQ(state.scenarioLabel->GetTypeLabel()->GetText().CStr(), "Type: Operation");
+  EXPECT_STREQ(LabelName(state), "Assault on Hill 112");
+  EXPECT_EQ(operation->currentTurn, 1);
+  EXPECT_EQ(static_cast<int32_t>(operation->AllUnits().size()), header.size);
+  const Map& map = *operation->map;
+  for (int32_t i = 0; i < operation->UnitCount(); ++i) {
+    const Unit& unit = *operation->UnitAt(i);
+    EXPECT_TRUE(unit.IsAirplane() || map.IsOnMap(unit.x, unit.y)) << i << " " << unit.x << " " << unit.y;
+  }
+  const int32_t buildings = map.objects.buildings->Count();
+  ASSERT_GT(buildings, 0);
+
+  // Saved and opened again: the operation with all of it, with nothing of it left to take back.
+  const std::string saved = rig.SaveAndOpen("HillOp", ".wrc");
+  ASSERT_FALSE(saved.empty());
+  ASSERT_EQ(rig.App().GetBattle(), nullptr);
+  ASSERT_NE(rig.App().GetCampaign(), nullptr);
+  EXPECT_EQ(static_cast<int32_t>(rig.App().GetCampaign()->AllUnits().size()), header.size);
+  EXPECT_EQ(rig.App().GetCampaign()->map->objects.buildings->Count(), buildings);
+  EXPECT_STREQ(state.scenarioLabel->GetTypeLabel()->GetText().CStr(), "Type: Operation");
+  // The program draws a new seed whenever it shows its main screen; the editor's save keeps
+  // the one the file was read with.
+  rig.App().Exchange().SetSharedSeed(static_cast<uint16_t>(rig.App().GetSharedSeed() + 1));
+  rig.Choose("HillOp.wrc");
+  rig.App().DoCommand(101);
+  rig.Type(std::string(40, '\b') + "HillOp\ry");
+  rig.App().DoCommand(102);
+  EXPECT_TRUE(rig.shell.folder.ReadFile("Saved Games/HillOp.wrc") == saved);
 }

@@ -133,6 +133,27 @@ TEST_F(PFileChooserTest, OpenTakesOnlyAFileThatExistsAddingTheDefaultExtensionWh
   // Once finished it takes nothing more.
   Type(c, "x");
   EXPECT_EQ(c.NameText(), "b");
+
+  // A name without its extension is found under any listed type, the first type first; a
+  // file of an unlisted type or a folder under such a name is not taken.
+  folder_.WriteFile("op1.wrc", "o");
+  folder_.WriteFile("both.wrc", "c");
+  folder_.WriteFile("both.wrb", "b");
+  std::filesystem::create_directories(folder_.Native() + "dir.wrb");
+  const std::pair<const char*, std::string> cases[] = {
+      {"op1", "op1.wrc"}, {"both", "both.wrb"}, {"notes", ""}, {"dir", ""}};
+  for (const auto& [typed, found] : cases) {
+    PFileChooser open(Settings(PFileChooser::Kind::kOpen), 800, 600);
+    Type(open, typed);
+    Enter(open);
+    if (found.empty()) {
+      EXPECT_EQ(open.GetState(), PFileChooser::State::kRunning) << typed;
+      EXPECT_EQ(open.MessageText(), "File not found.") << typed;
+    } else {
+      ASSERT_EQ(open.GetState(), PFileChooser::State::kChosen) << typed;
+      EXPECT_EQ(open.ChosenPath(), folder_.Program() + found);
+    }
+  }
 }
 
 TEST_F(PFileChooserTest, ClickingAFileFillsTheNameAndADoubleClickTakesIt) {

@@ -53,7 +53,7 @@ void Vehicle::Write(GFile& file) const {
   const bool editor = IsEditorOpen();
   file.WriteByte(editor ? 0xFF : static_cast<uint8_t>(apparentCategory));
   file.WriteU16(static_cast<uint16_t>(editor ? classIndex : apparentClass));
-  file.WriteU16(static_cast<uint16_t>(editor ? GetBroadClass(false) : broadClass));
+  file.WriteU16(static_cast<uint16_t>(editor ? BroadClassOf(TrueClass().Category()) : broadClass));
   file.WriteScaled(gunCrewStunTimer, kTimerScale);
   file.WriteScaled(driverStunTimer, kTimerScale);
   file.WriteScaled(sizeFactor, kSizeScale);
