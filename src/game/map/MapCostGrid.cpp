@@ -104,7 +104,57 @@ uint8_t SoftenedCost(int32_t type, int32_t moveClass, Softness softness, uint8_t
   }
 }
 
-bool IsSideBridge(int32_t type) { return type >= 36 && type <= 39; }
+// Bridge cells whose long sides are closed to every class: the decks (36-39), which would
+// be entered from the water or the banks beside them, and the ramps up to them (40-42), which
+// stand at the deck's height and are driven onto from their ends, along the bridge.
+bool IsSideBridge(int32_t type) { return type >= 36 && type <= 42; }
+bool IsBridgeRamp(int32_t type) { return type >= 40 && type <= 42; }
+
+// The farthest the bridge cells beside a ramp cell are counted, each way along x and along y:
+// more than a ramp's width (4 or 5 cells), not more than its length (9 cells) and the deck
+// beyond it.
+constexpr int32_t kRampReach = 9;
+
+// The terrain type of cell (x, y) of the fine grid, whose columns are fineH apart.
+int32_t FineTypeAt(const uint16_t* fine, int32_t fineH, int32_t x, int32_t y) {
+  return FineTerrain::TypeOf(fine[static_cast<size_t>(x) * static_cast<size_t>(fineH) + static_cast<size_t>(y)]);
+}
+
+// The bridge cells in a row from (x, y) stepping by (dx, dy), the cell itself not counted:
+// at most kRampReach, and none beyond the w x h grid.
+int32_t BridgeRun(const uint16_t* fine, int32_t fineH, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t w, int32_t h) {
+  int32_t run = 0;
+  for (int32_t i = 1; i <= kRampReach; ++i) {
+    const int32_t nx = x + dx * i;
+    const int32_t ny = y + dy * i;
+    if (nx < 0 || nx >= w || ny < 0 || ny >= h || !IsBridgeTerrain(FineTypeAt(fine, fineH, nx, ny))) break;
+    ++run;
+  }
+  return run;
+}
+
+// Whether a ramp cell lies on its ramp's long side. A ramp climbs along its bridge, so the
+// bridge cells run on through the cell along the bridge (the ramp's length, then the deck)
+// and only across the ramp's width the other way; a cell whose neighbour across is not
+// bridge (in the grid) is on the side. The ends, where the ramp meets the road or the ground
+// and where it meets the deck, have bridge across them and stay open, so a route climbs the
+// ramp only along it. A cell with bridge as far along x as along y tells no direction and
+// stays open.
+bool OnRampSide(const uint16_t* fine, int32_t fineH, int32_t x, int32_t y, int32_t w, int32_t h) {
+  const int32_t alongX = BridgeRun(fine, fineH, x, y, -1, 0, w, h) + BridgeRun(fine, fineH, x, y, 1, 0, w, h);
+  const int32_t alongY = BridgeRun(fine, fineH, x, y, 0, -1, w, h) + BridgeRun(fine, fineH, x, y, 0, 1, w, h);
+  if (alongX == alongY) return false;
+  // The step across the ramp: along y for a ramp along x, else along x.
+  const int32_t ax = alongX > alongY ? 0 : 1;
+  const int32_t ay = 1 - ax;
+  for (int32_t s = -1; s <= 1; s += 2) {
+    const int32_t nx = x + s * ax;
+    const int32_t ny = y + s * ay;
+    if (nx < 0 || nx >= w || ny < 0 || ny >= h) continue;
+    if (!IsBridgeTerrain(FineTypeAt(fine, fineH, nx, ny))) return true;
+  }
+  return false;
+}
 
 // Whether the side flag prices bocage for the move class at the date: from July 1944 the
 // class-2 vehicles of side flag 1 cross it, at a cost, where others cannot.
@@ -178,9 +228,9 @@ std::vector<uint32_t> PairPricesFor(int32_t sideFlag, int32_t moveClass, Softnes
   return pairs;
 }
 
-// Base pass of column x: the table, the ground and the date; a side bridge beside anything but
-// bridge (its 3 x 3 clipped to the w x h grid) is impassable. The fine grid's columns are
-// fineH apart and hold at least h cells.
+// Base pass of column x: the table, the ground and the date; a deck cell beside anything but
+// bridge (its 3 x 3 clipped to the w x h grid) is impassable, and so is a ramp cell on its
+// ramp's long side. The fine grid's columns are fineH apart and hold at least h cells.
 void BaseColumn(const uint32_t* __restrict pairs, const uint16_t* __restrict fine, int32_t fineH, int32_t x, int32_t w,
                 int32_t h, uint8_t* __restrict out) {
   const uint16_t* column = fine + static_cast<size_t>(x) * static_cast<size_t>(fineH);
@@ -200,7 +250,12 @@ void BaseColumn(const uint32_t* __restrict pairs, const uint16_t* __restrict fin
   if ((flags & kBadTypeFlag) != 0) FatalError(162, "AIPath.cpp");
   if ((flags & kSideBridgeFlag) == 0) return;
   for (int32_t y = 0; y < h; ++y) {
-    if (!IsSideBridge(FineTerrain::TypeOf(column[y]))) continue;
+    const int32_t type = FineTerrain::TypeOf(column[y]);
+    if (!IsSideBridge(type)) continue;
+    if (IsBridgeRamp(type)) {
+      if (OnRampSide(fine, fineH, x, y, w, h)) out[y] = Map::kImpassable;
+      continue;
+    }
     bool open = false;
     for (int32_t nx = x > 0 ? x - 1 : 0; nx <= x + 1 && nx < w && !open; ++nx) {
       const uint16_t* near = fine + static_cast<size_t>(nx) * static_cast<size_t>(fineH);

@@ -1,6 +1,7 @@
 // The unit classes' own rules inside a whole battle of the built-in tables: a mine under a
 // vehicle, a vehicle stopping short of the mines the one ahead set off, the aircraft's arrival by
-// the battle's length, vehicles on the two levels of a bridge, vehicles routed over a bridge,
+// the battle's length, vehicles on the two levels of a bridge, vehicles routed over a bridge and
+// up its ramp from the ramp's end, a squad routed to a house's upper floor,
 // which friend is in the way of a backing tank or of one moving off, the reach of a defender's
 // team holding its ground, who may lay an ambush, what an enemy not yet identified stands as,
 // which objects are turned in the set-up phase, and the ground a cleared minefield leaves free.
@@ -345,6 +346,74 @@ TEST(UnitClassBattle, FastVehiclesRoutedOverABridgeCrossItAndKeepTheirOrders) {
     EXPECT_NEAR(vehicle->y, 560.0f, 0.5f) << name;
     EXPECT_EQ(vehicle->waypointCount, 0) << name;
   }
+}
+
+// A tank sent from below a bridge ramp's side to the far bank goes round to the ramp's end and
+// climbs it along the bridge. A route onto the ramp across its side has the tank back and turn
+// there, spending its route tries, and come onto the ramp sideways. The river runs along y, two
+// tiles wide; the bridge crosses it along x at y 605.5 .. 614.5, its west ramp from x 282 to 300.
+TEST(UnitClassBattle, ATankSentOverABridgeClimbsTheRampFromItsEnd) {
+  ClassBattleRig rig;
+  const int32_t cls = ClassBattleRig::FindVehicleClassNamed("Cromwell IV");
+  ASSERT_GE(cls, 0);
+  rig.NewTileMap(60);
+  for (int32_t ty = 0; ty < 60; ++ty) {
+    for (int32_t tx = 0; tx < 60; ++tx) rig.SetTile(tx, ty, tx == 15 || tx == 16 ? 25 : 0);
+  }
+  rig.SetTile(15, 30, 91);
+  rig.SetTile(16, 30, 91);
+  rig.BuildTileMap();
+  Vehicle* tank = rig.AddVehicle(cls, 1, 262.0f, 550.0f, 90.0f);
+  rig.AddSquad(0, 1185.0f, 1185.0f, 180.0f);  // an enemy far off keeps the battle going
+  rig.headless.Go(1);  // the set-up GO
+  tank->AddWaypoint(420.0f, 580.0f, kOrderFastMove, true);
+  // Where the tank's states put it on the bridge: first x, and how often heading across it.
+  float firstX = -1.0f;
+  int32_t across = 0;
+  for (uint16_t turn = 0; turn < 2; ++turn) {
+    rig.headless.Go(static_cast<uint16_t>(100 + turn));
+    for (int32_t k = 0; k < rig.B().packets.Count(); ++k) {
+      const auto* packet = static_cast<const Packet*>(rig.B().packets.GetItem(k));
+      const int32_t type = rig.M().TerrainTypeAt(packet->x, packet->y);
+      if (packet->kind != 0 || packet->state.unit != tank || type < 36 || type > 42) continue;
+      if (firstX < 0.0f) firstX = packet->x;
+      across += std::fabs(std::sin(packet->state.facing * 0.0174533f)) > 0.5f ? 1 : 0;
+    }
+    EXPECT_GT(static_cast<int8_t>(tank->routeTries), 0) << "turn " << turn;
+    rig.headless.NextTurn();
+  }
+  EXPECT_GE(firstX, 282.0f);  // onto the ramp at its end
+  EXPECT_LT(firstX, 286.0f);
+  EXPECT_EQ(across, 0);
+  EXPECT_NEAR(tank->x, 420.0f, 0.5f);
+  EXPECT_NEAR(tank->y, 580.0f, 0.5f);
+}
+
+// A squad ordered onto a house's upper floor and routed round a pond on the way still climbs to
+// that floor when it gets there: the route's last point stands for the point ordered.
+TEST(UnitClassBattle, ASquadRoutedToAnUpperFloorClimbsThere) {
+  ClassBattleRig rig;
+  rig.NewTileMap(30);
+  for (int32_t ty = 0; ty < 30; ++ty) {
+    for (int32_t tx = 0; tx < 30; ++tx) rig.SetTile(tx, ty, tx == 17 && ty > 8 && ty < 22 ? 25 : 0);
+  }
+  rig.SetTile(20, 15, 83);  // a heavy house of two floors filling the tile, x 400 .. 420
+  rig.BuildTileMap();
+  Infantry* squad = rig.AddSquad(1, 300.0f, 310.0f, 0.0f);
+  rig.AddSquad(0, 585.0f, 585.0f, 180.0f);  // an enemy far off keeps the battle going
+  rig.headless.Go(1);  // the set-up GO
+  squad->AddWaypoint(410.0f, 310.0f, kOrderFastMove, true);
+  squad->OrderUpperFloor(true);
+  for (uint16_t turn = 0; turn < 3 && squad->waypointCount > 0; ++turn) {
+    rig.headless.Go(static_cast<uint16_t>(200 + turn));
+    if (turn == 0) {
+      EXPECT_LT(static_cast<int8_t>(squad->routeTries), 5);  // routed round the pond
+    }
+    rig.headless.NextTurn();
+  }
+  EXPECT_EQ(squad->waypointCount, 0);
+  EXPECT_NEAR(squad->x, 410.0f, 2.0f);
+  EXPECT_EQ(squad->level, 1.0f);
 }
 
 // A tank backing to its point meets what stands behind it: in a lane between ponds, too narrow to

@@ -185,7 +185,7 @@ TEST_F(CostGrid, InnerCornersCloseAndImpassableOnOneAxisLeavesAFringe) {
   EXPECT_EQ(Count(grid, 255), 6);
 }
 
-TEST_F(CostGrid, BridgeSidesCloseAndItsMiddleKeepsItsPrice) {
+TEST_F(CostGrid, BridgeAndRampSidesCloseAndTheirWayAlongStaysOpen) {
   Fill(25);
   Rect(8, 8, 20, 20, 36);
   const auto& grid = Build(2);
@@ -194,9 +194,17 @@ TEST_F(CostGrid, BridgeSidesCloseAndItsMiddleKeepsItsPrice) {
   EXPECT_EQ(grid.At(9, 14), 220);   // beside the closed side
   EXPECT_EQ(grid.At(14, 14), 10);   // surrounded by bridge
   EXPECT_EQ(grid.At(10, 14), 18);   // the road edge
-  // A bridge type outside 36..39 beside the water keeps its price.
-  Rect(8, 8, 20, 20, 40);
-  EXPECT_EQ(Build(2).At(8, 14), 220);
+  // A ramp (y 2..10) up to a deck (y 11 on), both four cells wide over the bank's open ground:
+  // its long sides close, its two ends stay open.
+  Fill(25);
+  Rect(8, 0, 19, 10, 0);
+  Rect(12, 2, 15, 10, 40);
+  Rect(12, 11, 15, 29, 36);
+  const auto& ramp = Build(2);
+  EXPECT_EQ(ramp.At(12, 6), 255);
+  EXPECT_EQ(ramp.At(15, 2), 255);
+  EXPECT_EQ(ramp.At(13, 2), 220);  // the end on the bank
+  EXPECT_EQ(ramp.At(14, 10), 220);  // the end at the deck
 }
 
 TEST_F(CostGrid, BurningTileSoftBlocksElevenByElevenCells) {
@@ -412,7 +420,7 @@ TEST(CostGridChecksums, GeneratedMapsGiveTheirKnownGridsForEveryClassAndConditio
                                   {5, 4500, 1}, {5, 4406, 0}, {7, 4500, 0}, {8, 4407, 1}, {6, 4406, 1}};
   const std::array<std::array<uint32_t, Map::kMoveClasses>, 3> pinned = {{
       {0xcf1b873cu, 0xcf1b873cu, 0x9414f96fu, 0x9414f96fu, 0x3a1f5f77u},
-      {0x9701a25eu, 0x540769ebu, 0x7ea066b3u, 0xa521e4ceu, 0xe711dd5au},
+      {0x8a56ea66u, 0xc1630dfcu, 0xc52ff4bcu, 0x5cf0dc80u, 0xd6f2fb92u},
       {0x04d450ddu, 0xab5b06adu, 0x3d0a1751u, 0x8e0c3183u, 0x5ff4d4cbu},
   }};
   Map* maps[] = {routeMap.get(), patchMap.get(), &busyMap};

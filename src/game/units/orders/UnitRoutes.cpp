@@ -37,6 +37,10 @@ float CompassBearing(float dx, float dy) {
   return bearing;
 }
 
+// The side of a cell of the route search's grid, metres: a route point lies within one of
+// the point its search was asked for.
+constexpr float kRouteCellMetres = 2.0f;
+
 float Normalised(float degrees) {
   if (degrees >= 360.0f) degrees -= 360.0f;
   if (degrees < 0.0f) degrees += 360.0f;
@@ -49,6 +53,7 @@ void Unit::ReplaceFirstWaypointByPath(const PathPoints& points, const Map& map) 
   const int32_t count = std::clamp(points.count, 0, PathPoints::kMaxPoints);
   if (count == 0) return;
   const int32_t mode = waypointCount > 0 ? waypoints[0].moveMode : 1;
+  const Waypoint ordered = waypointCount > 0 ? waypoints[0] : Waypoint{};
   const int32_t rest = std::max(waypointCount - 1, 0);
   const int32_t kept = std::min(rest, kMaxWaypoints - count);
   // The waypoints after the first move behind the route's points.
@@ -62,6 +67,15 @@ void Unit::ReplaceFirstWaypointByPath(const PathPoints& points, const Map& map) 
     w.pointKind = 0;
     w.upperLevel = 0;
     w.flags = 0;
+  }
+  // The route's last point stands for the ordered one when the search ended in its cell (a
+  // route cut short ends farther off): an order to a building's upper floor stays one, so the
+  // unit climbs there on arrival, and the point takes the floor's height.
+  Waypoint& arrival = waypoints[static_cast<size_t>(count - 1)];
+  if (ordered.upperLevel != 0 && std::fabs(arrival.x - ordered.x) <= kRouteCellMetres &&
+      std::fabs(arrival.y - ordered.y) <= kRouteCellMetres) {
+    arrival.upperLevel = ordered.upperLevel;
+    arrival.height = map.SurfaceHeightAt(arrival.x, arrival.y);
   }
   waypointCount = count + kept;
   waypoints[static_cast<size_t>(waypointCount - 1)].pointKind = 1;
