@@ -92,6 +92,17 @@ struct ClassBattleRig : TablesBattleRig {
     delete B().map;
     B().map = read;
   }
+  // A 60-tile map of open ground with a river two tiles wide running along y (x 300 .. 340)
+  // and a bridge over it along x at y 605.5 .. 614.5, its ramps on both banks.
+  void BuildRiverWithBridge() {
+    NewTileMap(60);
+    for (int32_t ty = 0; ty < 60; ++ty) {
+      for (int32_t tx = 0; tx < 60; ++tx) SetTile(tx, ty, tx == 15 || tx == 16 ? 25 : 0);
+    }
+    SetTile(15, 30, 91);
+    SetTile(16, 30, 91);
+    BuildTileMap();
+  }
   static void DriveTo(Vehicle& vehicle, float x, float y) {
     Waypoint& point = vehicle.WaypointAt(0);
     point = Waypoint{};
@@ -323,13 +334,7 @@ TEST(UnitClassBattle, FastVehiclesRoutedOverABridgeCrossItAndKeepTheirOrders) {
     ClassBattleRig rig;
     const int32_t cls = ClassBattleRig::FindVehicleClassNamed(name);
     ASSERT_GE(cls, 0) << name;
-    rig.NewTileMap(60);
-    for (int32_t ty = 0; ty < 60; ++ty) {
-      for (int32_t tx = 0; tx < 60; ++tx) rig.SetTile(tx, ty, tx == 15 || tx == 16 ? 25 : 0);
-    }
-    rig.SetTile(15, 30, 91);  // the deck along x, y 605.5 .. 614.5, over both water tiles
-    rig.SetTile(16, 30, 91);
-    rig.BuildTileMap();
+    rig.BuildRiverWithBridge();
     Vehicle* vehicle = rig.AddVehicle(cls, 1, 200.0f, 560.0f, 0.0f);
     rig.AddSquad(0, 1185.0f, 1185.0f, 180.0f);  // an enemy far off keeps the battle going
     rig.headless.Go(1);  // the set-up GO
@@ -356,13 +361,7 @@ TEST(UnitClassBattle, ATankSentOverABridgeClimbsTheRampFromItsEnd) {
   ClassBattleRig rig;
   const int32_t cls = ClassBattleRig::FindVehicleClassNamed("Cromwell IV");
   ASSERT_GE(cls, 0);
-  rig.NewTileMap(60);
-  for (int32_t ty = 0; ty < 60; ++ty) {
-    for (int32_t tx = 0; tx < 60; ++tx) rig.SetTile(tx, ty, tx == 15 || tx == 16 ? 25 : 0);
-  }
-  rig.SetTile(15, 30, 91);
-  rig.SetTile(16, 30, 91);
-  rig.BuildTileMap();
+  rig.BuildRiverWithBridge();
   Vehicle* tank = rig.AddVehicle(cls, 1, 262.0f, 550.0f, 90.0f);
   rig.AddSquad(0, 1185.0f, 1185.0f, 180.0f);  // an enemy far off keeps the battle going
   rig.headless.Go(1);  // the set-up GO
