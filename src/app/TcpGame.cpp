@@ -427,12 +427,14 @@ void TcpGame::ReportLostConnection(bool closedByPeer) {
 
 // ---- Sending ----
 
-bool TcpGame::SendMessage(const uint8_t* data, uint32_t length, int32_t seconds) {
+bool TcpGame::SendMessage(const uint8_t* data, uint32_t length, int32_t seconds, bool mustArrive) {
   if (failed_ != 0) return false;
   Select();
   if (NetSend(data, length, seconds) == kNetQueued) return true;
   GErrorLog::LogValue("Message could not be sent, type =", data[0]);
-  Fail(kAlertTimedOut);
+  // A radio line or a request for time is given up, not the game: while an upload waits for
+  // the peer's room, no small message gets through until the next idle pass reads its answer.
+  if (mustArrive) Fail(kAlertTimedOut);
   return false;
 }
 
@@ -657,12 +659,13 @@ void TcpGame::SwitchTimerOff() {
 }
 
 void TcpGame::RequestTimerOff(bool on) {
-  timerOffOwn_ = on ? 1 : 0;
   const uint8_t request = TCPIP_MSG_TIMER_OFF_REQUEST;
   if (on) {
-    if (!SendMessage(&request, 1, kSendSeconds)) return;
+    if (!SendMessage(&request, 1, kSendSeconds, false)) return;
+    timerOffOwn_ = 1;
     if (timerOffOpponent_ != 0) SwitchTimerOff();
   } else {
+    timerOffOwn_ = 0;
     SendState(TCPIP_MSG_TIMER_OFF_STATE, 0);
   }
 }
@@ -675,11 +678,14 @@ void TcpGame::SendChat(const std::string& text) {
     if (static_cast<uint8_t>(c) >= 32 && clean.size() < RadioLog::kMaxText) clean.push_back(c);
   }
   if (clean.empty()) return;
-  AddRadioLine(clean, host_app_.OwnSide() & 1);
   std::string message(1, static_cast<char>(TCPIP_MSG_CHAT));
   message += clean;
   message.push_back('\0');
-  SendMessage(reinterpret_cast<const uint8_t*>(message.data()), static_cast<uint32_t>(message.size()), kChatSeconds);
+  // The line shows on this side's radio only once it is on its way.
+  if (SendMessage(reinterpret_cast<const uint8_t*>(message.data()), static_cast<uint32_t>(message.size()),
+                  kChatSeconds, false)) {
+    AddRadioLine(clean, host_app_.OwnSide() & 1);
+  }
 }
 
 void TcpGame::AddRadioLine(const std::string& text, int32_t side) {

@@ -138,16 +138,16 @@ class TcpGame {
 
   // ---- Radio ----
   // Sends a chat line (1 to 255 characters; control characters are dropped) and shows it as
-  // this side's line. Nothing for an empty line.
+  // this side's line. Nothing for an empty line; a line not sent in time is given up.
   void SendChat(const std::string& text);
   void AddRadioLine(const std::string& text, int32_t side);
   void ExpireRadioLines();
   void AddRadioHint(const std::string& hint);
   const RadioLog& Radio() const { return radio_; }
 
-  // Sends a one-message protocol message, waiting up to the seconds; a message that cannot
-  // be queued ends the connection as a lost link (alert 4). False then.
-  bool SendMessage(const uint8_t* data, uint32_t length, int32_t seconds);
+  // Sends a one-message protocol message, waiting up to the seconds; a message that must arrive
+  // and cannot be queued ends the connection as a lost link (alert 4). False when not sent.
+  bool SendMessage(const uint8_t* data, uint32_t length, int32_t seconds, bool mustArrive = true);
 
   // ---- State ----
   int32_t GetState() const { return state_; }

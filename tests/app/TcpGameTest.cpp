@@ -420,6 +420,34 @@ TEST_F(TcpGameTest, ChatGoesOutAsTypeTextAndZero) {
   EXPECT_TRUE(hostSide_.alerts.empty());
 }
 
+// While an upload has used up the peer's room, no small message gets through until an idle pass
+// reads the peer's answer: a radio line or a request for time is then given up, not the game.
+TEST_F(TcpGameTest, ARadioLineOrTimeRequestWithNoRoomIsGivenUpNotTheGame) {
+  StartGame();
+  NetSelectLink(0);
+  const std::string filler = std::string(1, static_cast<char>(TCPIP_MSG_CHAT)) + std::string(250, 'f') + '\0';
+  int32_t queued = kNetQueued;
+  for (int i = 0; i < 4000 && queued == kNetQueued; ++i) {
+    queued = NetQueueMessage(filler.data(), static_cast<uint32_t>(filler.size()));
+  }
+  ASSERT_EQ(queued, kNetNoRoom);
+  const int32_t lines = host_.Radio().Count();
+  PClock::SetFake([] { return gMs += 1000; });  // each wait for room takes a second
+  host_.SendChat("not now");
+  host_.RequestTimerOff(true);
+  PClock::SetFake([] { return gMs; });
+  EXPECT_FALSE(host_.HasFailed());
+  EXPECT_TRUE(hostSide_.alerts.empty());
+  EXPECT_EQ(host_.Radio().Count(), lines);
+  EXPECT_FALSE(host_.IsTimerOffRequested(false));
+  Pump(200);
+  host_.SendChat("later");
+  Pump();
+  EXPECT_FALSE(host_.HasFailed());
+  EXPECT_EQ(host_.Radio().Text(host_.Radio().Count() - 1), "later");
+  EXPECT_EQ(client_.Radio().Text(client_.Radio().Count() - 1), "later");
+}
+
 TEST_F(TcpGameTest, ProgressWithoutViewChangesNothing) {
   ConnectRaw();
   RawSend(std::string("\x0c\x00\x00\x10\x00", 5));
