@@ -68,7 +68,7 @@ bool Battle::ReadOrders(GFile& file, bool discardOwnSettings) {
   const uint16_t seed = file.ReadU16();
   const int32_t textFlag = file.ReadByte();
   if (file.HasError()) return false;
-  if (textFlag > 1) return Refuse(file, "Orders: text flag out of range", textFlag);
+  if (textFlag < 0 || textFlag > 1) return Refuse(file, "Orders: text flag out of range", textFlag);
   GString63 digest;
   if (textFlag == 1) digest.Read(file);
   const int32_t end0 = file.ReadByte();
@@ -77,7 +77,8 @@ bool Battle::ReadOrders(GFile& file, bool discardOwnSettings) {
   // decides which of the two machines computes the action, and both play the same seed.
   const uint32_t peerRating = file.ReadU32();
   if (file.HasError()) return false;
-  if (end0 > 2 || end1 > 2) return Refuse(file, "Orders: end flag out of range", end0 > 2 ? end0 : end1);
+  const auto endFlagBad = [](int32_t flag) { return flag < 0 || flag > 2; };
+  if (endFlagBad(end0) || endFlagBad(end1)) return Refuse(file, "Orders: end flag out of range", endFlagBad(end0) ? end0 : end1);
   UnitList incoming;
   if (!incoming.ReadUnits(file, static_cast<int32_t>(kMaxOrdersUnits))) return false;
   for (int32_t i = 0; i < incoming.Count(); ++i) {
@@ -88,7 +89,7 @@ bool Battle::ReadOrders(GFile& file, bool discardOwnSettings) {
   if (operation != nullptr) {
     operationByte = file.ReadByte();
     if (file.HasError()) return false;
-    if (operationByte > 2) return Refuse(file, "Orders: night-action byte out of range", operationByte);
+    if (operationByte < 0 || operationByte > 2) return Refuse(file, "Orders: night-action byte out of range", operationByte);
   }
 
   // The units join the group and resolve their ids against it; one that names no unit

@@ -483,8 +483,14 @@ void Packet::ReadUnitState(GFile& file, MapBattleServices* battle) {
         file.SetError();
         return;
       }
-      for (int32_t i = 0; i < slots; ++i)
+      // The men in the slots and the losses never pass the squad's full strength: the replay
+      // gives them to the unit, which a saved game keeps.
+      int32_t men = 0;
+      for (int32_t i = 0; i < slots; ++i) {
         extras.menPerSlot[static_cast<size_t>(i)] = static_cast<uint8_t>(file.ReadByte());
+        men += extras.menPerSlot[static_cast<size_t>(i)];
+      }
+      if (men > unit->GetFullStrength() || state.losses > unit->GetFullStrength()) file.SetError();
       const uint8_t i1 = static_cast<uint8_t>(file.ReadByte());
       extras.routed = Field(i1, 7, 1);
       extras.fatigue = Field(i1, 4, 7);

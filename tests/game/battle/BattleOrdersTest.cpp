@@ -196,6 +196,12 @@ TEST(BattleOrders, DamagedBlockLeavesBattleAsItWas) {
   bad = EmptyBlock(1);
   bad[4] = 3;
   EXPECT_FALSE(Read(copy, bad));
+  // A byte over 127 is no small negative flag.
+  for (size_t at : {2, 3, 4}) {
+    bad = EmptyBlock(1);
+    bad[at] = static_cast<char>(0xFF);
+    EXPECT_FALSE(Read(copy, bad)) << at;
+  }
   // A count of 10,000 units is refused before anything is read.
   bad = EmptyBlock(1);
   bad.replace(10, 4, std::string{0, 0, 0x27, 0x10});
@@ -210,6 +216,7 @@ TEST(BattleOrders, DamagedBlockLeavesBattleAsItWas) {
   EXPECT_TRUE(Read(copy, EmptyBlock(1) + std::string(1, '\2')));
   EXPECT_EQ(operation.nightIntent[1], 2);
   EXPECT_FALSE(Read(copy, EmptyBlock(1) + std::string(1, '\3')));
+  EXPECT_FALSE(Read(copy, EmptyBlock(1) + std::string(1, '\xFF')));
   host.InPlay().SetCampaign(nullptr);
 }
 

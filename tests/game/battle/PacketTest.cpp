@@ -49,6 +49,7 @@ class PacketTest : public ::testing::Test {
   void SetUp() override {
     battle = &rig.Fresh();
     infantry = static_cast<TestInfantry*>(BattleTestRig::MakeUnit(0, 0, 100.0f, 120.0f));
+    infantry->men = 10;
     vehicle = BattleTestRig::MakeUnit(1, 1, 300.0f, 320.0f);
     inanimate = BattleTestRig::MakeUnit(2, 0, 50.0f, 60.0f);
     airplane = new TestAirplane();
@@ -293,6 +294,17 @@ TEST_F(PacketTest, BadUnitStatesAreRefused) {
   std::string level = good;
   level[29] = static_cast<char>((static_cast<uint8_t>(level[29]) & 0xF8) | 5);
   EXPECT_FALSE(ReadBack(level, back));
+  // More men in the slots, or more losses, than the squad has at full strength.
+  const int32_t full = infantry->GetFullStrength();
+  ASSERT_LT(full, 31);
+  Packet crowded = StatePacket(infantry);
+  crowded.extras.menPerSlot[0] = static_cast<uint8_t>(full + 1);
+  EXPECT_FALSE(ReadBack(Bytes(crowded), back));
+  Packet lost = StatePacket(infantry);
+  lost.state.losses = static_cast<uint8_t>(full + 1);
+  EXPECT_FALSE(ReadBack(Bytes(lost), back));
+  lost.state.losses = static_cast<uint8_t>(full);
+  EXPECT_TRUE(ReadBack(Bytes(lost), back));
   // A weapon-slot count above 4 in the class record.
   PutLE16(*infantry, 62, 5);
   EXPECT_FALSE(ReadBack(good, back));

@@ -68,7 +68,7 @@ bool Battle::OpenScreen(bool showLoading, bool flushPending) {
   MapAppServices& app = App();
   // 1: a side that must still buy its force buys first.
   if (app.GetHumanPlayers() == 2) {
-    const int32_t side = app.GetCurrentSide();
+    const int32_t side = app.GetCurrentSide() & 1;
     if (mustPurchase[side] != 0) {
       OpenPurchaseScreen(side);
       return false;
