@@ -196,7 +196,8 @@ float AIOperational::ScorePosition(const AIPlanContext& context, Unit& unit, int
         }
       }
     } else if (d <= 15.0f && enemy->IsInfantry() && enemy->GetBand() > 3) {
-      v += context.PurchaseCost(*enemy);
+      // A pinned squad this close is worth taking whole: its price at full strength.
+      v += enemy->GetFreshPurchaseCost();
     }
     if (v > best) {
       best = v;

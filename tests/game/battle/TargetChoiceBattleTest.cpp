@@ -266,4 +266,24 @@ TEST(TargetChoiceBattle, ASmokeOrderHoldsWithAnEnemyInViewUntilTheScreenStands) 
   }
 }
 
+// A tank shelling a squad with high explosive, ordered onto an enemy tank, loads armour-piercing
+// rounds for it at once; ordered back onto a squad it keeps them until its gun is cleared for it.
+TEST(TargetChoiceBattle, AnOrderedTargetTakesTheRoundsThatSuitIt) {
+  TargetRig rig;
+  Vehicle* sherman = rig.AddVehicle(kSherman, 1, 300.0f, 300.0f, 90.0f);
+  Vehicle* panzer = rig.AddVehicle(kPanzerIV, 0, 300.0f, 700.0f, 270.0f);
+  Infantry* squad = rig.AddSquad(0, 320.0f, 500.0f, 270.0f);
+  squad->identificationLevel = 4;
+  ASSERT_GT(sherman->ammo[0], 0);
+  ASSERT_GT(sherman->ammo[1], 0);
+  sherman->ammoKind = 0;
+  sherman->SetTarget(panzer, panzer->x, panzer->y, false, false);
+  ASSERT_EQ(sherman->target, panzer);
+  EXPECT_TRUE(sherman->ammoKind == 1 || sherman->ammoKind == 2) << sherman->ammoKind;
+  const int32_t armourPiercing = sherman->ammoKind;
+  sherman->SetTarget(squad, squad->x, squad->y, false, false);
+  ASSERT_EQ(sherman->target, squad);
+  EXPECT_EQ(sherman->ammoKind, sherman->GetMainGunFlag() ? 0 : armourPiercing);
+}
+
 }  // namespace target_choice_battle

@@ -101,6 +101,10 @@ void Unit::SetTarget(Unit* newTarget, float px, float py, bool smoke, bool noOrd
       aimTime = std::max(oldAim, 0.2f * aimTime);
     }
   }
+  // The rounds for the ordered target: armour-piercing at a tank the unit was shelling with
+  // high explosive, without waiting for its own choice to score the tank again. A vehicle
+  // chooses once it knows whether its main gun takes part.
+  if (AsVehicle() == nullptr) ChooseAmmoForTarget();
 }
 
 bool Unit::AimPointRegistered() {

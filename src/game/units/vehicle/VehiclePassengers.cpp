@@ -224,6 +224,8 @@ void Vehicle::SetTarget(Unit* newTarget, float px, float py, bool smoke, bool no
   Unit::SetTarget(newTarget, px, py, smoke, noOrdered);
   mainGunClearance = static_cast<uint8_t>(ChooseMainGun(target, smoke, noOrdered));
   turretHold = 0;
+  // Chosen again now that the main gun's part is known: it fires at soft targets only when cleared.
+  ChooseAmmoForTarget();
   if (mainGunClearance == 0) ResetAimTime();
   // The machine guns were chosen against a living target or an area although the main gun
   // could fire: in play (not while the computer gives orders or the action is computed) the
