@@ -7,6 +7,7 @@
 #include "framework/core/Quorl.h"
 #include "platform/PFile.h"
 #include "platform/PFileSystem.h"
+#include "platform/PPath.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ bool GameSettings::ReadFile(const std::string& path, DisplayPreset& record) {
   uint8_t bytes[kFileSize];
   if (file->Read(bytes, 1) != 1 || bytes[0] != 0 || file->Read(bytes + 1, kFileSize - 1) != kFileSize - 1) {
     // Nothing is shown: the defaults take its place and the file is written anew at the end.
-    GErrorLog::LogError(("The preferences file " + path + " is damaged: the defaults are used").c_str());
+    GErrorLog::LogError(("The preferences file " + PPath::ToNative(path) + " is damaged: the defaults are used").c_str());
     return false;
   }
   record = DisplayPreset::FromBytes(bytes + 1);

@@ -275,11 +275,13 @@ bool GKernel::Try2DModes(int32_t width, int32_t height, bool change, bool stepFi
       } else if (width > 800) {
         width = 800;
         height = 600;
-      } else if (width > 640) {
+      } else if (width == 640 && height == 480) {
+        DirectXFatal(1);
+      } else {
+        // From a larger size, or from a stored one below the smallest (a damaged preferences
+        // file), the smallest is still tried.
         width = 640;
         height = 480;
-      } else {
-        DirectXFatal(1);
       }
       if (rootView_ != nullptr) rootView_->PlaceFullScreen();
       displayChoice_.use2DPreset = 0;

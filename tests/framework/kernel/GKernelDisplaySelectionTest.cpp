@@ -423,6 +423,27 @@ TEST(DisplaySelectionDeathTest, SkippingTheSmallest2DSizeEndsTheProgram) {
       "Did you not see the OK button\\? Try again and click the OK button when you see it\\.");
 }
 
+// A damaged preferences file's 2-D size below the smallest still steps to the smallest.
+TEST(DisplaySelectionTest, AStored2DSizeBelowTheSmallestTriesTheSmallest) {
+  KernelRig rig;
+  PDisplay::SetOfferedDrivers(SeparateCard());
+  rig.app = new RecordingApp(&rig.calls);
+  DisplayPreset& p = rig.app->preset;
+  p.use3DPreset = 1;
+  p.separateCard = 1;
+  p.driverGuid = TestGuid(3);
+  p.deviceGuid = TestGuid(0x31);
+  p.width = 1024;
+  p.height = 768;
+  p.use2DPreset = 1;
+  p.width2D = 0;
+  p.height2D = 0;
+  rig.kernel->StartWithoutLoop(rig.app);
+  EXPECT_EQ(TestScreen::Find(*rig.kernel).Line(1), "Resolution: 640 x 480");
+  EXPECT_NE(rig.Log().find("Attempting 2D MODE: 0 x 0\r\nresetting...\r\nAttempting 2D MODE: 640 x 480\r\n"),
+            std::string::npos);
+}
+
 TEST(DisplaySelectionTest, AStored2DSizeIsSetWithoutATestAndAnUnusableOneStepsDown) {
   DisplayPreset accepted;
   {
