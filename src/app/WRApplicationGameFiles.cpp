@@ -1,6 +1,7 @@
 // Writing and reading game files, the atomic save, the autosave, the in-memory rewrite and
 // the start of a quick battle.
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -90,6 +91,8 @@ bool WRApplication::SaveGameFile(const char* typeCode, const GString& name, cons
                                  GString* baseName, std::string* pathOut) {
   if (gKernel == nullptr) return false;
   lastSaveFailure_ = 0;
+  // A name that names a folder too is a bad name, not a refusal of the disk's.
+  if (std::strpbrk(name.CStr(), "\\/") != nullptr) return false;
   GString255 saving;
   saving.AppendChar(kSavingMark);
   saving.Append(name);

@@ -160,6 +160,11 @@ TEST(SavePanelTest, ARefusedNameKeepsTheGameAndTheOldFile) {
       rig.app->DoCommand(77);
       EXPECT_GT(rig.fake->BeepCount(), beeps) << name;
       ASSERT_NE(rig.app->GetAlertBox(), nullptr) << name;
+      // Each is refused as a name, not as the disk's refusal.
+      auto* why = dynamic_cast<GLabel*>(rig.app->GetAlertBox()->GetChild(5));
+      ASSERT_NE(why, nullptr);
+      EXPECT_NE(std::string(why->GetText().CStr()).find(": the name cannot be a file here."), std::string::npos)
+          << why->GetText().CStr();
       EXPECT_EQ(rig.app->GetBattle(), battle);
       // OK (83) brings the panel back for another name.
       rig.app->SetInputMode(InputModes::kNoPick);
