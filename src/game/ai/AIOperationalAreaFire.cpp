@@ -321,6 +321,9 @@ void AIOperational::PlanAreaFire(const AIPlanContext& context) {
     list.QuickSort(CompareFireCells, nullptr);
     for (int32_t k = 0; k < list.Count(); ++k) {
       const AIFireCell& cell = *static_cast<AIFireCell*>(list.GetItem(k));
+      // A cell the rounds cannot reach (too close for the battery) is passed over, not the
+      // whole call for fire: the observer calls it on the enemy farther off.
+      if (!unit.IsInRange(unit.DistanceToPoint(cell.x, cell.y), 0, 1.0f)) continue;
       const int32_t v = unit.LineOfSightToPoint(cell.x, cell.y) ? cell.adjusted
                                                                 : Trunc(static_cast<float>(cell.adjusted) * 0.2f);
       if (t <= v) {

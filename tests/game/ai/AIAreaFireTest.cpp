@@ -27,6 +27,15 @@ class FireTeam : public TestInfantry {
   bool sees = true;
 };
 
+// A battery's observer: its rounds reach from 150 m out.
+class Battery : public FireTeam {
+ public:
+  void GetRangeBounds(int32_t, float, float& low, float& high) const override {
+    low = 150.0f;
+    high = 5000.0f;
+  }
+};
+
 class Known : public TestVehicle {
  public:
   void Ready() { identificationLevel = 2; }
@@ -180,6 +189,21 @@ TEST(AIAreaFire, FireUnitsTakeTheBestCellOrDropTheirFire) {
   AIOperational::PlanAreaFire(rig.context);
   EXPECT_EQ(a->areaFire, 0);
   EXPECT_EQ(b->areaFire, 0);
+}
+
+// The best cell too close for the rounds is passed over: the fire goes to the next one.
+TEST(AIAreaFire, ACellTooCloseForTheRoundsIsPassedOver) {
+  Rig rig;
+  rig.B().currentTurn = 25;
+  rig.B().lastTurn = 30;
+  auto* battery = rig.Add<Battery>(0, 100.0f, 420.0f);
+  // Three enemies close by outweigh the one far off.
+  for (int32_t i = 0; i < 3; ++i) rig.Add<Known>(1, 160.0f, 420.0f);
+  rig.Add<Known>(1, 700.0f, 420.0f);
+  AIOperational::PlanAreaFire(rig.context);
+  EXPECT_EQ(battery->areaFire, 1);
+  EXPECT_FLOAT_EQ(battery->targetX, 700.0f);
+  EXPECT_FLOAT_EQ(battery->targetY, 420.0f);
 }
 
 TEST(AIAreaFire, NoFireUnitDrawsNothing) {
