@@ -412,6 +412,13 @@ TEST(ShellBattleScreenTest, APickOnATallBuildingTakesItsFloorAndAnOrdersPickStar
   };
   EXPECT_NEAR(pickAt(8.0f), 6.0f, 1e-4f);
   EXPECT_NEAR(pickAt(2.0f), 0.0f, 1e-4f);
+  // A shaking camera: the pick looks through the shake the picture was drawn with.
+  app.SetOption(8, 1);
+  for (int32_t i = 0; i < 5; ++i) {
+    map.frame.shake = 1.0f;
+    EXPECT_NEAR(pickAt(8.0f), 6.0f, 1e-4f) << i;
+  }
+  app.SetOption(8, 0);
   // A building of one storey has no upper floor to pick.
   building->tall = 0;
   EXPECT_NEAR(pickAt(8.0f), 0.0f, 1e-4f);

@@ -646,6 +646,10 @@ class Map : public GObject {
     int32_t previousLevel = 0;  // the level a blend comes from
     float levelBlend = 0.0f;    // 1 at a level change, run down to 0 in a third of a second
     float shake = 0.0f;         // metres; raised by sound events, decays here
+    // The blend and the shake's offsets (x, y, height, pitch) the last picture was drawn with:
+    // a pick frame looks through the same camera, so that a click finds what was under it.
+    float drawnBlend = 0.0f;
+    float drawnShake[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float weatherFieldSize = 30.0f;  // metres around the eye where rain and snow fall
     int32_t soundClock = 0;          // milliseconds towards the next sound upkeep
     // Counts of the last terrain pass, for the benchmark: far-block fans drawn and blocks

@@ -297,31 +297,40 @@ void Map::SetupCamera() {
   if (!(rate > 0.0f) || !std::isfinite(rate)) rate = 8.0f;
   const auto frameTime = static_cast<float>(std::max(0, app_->GetFrameTime()));
 
+  // A pick frame looks through the camera of the last picture: neither the blend nor the shake
+  // moves on, and no new shake is drawn.
+  const bool pick = g != nullptr && g->IsPickMode();
+
   // 1: the level blend runs down over a third of a second.
   if (!std::isfinite(frame.levelBlend)) frame.levelBlend = 0.0f;
-  if (frame.levelBlend != 0.0f) {
+  if (frame.levelBlend != 0.0f && !pick) {
     Invalidate();
     frame.levelBlend -= 3.0f / rate;
     if (frame.levelBlend <= 0.0f) frame.levelBlend = 0.0f;
   }
-  const float t = std::min(frame.levelBlend, 1.0f);
+  if (!pick) frame.drawnBlend = frame.levelBlend;
+  const float t = std::min(frame.drawnBlend, 1.0f);
 
   // 2: the shake, from the presentation's own generator.
-  float shakeX = 0.0f;
-  float shakeY = 0.0f;
-  float shakeH = 0.0f;
-  float pitchOffset = 0.0f;
-  if (FrameOption(8) == 0 || !(frame.shake > 0.0f) || !std::isfinite(frame.shake)) {
+  float* shake = frame.drawnShake;
+  if (pick) {
+    // As drawn.
+  } else if (FrameOption(8) == 0 || !(frame.shake > 0.0f) || !std::isfinite(frame.shake)) {
     frame.shake = 0.0f;
+    std::fill(shake, shake + 4, 0.0f);
   } else {
     GRandom& random = GRandom::Presentation();
     const float k = frame.shake;
-    shakeX = random.RandomFloatTimes(2.0f * k) - k;
-    shakeY = random.RandomFloatTimes(2.0f * k) - k;
-    shakeH = random.RandomFloatTimes(2.0f * k) - k;
-    if (v < 4) pitchOffset = (random.RandomFloatTimes(2.0f * k) - k) * 2.0f;
+    shake[0] = random.RandomFloatTimes(2.0f * k) - k;
+    shake[1] = random.RandomFloatTimes(2.0f * k) - k;
+    shake[2] = random.RandomFloatTimes(2.0f * k) - k;
+    shake[3] = v < 4 ? (random.RandomFloatTimes(2.0f * k) - k) * 2.0f : 0.0f;
     frame.shake = std::max(0.0f, k - (k + 0.15f) * frameTime * 0.0012f);
   }
+  const float shakeX = shake[0];
+  const float shakeY = shake[1];
+  const float shakeH = shake[2];
+  float pitchOffset = shake[3];
 
   // 3: the view lock.
   MapUnitView* locked = camera.selectedUnit;
@@ -456,7 +465,7 @@ void Map::UpdateViewCulling() {
 void Map::DrawUnits() {
   const int32_t v = std::clamp(GetViewLevel(), 0, T::kLevels - 1);
   const int32_t p = std::clamp(frame.previousLevel, 0, T::kLevels - 1);
-  const float t = std::clamp(frame.levelBlend, 0.0f, 1.0f);
+  const float t = std::clamp(frame.drawnBlend, 0.0f, 1.0f);
   const int32_t scale = FrameOption(4);
   MapBattleServices* battle = app_->GetBattleOrOperation();
   if (battle == nullptr) return;
