@@ -12,7 +12,7 @@
 
 namespace {
 bool Read(const uint8_t* data, size_t size, size_t piece, std::vector<uint8_t>& out, uint32_t& sum) {
-  GEmailBlockReader reader([&out](const uint8_t* b, size_t n) { out.insert(out.end(), b, b + n); });
+  GEmailBlockReader reader([&out](const uint8_t* b, size_t n) { out.insert(out.end(), b, b + n); }, ~uint64_t{0});
   for (size_t i = 0; i < size; i += piece)
     if (reader.Put(data + i, size - i < piece ? size - i : piece)) break;
   sum = reader.Checksum();

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "framework/core/Crc32.h"
 #include "framework/core/GEmailBlockWriter.h"
 
-GEmailBlockReader::GEmailBlockReader(Sink sink) : sink_(std::move(sink)) {}
+GEmailBlockReader::GEmailBlockReader(Sink sink, uint64_t largest) : sink_(std::move(sink)), largest_(largest) {}
 
 bool GEmailBlockReader::Put(const uint8_t* bytes, size_t count) {
   const char* marker = GEmailBlockWriter::kMarker;
@@ -58,6 +59,12 @@ void GEmailBlockReader::ReadBlockByte(uint8_t c) {
         out_.push_back(b1);
         out_.push_back(b2);
         state_ = State::kBody;
+        // No turn is this large: a block that runs on past it is dropped, as one whose
+        // checksum fails, before it takes all the memory there is.
+        if (out_.size() > largest_) {
+          std::vector<uint8_t>().swap(out_);
+          state_ = State::kNone;
+        }
       }
       break;
     case State::kAfterEnd:

@@ -13,13 +13,15 @@
 // holds characters that no group uses. So the marker search runs over every byte, and each
 // marker found starts a new block in place of one still being read. The decoded bytes of a
 // block (with the filler bytes of the last group) are held until its checksum matches and then
-// go to the sink in pieces of up to 16383 bytes; a failed block sends nothing.
+// go to the sink in pieces of up to 16383 bytes; a failed block sends nothing. A block that
+// decodes to more bytes than the largest the reader is given is dropped as it runs past it, as
+// a failed one.
 class GEmailBlockReader {
  public:
   using Sink = std::function<void(const uint8_t* bytes, size_t count)>;
   static constexpr size_t kOutputSize = 16383;
 
-  explicit GEmailBlockReader(Sink sink);
+  GEmailBlockReader(Sink sink, uint64_t largest);
   // Takes more text; true once a block has passed, after which further text is ignored.
   bool Put(const uint8_t* bytes, size_t count);
   // True when a block was found whole and its checksum matches.
@@ -33,6 +35,7 @@ class GEmailBlockReader {
   void SendOutput();
 
   Sink sink_;
+  uint64_t largest_;
   State state_ = State::kNone;
   int matched_ = 0;
   uint8_t chars_[6];

@@ -110,7 +110,7 @@ void GFile::WriteEmailBlock() {
 
 bool GFile::ReadEmailBlock() {
   Rewind();
-  GEmailBlockReader reader([this](const uint8_t* bytes, size_t count) { WriteWork(bytes, count); });
+  GEmailBlockReader reader([this](const uint8_t* bytes, size_t count) { WriteWork(bytes, count); }, kLargestDecoded);
   while (Refill()) {
     if (reader.Put(buffer_, static_cast<size_t>(readEnd_))) break;
   }

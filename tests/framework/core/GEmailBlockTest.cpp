@@ -23,7 +23,7 @@ std::string Wrap(const Bytes& data, uint32_t* checksum = nullptr) {
 
 bool Unwrap(const std::string& text, Bytes& out, uint32_t* checksum = nullptr, size_t piece = 0) {
   out.clear();
-  GEmailBlockReader reader([&out](const uint8_t* b, size_t n) { out.insert(out.end(), b, b + n); });
+  GEmailBlockReader reader([&out](const uint8_t* b, size_t n) { out.insert(out.end(), b, b + n); }, ~uint64_t{0});
   if (piece == 0) piece = text.size() + 1;
   for (size_t i = 0; i < text.size(); i += piece)
     if (reader.Put(reinterpret_cast<const uint8_t*>(text.data()) + i, std::min(piece, text.size() - i)))
@@ -152,6 +152,20 @@ TEST(GEmailBlockReader, RefusesDamagedBlocks) {
   EXPECT_FALSE(Unwrap(text.substr(0, sum + 5), out));
   EXPECT_TRUE(Unwrap(text.substr(0, sum + 6), out));
   EXPECT_FALSE(Unwrap("", out));
+}
+
+// A block that decodes to more than the reader's largest is dropped, checksum or not, and the
+// block after it is read.
+TEST(GEmailBlockReader, ABlockPastTheLargestIsDroppedAndTheNextRead) {
+  Bytes out;
+  GEmailBlockReader reader([&out](const uint8_t* b, size_t n) { out.insert(out.end(), b, b + n); }, 300);
+  const std::string large = Wrap(NoiseBytes(301, 10));
+  const Bytes data = NoiseBytes(300, 11);
+  const std::string text = large + Wrap(data);
+  EXPECT_TRUE(reader.Put(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  EXPECT_TRUE(reader.Finish());
+  ASSERT_EQ(out.size(), 300u);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin()));
 }
 
 // A reply quotes the earlier turn above the new one; the quoted copy fails its checks, and
