@@ -104,6 +104,11 @@ TEST_F(TestScreenTest, TheAcceptButtonPostsTheSkipFromItsTwentyFifthTickOn) {
     ASSERT_NE(accept, nullptr);
     EXPECT_EQ(accept->GetTickInterval(), 500);
     EXPECT_EQ(s.skip->GetTickInterval(), -1);
+    // In the background the ticks do not count.
+    rig.kernel->SetActive(false);
+    for (int i = 0; i < 30; ++i) accept->TickAction();
+    EXPECT_EQ(accept->GetTickCount(), 0);
+    rig.kernel->SetActive(true);
     for (int i = 0; i < 24; ++i) accept->TickAction();
     EXPECT_EQ(GKernel::GetDisplayRequest(), 0);
     accept->TickAction();
