@@ -465,7 +465,7 @@ void Map::UpdateViewCulling() {
 void Map::DrawUnits() {
   const int32_t v = std::clamp(GetViewLevel(), 0, T::kLevels - 1);
   const int32_t p = std::clamp(frame.previousLevel, 0, T::kLevels - 1);
-  const float t = std::clamp(frame.drawnBlend, 0.0f, 1.0f);
+  const float t = std::clamp(frame.levelBlend, 0.0f, 1.0f);
   const int32_t scale = FrameOption(4);
   MapBattleServices* battle = app_->GetBattleOrOperation();
   if (battle == nullptr) return;

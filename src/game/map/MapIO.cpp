@@ -290,11 +290,11 @@ bool Map::ReadTiles(GFile& file) {
     }
   }
   if (file.HasError()) return Refuse(file, "Map refused: the file ends in the zones");
-  // 0 to 5 (both sides' 99 is kept as its low four bits, 3): more is a damaged file, which would
-  // make set-up ground of any tile.
+  // 0 to 6 (the editor's six zones, 1 to 3 Allied and 4 to 6 Axis; both sides' 99 is kept as
+  // its low four bits, 3): more is a damaged file, which would make set-up ground of any tile.
   for (int32_t x = 0; x < w; ++x) {
     for (int32_t y = 0; y < h; ++y) {
-      if (terrain.tiles.At(x, y).zone > 5) return Refuse(file, "Map refused: a set-up zone outside 0..5");
+      if (terrain.tiles.At(x, y).zone > 6) return Refuse(file, "Map refused: a set-up zone outside 0..6");
     }
   }
   return true;

@@ -371,16 +371,16 @@ TEST_F(MapRefusal, TerrainCodesNoPassCanBuild) {
   }
 }
 
-TEST_F(MapRefusal, ASetUpZoneAboveFive) {
+TEST_F(MapRefusal, ASetUpZoneAboveSix) {
   // The zones follow the last tile (0, 0), two a byte.
   const size_t zones = TileOffset(40, 40, 0, 0) + 3;
-  for (uint8_t byte : {uint8_t{0x60}, uint8_t{0x0F}}) {
+  for (uint8_t byte : {uint8_t{0x70}, uint8_t{0x0F}}) {
     Bytes bytes = GoldenDefaultMap();
     bytes[zones + 17] = byte;
     ExpectRefused(bytes, "set-up zone");
   }
   Bytes bytes = GoldenDefaultMap();
-  bytes[zones + 17] = 0x53;  // 5 and 3 (both sides' zone) are set-up ground
+  bytes[zones + 17] = 0x63;  // 6 and 3 (both sides' zone) are set-up ground
   bool ok = false;
   rig.Read(bytes, &ok);
   EXPECT_TRUE(ok);
