@@ -89,6 +89,12 @@
 //                      on the battlefield view, a press at screen point (X1, Y1), four moves
 //                      on the way to (X2, Y2) with two frames drawn after each, and the
 //                      release there: the selection rectangle
+//   drag-waypoint N I X Y
+//                      on the battlefield view, a right-button press on the screen where the
+//                      last frame drew the marker of waypoint I of unit N, four moves on the
+//                      way to where it shows map point (X, Y) with two frames drawn after
+//                      each, and the release there; the step fails when waypoint I does not
+//                      then lie within 3 m of (X, Y)
 //   expect-selection S M [U...]
 //                      the battle's selected unit is S (-1 none), its multi-selection flag is
 //                      M, and the units of the group (multi-selection state not 0) are exactly
@@ -425,6 +431,7 @@ class Driver {
   bool ClickUnit(const std::string& rest);
   bool PickUnit(const std::string& rest);
   bool DragView(const std::string& rest);
+  bool DragWaypoint(const std::string& rest);
   bool ExpectSelection(const std::string& rest);
   bool ExpectCamera(const std::string& rest);
   float notedCameraX_ = 0.0f;
@@ -1099,6 +1106,8 @@ bool Driver::RunLine(const std::string& line) {
     return PickUnit(rest);
   } else if (verb == "drag-view") {
     return DragView(rest);
+  } else if (verb == "drag-waypoint") {
+    return DragWaypoint(rest);
   } else if (verb == "expect-selection") {
     return ExpectSelection(rest);
   } else if (verb == "note-camera") {
@@ -1299,6 +1308,51 @@ bool Driver::DragView(const std::string& rest) {
   Post(PMessageType::kLeftUp, 0, x2, y2, keys);
   Pump(2);
   HoldKeys(keys, false);
+  return true;
+}
+
+bool Driver::DragWaypoint(const std::string& rest) {
+  std::istringstream in(rest);
+  std::string index;
+  int32_t waypoint = -1;
+  float toX = 0.0f;
+  float toY = 0.0f;
+  if (!(in >> index >> waypoint >> toX >> toY)) return Fail("drag-waypoint needs a unit, a waypoint and a map point");
+  Unit* unit = BattleUnit(index);
+  Battle* battle = App()->GetBattle();
+  if (BattleView() == nullptr || unit == nullptr || gGraph3D == nullptr) return Fail("no battle view or no unit " + index);
+  if (waypoint < 0 || waypoint >= std::min(unit->GetWaypointCount(), Unit::kMaxWaypoints))
+    return Fail("unit " + index + " has no waypoint " + std::to_string(waypoint));
+  // The marker stands on the waypoint, as tall as one and a half times its scale: aim at its
+  // middle, as the last frame's camera shows it.
+  const Waypoint& from = unit->waypoints[static_cast<size_t>(waypoint)];
+  const float scale = Unit::MarkerScale(battle->map->GetViewLevel());
+  float x1 = from.x;
+  float y1 = from.y;
+  if (!gGraph3D->ProjectToScreen(&x1, &y1, from.height + 0.75f * scale, false))
+    return Fail("waypoint " + std::to_string(waypoint) + " of unit " + index + " is not in the view");
+  float x2 = toX;
+  float y2 = toY;
+  if (!gGraph3D->ProjectToScreen(&x2, &y2, battle->map->ElevationAt(toX, toY), false))
+    return Fail("map point " + std::to_string(toX) + ", " + std::to_string(toY) + " is not in the view");
+  const auto sx1 = static_cast<int32_t>(x1), sy1 = static_cast<int32_t>(y1);
+  const auto sx2 = static_cast<int32_t>(x2), sy2 = static_cast<int32_t>(y2);
+  Post(PMessageType::kMouseMove, 0, sx1, sy1);
+  Post(PMessageType::kRightDown, 0, sx1, sy1);
+  Pump(1);
+  constexpr int32_t kMoves = 4;
+  for (int32_t i = 1; i <= kMoves; ++i) {
+    Post(PMessageType::kMouseMove, 0, sx1 + (sx2 - sx1) * i / kMoves, sy1 + (sy2 - sy1) * i / kMoves);
+    Pump(2);
+  }
+  Post(PMessageType::kRightUp, 0, sx2, sy2);
+  Pump(2);
+  if (waypoint >= std::min(unit->GetWaypointCount(), Unit::kMaxWaypoints))
+    return Fail("unit " + index + " lost waypoint " + std::to_string(waypoint));
+  const Waypoint& to = unit->waypoints[static_cast<size_t>(waypoint)];
+  if (std::hypot(to.x - toX, to.y - toY) > 3.0f)
+    return Fail("waypoint " + std::to_string(waypoint) + " of unit " + index + " lies at " + std::to_string(to.x) +
+                ", " + std::to_string(to.y));
   return true;
 }
 

@@ -15,6 +15,10 @@ int32_t BattleOrderHost::GetSelectedWaypoint() const {
   return battle != nullptr ? battle->selectedWaypoint : -1;
 }
 
+void BattleOrderHost::SetSelectedWaypoint(int32_t index) {
+  if (Battle* battle = OrderBattle()) battle->SetSelectedWaypoint(index);
+}
+
 void BattleOrderHost::ClearSelectedWaypoint() {
   if (Battle* battle = OrderBattle()) battle->SetSelectedWaypoint(-1);
 }

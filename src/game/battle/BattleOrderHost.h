@@ -24,6 +24,8 @@ class BattleOrderHost : public UnitOrderHost {
   BattleOrderHost& operator=(const BattleOrderHost&) = delete;
 
   int32_t GetSelectedWaypoint() const override;
+  // Without a battle there is nothing to select.
+  void SetSelectedWaypoint(int32_t index) override;
   void ClearSelectedWaypoint() override;
   int32_t GetHomeEdge(int32_t sideIndex) const override;
   bool InOperation() const override { return OrderCampaign() != nullptr; }

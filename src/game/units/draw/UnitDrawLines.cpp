@@ -179,14 +179,20 @@ void Unit::DrawPathSegment(bool pauseNext, uint8_t flagByte, int32_t pointKind, 
   // 2: the marker at the end point, for the selected unit only.
   const float markerScale = MarkerScale(viewLevel);
   const bool selected = IsSelected(*this);
-  const UnitOrderHost* orders = GetUnitOrderHost();
+  UnitOrderHost* orders = GetUnitOrderHost();
   const int32_t selectedWaypoint = orders != nullptr ? orders->GetSelectedWaypoint() : -1;
   if (selected && (host == nullptr || !host->IsMarkerHiding()) && pointKind != kEmbarkKind) {
     const MapBattleServices* battle = UnitBattle();
     const bool snow = battle != nullptr && battle->IsSnowGround();
     const bool isSelectedWaypoint = index >= 0 && index == selectedWaypoint;
+    // A click on the marker of a unit that takes orders selects the waypoint: the player can
+    // then drag it or change its move mode. A withdrawing unit's route is not the player's.
+    const bool pickable = pick && orders != nullptr && index >= 0 && index < std::min(waypointCount, kMaxWaypoints) &&
+                          IsCommandable() && withdraw == 0;
+    if (pickable) gGraph3D->ClearPickHit();
     if (isSelectedWaypoint) gGraph3D->BeginScreenBounds();
     DrawPathMarker(endX, endY, endZ, markerScale, moveMode == Waypoint::kRotateTo, snow);
+    if (pickable && gGraph3D->GetPickHit()) orders->SetSelectedWaypoint(index);
     if (isSelectedWaypoint) {
       GRect bounds{};
       gGraph3D->EndScreenBounds(bounds);

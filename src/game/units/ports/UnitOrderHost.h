@@ -14,9 +14,11 @@ class UnitOrderHost {
  public:
   virtual ~UnitOrderHost() = default;
 
-  // The selected waypoint's index, -1 when none; and clearing it. The selection is the
-  // battle's: which orders a unit may take depends on it, headless too.
+  // The selected waypoint's index, -1 when none; selecting one (a marker the player clicked);
+  // and clearing it. The selection is the battle's: which orders a unit may take depends on
+  // it, headless too.
   virtual int32_t GetSelectedWaypoint() const { return -1; }
+  virtual void SetSelectedWaypoint(int32_t index) = 0;
   virtual void ClearSelectedWaypoint() {}
   // The battle's quiet flag (no beeps, no menus while set) and its order-notification flag
   // (a cancelled order leaves the burst alone while set).
