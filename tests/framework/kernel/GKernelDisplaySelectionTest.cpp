@@ -423,12 +423,10 @@ TEST(DisplaySelectionDeathTest, SkippingTheSmallest2DSizeEndsTheProgram) {
       "Did you not see the OK button\\? Try again and click the OK button when you see it\\.");
 }
 
-// A damaged preferences file's 2-D size below the smallest still steps to the smallest.
-TEST(DisplaySelectionTest, AStored2DSizeBelowTheSmallestTriesTheSmallest) {
-  KernelRig rig;
-  PDisplay::SetOfferedDrivers(SeparateCard());
-  rig.app = new RecordingApp(&rig.calls);
-  DisplayPreset& p = rig.app->preset;
+namespace {
+
+// Preferences that keep the separate card's 3-D choice and the given 2-D size.
+void StorePresets(DisplayPreset& p, uint32_t width2D, uint32_t height2D) {
   p.use3DPreset = 1;
   p.separateCard = 1;
   p.driverGuid = TestGuid(3);
@@ -436,8 +434,18 @@ TEST(DisplaySelectionTest, AStored2DSizeBelowTheSmallestTriesTheSmallest) {
   p.width = 1024;
   p.height = 768;
   p.use2DPreset = 1;
-  p.width2D = 0;
-  p.height2D = 0;
+  p.width2D = width2D;
+  p.height2D = height2D;
+}
+
+}  // namespace
+
+// A damaged preferences file's 2-D size below the smallest still steps to the smallest.
+TEST(DisplaySelectionTest, AStored2DSizeBelowTheSmallestTriesTheSmallest) {
+  KernelRig rig;
+  PDisplay::SetOfferedDrivers(SeparateCard());
+  rig.app = new RecordingApp(&rig.calls);
+  StorePresets(rig.app->preset, 0, 0);
   rig.kernel->StartWithoutLoop(rig.app);
   EXPECT_EQ(TestScreen::Find(*rig.kernel).Line(1), "Resolution: 640 x 480");
   EXPECT_NE(rig.Log().find("Attempting 2D MODE: 0 x 0\r\nresetting...\r\nAttempting 2D MODE: 640 x 480\r\n"),
@@ -450,16 +458,7 @@ TEST(DisplaySelectionTest, AStored2DSizeIsSetWithoutATestAndAnUnusableOneStepsDo
     KernelRig rig;
     PDisplay::SetOfferedDrivers(SeparateCard());
     rig.app = new RecordingApp(&rig.calls);
-    DisplayPreset& p = rig.app->preset;
-    p.use3DPreset = 1;
-    p.separateCard = 1;
-    p.driverGuid = TestGuid(3);
-    p.deviceGuid = TestGuid(0x31);
-    p.width = 1024;
-    p.height = 768;
-    p.use2DPreset = 1;
-    p.width2D = 1100;  // larger than the desktop: the mode cannot be set
-    p.height2D = 800;
+    StorePresets(rig.app->preset, 1100, 800);  // larger than the desktop: the mode cannot be set
     rig.kernel->StartWithoutLoop(rig.app);
     // The stored size failed, so the next smaller one is tested and the 2-D flag dropped.
     EXPECT_EQ(TestScreen::Find(*rig.kernel).Line(1), "Resolution: 1024 x 768");
