@@ -22,9 +22,12 @@ constexpr int32_t kFlagMarkerOption = 42;
 constexpr float kBlockFactor = 0.0125f;
 constexpr float kMoundLift = 1.4f;
 
+// The slot's picture when it loaded; null for a free slot or a picture that failed to load
+// (a damaged file is logged at load and the object then draws without it).
 GGraphic* SlotTexture(const Unit& unit, int32_t slot) {
   if (slot < 0 || slot >= Unit::kTextureSets * Unit::kTexturesPerSet) return nullptr;
-  return unit.GetTexture(slot / Unit::kTexturesPerSet, slot % Unit::kTexturesPerSet);
+  GGraphic* graphic = unit.GetTexture(slot / Unit::kTexturesPerSet, slot % Unit::kTexturesPerSet);
+  return graphic != nullptr && graphic->GetStub() != nullptr ? graphic : nullptr;
 }
 
 // The view state of the 80 m block holding the point; 0 off the block grid.
@@ -203,8 +206,6 @@ void Inanimate::PrepareAppearance() {
     }
     default: return;
   }
-  const int32_t set = slot / kTexturesPerSet;
-  const int32_t index = slot % kTexturesPerSet;
-  if (GGraphic* old = GetTexture(set, index)) delete old;
-  SetTexture(set, index, GGraphicFactory::NewGraphic(number));
+  // SetTexture frees the slot's earlier picture.
+  SetTexture(slot / kTexturesPerSet, slot % kTexturesPerSet, GGraphicFactory::NewGraphic(number));
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "framework/media/GraphicsTestHost.h"
 #include "framework/media/RendererRig.h"
 #include "game/map/Map.h"
 #include "game/units/airplane/Airplane.h"
@@ -65,6 +66,23 @@ TEST(InanimateDraw, MinefieldSignAndMoundsFollowKnowledgeViewAndPhase) {
   Inanimate flag;
   flag.Init(Inanimate::kLargeFlagMarker, 0, 200.0f, 200.0f, 0.0f);
   EXPECT_EQ(rig.Drawn(flag), 0u);  // the battle screen draws flag markers
+}
+
+// A minefield picture that is there but damaged is logged when loaded; the sign and the
+// mound then draw without it, where binding it ended the program. Loading again replaces
+// the slot's picture once.
+TEST(InanimateDraw, DamagedMinefieldPictureDrawsWithoutIt) {
+  ObjectDrawRig rig;
+  GraphicsTestHost host;
+  host.folder.WriteFile("BMP/1224.bmp", "BM damaged");
+  Inanimate field;
+  field.Init(Inanimate::kTankMines, 1, 200.0f, 200.0f, 0.0f);
+  field.identificationLevel = 1;
+  rig.world.Battle().setupPhase = true;
+  field.PrepareAppearance();
+  field.PrepareAppearance();
+  EXPECT_GT(rig.Drawn(field), 0u);
+  EXPECT_NE(host.folder.ReadFile("ERRORLOG.TXT").find("1224.bmp not a bitmap"), std::string::npos);
 }
 
 TEST(InanimateDraw, ReinforcementMarkerSlotsAndMissingPictures) {
