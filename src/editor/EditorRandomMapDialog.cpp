@@ -2,6 +2,7 @@
 // a new map for the battle being edited, or for a quick battle after narrowing its width.
 #include <array>
 
+#include "editor/EditorDialogParts.h"
 #include "editor/EditorState.h"
 #include "editor/RandomMapGenerator.h"
 #include "editor/RandomMapNarrowing.h"
@@ -57,8 +58,7 @@ void EditorState::RandomMapDialog() {
     secondDialog->SetVisible(1);
     return;
   }
-  secondDialog = new GView();
-  secondDialog->Place(rootView, -1, -1, 420, 220);
+  secondDialog = EditorDialogParts::OpenDialog(rootView, 420, 220);
   auto* generate = new GStripButton();
   generate->IStripButton(secondDialog, 0, 0, 144, kGeneratePicture, 0);
   generate->SetClickSound(kRandomMapDialogClickSound);

@@ -350,6 +350,10 @@ void Unit::CycleTarget() {
   if (battle == nullptr) return;
   Unit* savedTarget = target;
   Unit* savedOrdered = orderedTarget;
+  // The scoring favours the unit's current and ordered targets; left set, whatever was just
+  // picked would climb the list and the command would swing between the first two candidates.
+  target = nullptr;
+  orderedTarget = nullptr;
   const bool freeArc = IsVehicle() && (!IsMainWeaponUsable() || !HasMainWeapon());
   if (freeArc) firingBytes[kMachineGunMode] = 1;
   struct Candidate {

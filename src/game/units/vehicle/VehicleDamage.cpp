@@ -387,12 +387,16 @@ void Vehicle::Eliminate() {
         if (rider != nullptr) rider->Eliminate();
       }
     }
+    // Only a vehicle lost on the battlefield (status 0) is a kill: one that drove off the map
+    // (status 1 or 2) is neither counted by whoever struck it last nor mourned over the radio.
     // The firer's kill record counts the vehicle, by class once the enemy knows it fully; a
     // vehicle lost to its own side's fire is no kill.
-    if (lastFirer != nullptr && lastFirer->IsEnemy(*this)) {
-      lastFirer->killRecord.AddVehicleKill(GetIdentificationLevelFor(!IsAxis(), true) >= 4 ? classIndex : -1);
+    if (status == 0) {
+      if (lastFirer != nullptr && lastFirer->IsEnemy(*this)) {
+        lastFirer->killRecord.AddVehicleKill(GetIdentificationLevelFor(!IsAxis(), true) >= 4 ? classIndex : -1);
+      }
+      if (IsIdentified() && (buttoned == 0 || GetOpenTopState(0) > 0)) MaybeVoiceSound(8, 75, 0.5f, 1.5f);
     }
-    if (IsIdentified() && (buttoned == 0 || GetOpenTopState(0) > 0)) MaybeVoiceSound(8, 75, 0.5f, 1.5f);
     lastFirer = nullptr;
   }
   Unit::Eliminate();
