@@ -196,6 +196,10 @@ bool GSoundChannel::StartStream(GSoundEffect* sound, int16_t number) {
     result = GSoundWave::OpenWaveFile(folder + name, waveFile_, waveFormat_, riff);
   }
   int64_t size = result == GSoundWave::kOk ? GSoundWave::FindWaveData(*waveFile_, riff) : -1;
+  // Whole frames only: a looping file starts over right after its last byte, so a cut last
+  // frame would put every sample after the first wrap out of step (noise, or the sides
+  // swapped). A file without one whole frame has no samples.
+  if (size > 0 && GSoundWave::IsPlayedAsItStands(*waveFormat_, 2)) size -= size % waveFormat_->blockAlign;
   if (size <= 0) {
     // A missing or unreadable file, or one without samples: the sound does not play.
     GErrorLog::LogValue("Problem loading sound #", number);
@@ -203,14 +207,15 @@ bool GSoundChannel::StartStream(GSoundEffect* sound, int16_t number) {
     if (buffer_->Unlock(p, locked) != PAudio::kOk) FatalError(1139, kSource);
     return false;
   }
-  if (!GSoundWave::IsPlayedAsItStands(*waveFormat_)) {
-    // A stream is played as it is read: samples of another coding would be noise.
+  if (!GSoundWave::IsPlayedAsItStands(*waveFormat_, 2)) {
+    // A stream is played as it is read into a stereo buffer: samples of another coding would
+    // be noise, and mono ones would play at twice their speed.
     GErrorLog::LogError(GSoundWave::RefusalText(folder + name, *waveFormat_).c_str());
     CloseStream();
     if (buffer_->Unlock(p, locked) != PAudio::kOk) FatalError(1139, kSource);
     return false;
   }
-  const std::string unusual = GSoundWave::UnusualFormatText(folder + name, *waveFormat_);
+  const std::string unusual = GSoundWave::UnusualFormatText(folder + name, *waveFormat_, 2);
   if (!unusual.empty()) GErrorLog::LogError(unusual.c_str());
   dataStart_ = waveFile_->Tell();
   dataEnd_ = dataStart_ + size;

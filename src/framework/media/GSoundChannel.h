@@ -48,7 +48,8 @@ class GSoundChannel : public GObject {
   void WrapLoopPosition();
 
   // Opens the numbered file, fills both halves and starts the stream buffer looping. False,
-  // logged, when the file is missing or cannot be read or holds no samples.
+  // logged, when the file is missing or cannot be read, holds no whole frame, or is not 16-bit
+  // stereo PCM.
   bool StartStream(GSoundEffect* sound, int16_t number);
   // Refills the half that has just finished playing (firstHalf: the cursor reached the middle).
   void FillStreamHalf(bool firstHalf);

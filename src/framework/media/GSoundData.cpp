@@ -29,9 +29,9 @@ bool GSoundData::Load(int16_t number, bool looped, const GSoundHost& host) {
     GErrorLog::LogValue("Problem loading sound #", number);
     return false;
   }
-  // Played converted or at the mixer's rate; a player who replaced the sound learns why it
-  // sounds other than he meant.
-  const std::string unusual = GSoundWave::UnusualFormatText(folder + name, format);
+  // Played converted, mixed to mono or at the mixer's rate; a player who replaced the sound
+  // learns why it sounds other than he meant.
+  const std::string unusual = GSoundWave::UnusualFormatText(folder + name, format, 1);
   if (!unusual.empty()) GErrorLog::LogError(unusual.c_str());
   return true;
 }

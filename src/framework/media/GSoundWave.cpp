@@ -133,12 +133,15 @@ void GSoundWave::ReadWaveData(PRiffFile& file, uint32_t count, uint8_t* destinat
   *bytesRead = file.Read(destination, count);
 }
 
-std::string GSoundWave::UnusualFormatText(const std::string& name, const GSoundWaveFormat& format) {
-  if (format.formatTag == 1 && format.bitsPerSample == 16 && format.samplesPerSec == 44100) return "";
-  char text[96];
-  std::snprintf(text, sizeof text, " is format %u, %u-bit, %u Hz, %u channel(s); played as 16-bit 44100 Hz",
+std::string GSoundWave::UnusualFormatText(const std::string& name, const GSoundWaveFormat& format,
+                                          uint16_t channels) {
+  const bool mixed = format.channels != channels;
+  if (format.formatTag == 1 && format.bitsPerSample == 16 && format.samplesPerSec == 44100 && !mixed) return "";
+  char text[112];
+  std::snprintf(text, sizeof text, " is format %u, %u-bit, %u Hz, %u channel(s); played as 16-bit 44100 Hz%s",
                 static_cast<unsigned>(format.formatTag), static_cast<unsigned>(format.bitsPerSample),
-                static_cast<unsigned>(format.samplesPerSec), static_cast<unsigned>(format.channels));
+                static_cast<unsigned>(format.samplesPerSec), static_cast<unsigned>(format.channels),
+                !mixed ? "" : channels == 1 ? " mono" : " stereo");
   return "Sound " + name + text;
 }
 
@@ -150,8 +153,9 @@ std::string GSoundWave::RefusalText(const std::string& name, const GSoundWaveFor
   return "Sound " + name + text;
 }
 
-bool GSoundWave::IsPlayedAsItStands(const GSoundWaveFormat& format) {
-  return CodingOf(format) == kPcm && format.bitsPerSample == 16 && ConvertibleSampleBytes(format) == 2;
+bool GSoundWave::IsPlayedAsItStands(const GSoundWaveFormat& format, uint16_t channels) {
+  return CodingOf(format) == kPcm && format.bitsPerSample == 16 && format.channels == channels &&
+         ConvertibleSampleBytes(format) == 2;
 }
 
 int32_t GSoundWave::CloseWaveFile(std::unique_ptr<PRiffFile>& file, std::unique_ptr<GSoundWaveFormat>& format) {
@@ -198,21 +202,21 @@ int32_t GSoundWave::LoadWaveFile(std::unique_ptr<PRiffFile> opened, uint32_t& by
       }
     }
   }
-  if (result == kOk && IsPlayedAsItStands(*format)) {
+  if (result == kOk && IsPlayedAsItStands(*format, 1)) {
     // Whole frames only: a cut last sample would shift every sample after it in the mixer's
     // buffer by a byte, and the sound would play as noise.
     byteCount -= byteCount % format->blockAlign;
     if (byteCount == 0) samples.reset();
   } else if (result == kOk) {
-    result = ConvertTo16Bits(*format, byteCount, samples);
+    result = ConvertTo16BitMono(*format, byteCount, samples);
   }
   if ((result == kOk || result == kErrUnplayable) && formatOut != nullptr) *formatOut = *format;
   CloseWaveFile(file, format);
   return result;
 }
 
-int32_t GSoundWave::ConvertTo16Bits(const GSoundWaveFormat& format, uint32_t& byteCount,
-                                    std::unique_ptr<uint8_t[]>& samples) {
+int32_t GSoundWave::ConvertTo16BitMono(const GSoundWaveFormat& format, uint32_t& byteCount,
+                                       std::unique_ptr<uint8_t[]>& samples) {
   const uint32_t bytes = ConvertibleSampleBytes(format);
   if (bytes == 0) {
     byteCount = 0;
@@ -220,21 +224,27 @@ int32_t GSoundWave::ConvertTo16Bits(const GSoundWaveFormat& format, uint32_t& by
     return kErrUnplayable;
   }
   // Whole frames only: a cut last frame is dropped. 8-bit samples double in size, and are cut
-  // where they would outgrow the mixer's buffer, as 16-bit ones are cut on reading.
-  const uint32_t frames = std::min(byteCount / (bytes * format.channels), kMaxSampleBytes / (2u * format.channels));
-  const uint32_t count = frames * format.channels;
+  // where they would outgrow the mixer's buffer, as 16-bit ones are cut on reading. A stereo
+  // frame becomes one sample, the mean of its sides: copied as it stands into a mono buffer it
+  // would play at half speed.
+  const uint32_t channels = format.channels;
+  const uint32_t frameBytes = bytes * channels;
+  const uint32_t frames = std::min(byteCount / frameBytes, kMaxSampleBytes / 2u);
   std::unique_ptr<uint8_t[]> converted;
-  if (count > 0) {
-    converted.reset(new (std::nothrow) uint8_t[count * 2u]);
+  if (frames > 0) {
+    converted.reset(new (std::nothrow) uint8_t[frames * 2u]);
     if (!converted) return kErrNoMemory;
   }
   const bool isFloat = CodingOf(format) == kFloat;
-  for (uint32_t i = 0; i < count; ++i) {
-    const auto value = static_cast<uint16_t>(SixteenBits(samples.get() + i * bytes, bytes, isFloat));
+  for (uint32_t i = 0; i < frames; ++i) {
+    const uint8_t* frame = samples.get() + i * frameBytes;
+    int32_t sum = 0;
+    for (uint32_t c = 0; c < channels; ++c) sum += SixteenBits(frame + c * bytes, bytes, isFloat);
+    const auto value = static_cast<uint16_t>(static_cast<int16_t>(sum / static_cast<int32_t>(channels)));
     converted[2 * i] = static_cast<uint8_t>(value & 0xFF);
     converted[2 * i + 1] = static_cast<uint8_t>(value >> 8);
   }
-  byteCount = count * 2u;
+  byteCount = frames * 2u;
   samples = std::move(converted);
   return kOk;
 }

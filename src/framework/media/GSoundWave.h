@@ -20,11 +20,13 @@ struct GSoundWaveFormat {
 
 // Numbered sound files and the reading of RIFF WAVE files. The mixer plays 16-bit integer
 // samples at 44100 Hz, mono for plain and positional sounds and stereo for streamed ones. A
-// loaded sound of 8-, 24- or 32-bit integer or 32-bit float samples in one or two channels is
-// converted to 16 bits; any other coding (compressed, more channels) is refused, never played
-// as noise. A file in another format is logged once per loading, naming it and its format; a
-// streamed file is played only as 16-bit integer samples. A "RIFF" or "data" size that its writer did not know (0, 0xFFFFFFFF, or more than
-// the file holds, as tools writing to a pipe leave it) runs to the end of the file.
+// loaded sound of 8-, 16-, 24- or 32-bit integer or 32-bit float samples in one or two channels
+// is made 16-bit mono (two channels are mixed to one); any other coding (compressed, more
+// channels) is refused, never played as noise. A file in another format is logged once per
+// loading, naming it and its format; a streamed file is played only as 16-bit integer stereo
+// samples, as it is read, and a mono one is refused. A "RIFF" or "data" size that its writer
+// did not know (0, 0xFFFFFFFF, or more than the file holds, as tools writing to a pipe leave
+// it) runs to the end of the file.
 class GSoundWave {
  public:
   static constexpr int32_t kOk = 0;
@@ -52,16 +54,17 @@ class GSoundWave {
   // Reads count bytes; *bytesRead gets the count read, or -1 on an error.
   static void ReadWaveData(PRiffFile& file, uint32_t count, uint8_t* destination, int64_t* bytesRead);
   // The log line naming the file and its format when it is not 16-bit integer samples at
-  // 44100 Hz; empty otherwise.
-  static std::string UnusualFormatText(const std::string& name, const GSoundWaveFormat& format);
+  // 44100 Hz in the channels it is played in (1: mono, 2: stereo); empty otherwise.
+  static std::string UnusualFormatText(const std::string& name, const GSoundWaveFormat& format, uint16_t channels);
   // The log line naming the file and its format when its samples cannot be played.
   static std::string RefusalText(const std::string& name, const GSoundWaveFormat& format);
-  // Whether the samples are 16-bit integers in one or two channels, as the mixer plays them.
-  static bool IsPlayedAsItStands(const GSoundWaveFormat& format);
+  // Whether the samples are 16-bit integers in the given channels (1: mono, 2: stereo), as
+  // the mixer plays them.
+  static bool IsPlayedAsItStands(const GSoundWaveFormat& format, uint16_t channels);
   static int32_t CloseWaveFile(std::unique_ptr<PRiffFile>& file, std::unique_ptr<GSoundWaveFormat>& format);
 
-  // Reads at most kMaxSampleBytes sample bytes of a WAV file, converted to 16 bits where they
-  // are not (kErrUnplayable when they cannot be), and keeps at most kMaxSampleBytes of whole
+  // Reads at most kMaxSampleBytes sample bytes of a WAV file, made 16-bit mono where they are
+  // not (kErrUnplayable when they cannot be), and keeps at most kMaxSampleBytes of whole
   // frames. An empty "data" chunk loads with no samples.
   // With format not null, the file's format as stored is copied there (loaded or refused as
   // unplayable).
@@ -71,8 +74,9 @@ class GSoundWave {
                               std::unique_ptr<uint8_t[]>& samples, GSoundWaveFormat* format = nullptr);
 
  private:
-  // The samples of the format made 16-bit integers in place of the loaded ones; kErrUnplayable
-  // (and no samples) for a coding that cannot be.
-  static int32_t ConvertTo16Bits(const GSoundWaveFormat& format, uint32_t& byteCount,
-                                 std::unique_ptr<uint8_t[]>& samples);
+  // The samples of the format made 16-bit mono integers in place of the loaded ones (the two
+  // sides of a stereo file are averaged); kErrUnplayable (and no samples) for a coding that
+  // cannot be.
+  static int32_t ConvertTo16BitMono(const GSoundWaveFormat& format, uint32_t& byteCount,
+                                    std::unique_ptr<uint8_t[]>& samples);
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -212,6 +213,73 @@ TEST(GSoundStream, UnknownSizesRunToTheEndOfTheFile) {
   const std::string line = "WAV\\00005012.wav is format 1, 16-bit, 22050 Hz, 2 channel(s); played as 16-bit 44100 Hz\r\n";
   ASSERT_NE(log.find(line), std::string::npos) << log;
   EXPECT_EQ(log.find(" is format"), log.rfind(" is format"));
+}
+
+// A "data" size that is not whole frames (a damaged or hand-cut file): the torn last frame is
+// dropped, so a looping file starts over on a frame and every later sample keeps its place and
+// side, refill after refill. A file without one whole frame has no samples.
+TEST(GSoundStream, LoopingFileWithATornLastFrameWrapsOnAFrame) {
+  SoundFixture fixture;
+  GSoundManager& m = fixture.manager();
+  constexpr uint32_t kWhole = 1000000;  // 250000 frames
+  constexpr uint32_t kRepeated = kHalf - kWhole;
+  for (uint32_t torn : {1u, 2u, 3u}) {
+    SCOPED_TRACE(torn);
+    const auto number = static_cast<int16_t>(5000 + torn);
+    const std::string samples = Pattern(kWhole + torn, torn);
+    const std::string whole = samples.substr(0, kWhole);
+    fixture.WriteSound(number, Wave(samples, 2));
+    GSoundStream* stream = m.StartStreamedSound(number, 1, true);
+    ASSERT_TRUE(stream->HasChannel());
+    PAudioBuffer& buffer = *m.GetStreamChannel()->GetBuffer();
+    // The first byte out of place, if any (the halves are too long to print whole).
+    const auto firstDifference = [](const std::string& got, const std::string& wanted) {
+      const auto at = std::mismatch(got.begin(), got.end(), wanted.begin(), wanted.end());
+      return at.first == got.end() && at.second == wanted.end() ? -1 : at.first - got.begin();
+    };
+    EXPECT_EQ(firstDifference(BufferBytes(buffer, 0, kHalf), whole + whole.substr(0, kRepeated)), -1);
+    ASSERT_TRUE(GSoundWaitHandles::Global().Poll());  // the second half goes on from there
+    const std::string refilled = whole.substr(kRepeated) + whole.substr(0, 2 * kRepeated);
+    EXPECT_EQ(firstDifference(BufferBytes(buffer, kHalf, kHalf), refilled), -1);
+    delete stream;
+  }
+  fixture.WriteSound(5004, Wave("abc", 2));
+  GSoundStream* scrap = m.StartStreamedSound(5004, 1, true);
+  EXPECT_FALSE(scrap->HasChannel());
+  EXPECT_EQ(GSoundWaitHandles::Global().Count(), 0);
+  delete scrap;
+  const std::string log = fixture.Log();
+  EXPECT_NE(log.find("Problem loading sound # 5004\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find(" is format"), std::string::npos) << log;
+}
+
+// A stream is played into the stereo buffer as it is read: a mono file would play at twice its
+// speed, its samples split between the sides. It is refused with a line naming it, and the
+// channel stays free for the next stream.
+TEST(GSoundStream, MonoFileIsRefusedWithALineNamingIt) {
+  SoundFixture fixture;
+  GSoundManager& m = fixture.manager();
+  fixture.WriteSound(5013, Wave(Pattern(40000, 4), 1));
+  for (bool loop : {true, false}) {
+    GSoundStream* mono = m.StartStreamedSound(5013, 1, loop);
+    EXPECT_FALSE(mono->HasChannel()) << loop;
+    EXPECT_TRUE(m.GetStreamChannel()->IsFree()) << loop;
+    EXPECT_EQ(GSoundWaitHandles::Global().Count(), 0) << loop;
+    EXPECT_EQ(m.GetWaitingCount(), 0) << loop;
+    delete mono;
+  }
+  const std::string samples = Pattern(40000, 5);
+  fixture.WriteSound(5014, Wave(samples, 2));
+  GSoundStream* stereo = m.StartStreamedSound(5014, 1, true);
+  ASSERT_TRUE(stereo->HasChannel());
+  EXPECT_EQ(BufferBytes(*m.GetStreamChannel()->GetBuffer(), 0, 40000), samples);
+  delete stereo;
+  const std::string log = fixture.Log();
+  const std::string line = "Sound " + fixture.folder.Program() +
+                           "WAV\\00005013.wav is format 1, 16-bit, 44100 Hz, 1 channel(s); not played\r\n";
+  ASSERT_GE(log.size(), 2 * line.size());
+  EXPECT_EQ(log.substr(log.size() - 2 * line.size()), line + line) << log;  // one per try, after the device's report
+  EXPECT_EQ(log.find("Problem"), std::string::npos) << log;
 }
 
 }  // namespace

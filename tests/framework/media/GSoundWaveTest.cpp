@@ -171,8 +171,9 @@ std::string Float32(float value) {
   return Le32(bits);
 }
 
-// Samples of a depth or coding the mixer does not play are made 16-bit integers, or refused
-// with a line naming the file and its format; never played as they stand, as noise.
+// Samples of a depth, coding or channel count the mixer does not play are made 16-bit mono
+// integers, or refused with a line naming the file and its format; never played as they
+// stand, as noise or at half speed.
 TEST(GSoundData, OtherCodingsAreConvertedOrRefusedAndLoggedOnce) {
   TestFolder folder(true);
   TestHost host;
@@ -189,28 +190,36 @@ TEST(GSoundData, OtherCodingsAreConvertedOrRefusedAndLoggedOnce) {
   folder.WriteFile(FileName(155), wave(Fmt(1, 16, 6), Pattern(24)));
   folder.WriteFile(FileName(156), wave(Fmt(3, 64, 1), Pattern(16)));
   folder.WriteFile(FileName(157), Wave(Pattern(30)));
+  // 16-bit stereo, with a torn last frame: the sides are averaged, as a mono buffer plays it.
+  folder.WriteFile(FileName(158), Wave(Le16(1000) + Le16(3000) + Le16(static_cast<uint16_t>(-2000)) +
+                                           Le16(static_cast<uint16_t>(-4001)) + Le16(7),
+                                       2));
   const auto loaded = [&](int16_t number) {
     GSoundData data;
     if (!data.Load(number, false, host)) return std::string("refused");
     return std::string(reinterpret_cast<const char*>(data.GetSamples()), data.GetByteCount());
   };
   EXPECT_EQ(loaded(151), std::string("\x00\x80\x00\x00\x00\x7F", 6));
-  // The top 16 bits of each 24-bit sample; the cut last frame is dropped.
-  EXPECT_EQ(loaded(152), std::string("\x34\x12\xCD\xAB", 4));
-  EXPECT_EQ(loaded(153), Le16(16384) + Le16(static_cast<uint16_t>(-32767)) + Le16(0) + Le16(32767));
+  // The top 16 bits of each 24-bit sample, 0x1234 and 0xABCD, mixed to (4660 - 21555) / 2; the
+  // cut last frame is dropped.
+  EXPECT_EQ(loaded(152), Le16(static_cast<uint16_t>(-8447)));
+  // (16384 - 32767) / 2 and (0 + 32767) / 2, halves cut toward zero.
+  EXPECT_EQ(loaded(153), Le16(static_cast<uint16_t>(-8191)) + Le16(16383));
   EXPECT_EQ(loaded(154), "refused");
   EXPECT_EQ(loaded(155), "refused");
   EXPECT_EQ(loaded(156), "refused");
   EXPECT_EQ(loaded(157), Pattern(30));
+  EXPECT_EQ(loaded(158), Le16(2000) + Le16(static_cast<uint16_t>(-3000)));
   GErrorLog::Close();
   const std::string prefix = "Sound " + folder.Program() + "WAV\\0000015";
   EXPECT_EQ(folder.ReadFile("ERRORLOG.TXT"),
             prefix + "1.wav is format 1, 8-bit, 22050 Hz, 1 channel(s); played as 16-bit 44100 Hz\r\n" +
-                prefix + "2.wav is format 1, 24-bit, 44100 Hz, 2 channel(s); played as 16-bit 44100 Hz\r\n" +
-                prefix + "3.wav is format 3, 32-bit, 44100 Hz, 2 channel(s); played as 16-bit 44100 Hz\r\n" +
+                prefix + "2.wav is format 1, 24-bit, 44100 Hz, 2 channel(s); played as 16-bit 44100 Hz mono\r\n" +
+                prefix + "3.wav is format 3, 32-bit, 44100 Hz, 2 channel(s); played as 16-bit 44100 Hz mono\r\n" +
                 prefix + "4.wav is format 17, 4-bit, 44100 Hz, 1 channel(s); not played\r\n" +
                 prefix + "5.wav is format 1, 16-bit, 44100 Hz, 6 channel(s); not played\r\n" +
-                prefix + "6.wav is format 3, 64-bit, 44100 Hz, 1 channel(s); not played\r\n");
+                prefix + "6.wav is format 3, 64-bit, 44100 Hz, 1 channel(s); not played\r\n" +
+                prefix + "8.wav is format 1, 16-bit, 44100 Hz, 2 channel(s); played as 16-bit 44100 Hz mono\r\n");
 }
 
 }  // namespace
