@@ -1,11 +1,15 @@
 // Target choice among the built-in tables' units inside a battle: which riders a squad may fire
 // at, the threat infantry with special anti-tank weapons poses to the armour near it, how soon a
-// vehicle's gun bears on a target behind it, and a smoke order holding against targets in view.
+// vehicle's gun bears on a target behind it, a smoke order holding against targets in view, and
+// the next-target command going round every enemy in view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "framework/core/GFuzzySet.h"
 #include "framework/core/GGroup.h"
@@ -15,6 +19,7 @@
 #include "game/map/Map.h"
 #include "game/map/SmokeCloud.h"
 #include "game/units/infantry/Infantry.h"
+#include "game/units/orders/OrderCode.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/tables/InfantryData.h"
 #include "game/units/targeting/AITargeting.h"
@@ -284,6 +289,31 @@ TEST(TargetChoiceBattle, AnOrderedTargetTakesTheRoundsThatSuitIt) {
   sherman->SetTarget(squad, squad->x, squad->y, false, false);
   ASSERT_EQ(sherman->target, squad);
   EXPECT_EQ(sherman->ammoKind, sherman->GetMainGunFlag() ? 0 : armourPiercing);
+}
+
+// The next-target command walks the whole list of enemies in view before it comes round again:
+// the targets it just picked gain nothing in the ranking.
+TEST(TargetChoiceBattle, NextTargetReachesEveryEnemyInViewInTurn) {
+  TargetRig rig;
+  rig.B().setupPhase = 0;
+  Vehicle* sherman = rig.AddVehicle(kSherman, 1, 300.0f, 300.0f, 90.0f);
+  const std::vector<Unit*> enemies = {rig.AddVehicle(kPanzerIV, 0, 300.0f, 700.0f, 270.0f),
+                                      rig.AddVehicle(kLorry, 0, 420.0f, 520.0f, 270.0f),
+                                      rig.AddSquad(0, 200.0f, 450.0f, 270.0f),
+                                      rig.AddSquad(0, 330.0f, 380.0f, 270.0f)};
+  rig.B().selectedUnit = sherman;
+  std::vector<Unit*> picked;
+  for (size_t press = 0; press < 2 * enemies.size(); ++press) {
+    rig.B().IssueOrder(kOrderNextTarget, false);
+    ASSERT_NE(sherman->target, nullptr) << press;
+    EXPECT_EQ(sherman->orderedTarget, sherman->target) << press;
+    picked.push_back(sherman->target);
+  }
+  // Each enemy once in the first round, and the second round repeats the first.
+  const auto round = static_cast<std::ptrdiff_t>(enemies.size());
+  const std::vector<Unit*> firstRound(picked.begin(), picked.begin() + round);
+  for (Unit* enemy : enemies) EXPECT_EQ(std::count(firstRound.begin(), firstRound.end(), enemy), 1);
+  EXPECT_TRUE(std::equal(firstRound.begin(), firstRound.end(), picked.begin() + round));
 }
 
 }  // namespace target_choice_battle

@@ -1,10 +1,11 @@
 // The unit classes' own rules inside a whole battle of the built-in tables: a mine under a
-// vehicle, a vehicle stopping short of the mines the one ahead set off, the aircraft's arrival by
-// the battle's length, vehicles on the two levels of a bridge, vehicles routed over a bridge and
-// up its ramp from the ramp's end, a squad routed to a house's upper floor,
-// which friend is in the way of a backing tank or of one moving off, the reach of a defender's
-// team holding its ground, who may lay an ambush, what an enemy not yet identified stands as,
-// which objects are turned in the set-up phase, and the ground a cleared minefield leaves free.
+// vehicle, no kill for a vehicle that drives off the map, a vehicle stopping short of the mines
+// the one ahead set off, the aircraft's arrival by the battle's length, vehicles on the two levels
+// of a bridge, vehicles routed over a bridge and up its ramp from the ramp's end, a squad routed
+// to a house's upper floor, which friend is in the way of a backing tank or of one moving off, the
+// reach of a defender's team holding its ground, who may lay an ambush, what an enemy not yet
+// identified stands as, which objects are turned in the set-up phase, and the ground a cleared
+// minefield leaves free.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "game/units/orders/OrderCode.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/tables/UnitCodes.h"
+#include "game/units/records/KillRecordEntry.h"
 #include "game/units/records/UnitIds.h"
 #include "game/units/vehicle/Vehicle.h"
 #include "support/TestFolder.h"
@@ -145,6 +147,47 @@ TEST(UnitClassBattle, AKnownAntitankMineDestroysASoftVehicleAndTakesAnArmouredOn
     }
     field->alive = 0;  // the next vehicle meets only its own field
   }
+}
+
+// Driving off the map is no loss to the enemy's fire: an enemy squad whose rounds glanced off
+// three tanks earlier is credited none of the two that leave, by their exit or by another
+// edge, and only the third, abandoned by its crew where it stands immobilised.
+TEST(UnitClassBattle, AVehicleThatLeavesTheMapIsNoKillOfTheEnemyThatStruckItLast) {
+  ClassBattleRig rig;
+  const int32_t tank = ClassBattleRig::FindVehicleClass(true);
+  ASSERT_GE(tank, 0);
+  Battle& battle = rig.B();
+  battle.exitScoring[1] = 1;
+  battle.exitEdge[1] = 2;  // the Allies leave east
+  const float width = rig.M().size.worldWidth;
+  Infantry* squad = rig.AddSquad(0, width * 0.5f, 200.0f, 90.0f);
+  Vehicle* byExit = rig.AddVehicle(tank, 1, width - 5.0f, 400.0f, 0.0f);
+  Vehicle* byEdge = rig.AddVehicle(tank, 1, 5.0f, 400.0f, 180.0f);
+  Vehicle* stuck = rig.AddVehicle(tank, 1, width * 0.5f, 400.0f, 90.0f);
+  for (Vehicle* vehicle : {byExit, byEdge, stuck}) {
+    vehicle->identificationLevel = 4;
+    vehicle->lastFirer = squad;
+  }
+  byExit->SetPosition(width + 1.0f, 400.0f);
+  byEdge->SetPosition(-1.0f, 400.0f);
+  battle.setupPhase = 0;
+  SeedRandom(5);
+  rig.headless.Go(5);
+  EXPECT_EQ(byExit->status, 2);
+  EXPECT_EQ(byEdge->status, 1);
+  for (Vehicle* vehicle : {byExit, byEdge}) {
+    EXPECT_FALSE(vehicle->IsAlive());
+    EXPECT_EQ(vehicle->losses, 0);
+  }
+  EXPECT_EQ(squad->killRecord.VehicleEntryCount(), 0);
+  EXPECT_FALSE(squad->killRecord.HasAny());
+  ASSERT_TRUE(stuck->IsAlive());
+  stuck->immobilized = 1;
+  stuck->lastFirer = squad;
+  ASSERT_NE(stuck->BailOutCrew(false), nullptr);
+  EXPECT_FALSE(stuck->IsAlive());
+  ASSERT_EQ(squad->killRecord.VehicleEntryCount(), 1);
+  EXPECT_EQ(squad->killRecord.VehicleEntry(0)->count, 1);
 }
 
 TEST(UnitClassBattle, AVehicleStopsShortOfTheMinefieldTheVehicleAheadSetOff) {
