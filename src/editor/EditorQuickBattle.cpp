@@ -143,6 +143,8 @@ void EditorState::ApplyQuickBattleSetup() {
   for (int32_t side = 0; side < 2; ++side) {
     const auto s = static_cast<size_t>(side);
     quickForceType[s] = QuickBattleRules::OverrideForceType(side, quickRestriction[s], quickForceType[s]);
+    // A Volkssturm force chosen before its first units is fought by the Army's infantry.
+    quickRestriction[s] = QuickBattleRules::RestrictionOnDate(side, quickRestriction[s], battle->date);
   }
   battle->groundCondition = QuickBattleRules::GroundOfWeather(battle->weather);
 

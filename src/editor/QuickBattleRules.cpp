@@ -25,6 +25,13 @@ constexpr QuickBattleRules::Layout kLayouts[4] = {
 // The nationality of a "Force" item, from item 1.
 constexpr int32_t kAxisForceCodes[5] = {6, 8, 7, 11, 10};
 constexpr int32_t kAlliedForceCodes[8] = {0, 1, 3, 4, 12, 14, 15, 17};
+constexpr int32_t kArmyItem = 1;
+constexpr int32_t kVolkssturmItem = 5;
+constexpr int32_t kVolkssturmDrawn = 4502;
+
+// The Axis "Force" item that stands for the Volkssturm on a date: itself from `from` on, the
+// Army (Heer) before.
+int32_t VolkssturmOrArmy(int32_t date, int32_t from) { return date >= from ? kVolkssturmItem : kArmyItem; }
 
 // One row of a random force table: the first bound above the draw gives the force code.
 struct ForceRow {
@@ -115,13 +122,18 @@ int32_t QuickBattleRules::ForceCodeOfRestriction(int32_t side, int32_t restricti
   return kAlliedForceCodes[restriction - 1];
 }
 
+int32_t QuickBattleRules::RestrictionOnDate(int32_t side, int32_t restriction, int32_t date) {
+  return side == 0 && restriction == kVolkssturmItem ? VolkssturmOrArmy(date, kVolkssturmFormed) : restriction;
+}
+
 int32_t QuickBattleRules::DrawForceCode(int32_t side, int32_t forceType, int32_t date) {
   if (forceType < 0 || forceType > 3) FatalError(__LINE__, kQuickBattleRulesSource);
   const int32_t r = Random(100);
   if (side == 0) {
     switch (forceType) {
       case 1: {
-        const ForceRow rows[] = {{45, 6}, {65, 8}, {70, 11}, {85, date >= 4502 ? 10 : 6}};
+        const ForceRow rows[] = {
+            {45, 6}, {65, 8}, {70, 11}, {85, kAxisForceCodes[VolkssturmOrArmy(date, kVolkssturmDrawn) - 1]}};
         return Pick(rows, 4, 7, r);
       }
       case 3: {

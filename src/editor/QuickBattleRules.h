@@ -48,8 +48,14 @@ class QuickBattleRules {
   // The force code of a "Force" item 1..5 (Axis) or 1..8 (Allied); fatal outside.
   static int32_t ForceCodeOfRestriction(int32_t side, int32_t restriction);
   // A force code drawn by side and force type 0..3 (fatal outside); Volkssturm only from
-  // February 1945 (date 4502).
+  // February 1945 (date 4502), the Army (Heer) before.
   static int32_t DrawForceCode(int32_t side, int32_t forceType, int32_t date);
+  // The first month of the Volkssturm's squads and platoons (October 1944).
+  static constexpr int32_t kVolkssturmFormed = 4410;
+  // The "Force" item a confirmed screen keeps on a date: Volkssturm (Axis item 5) before
+  // kVolkssturmFormed would have nothing but headquarters and scouts to buy, so it falls back to
+  // Army (Heer) (item 1), as the random draw does; any other item (0 none) is kept.
+  static int32_t RestrictionOnDate(int32_t side, int32_t restriction, int32_t date);
   // The category of the next pick: r = Random(the sum of the room left), the first category
   // whose running sum of room passes r; a defender's Artillery pick then becomes Support with
   // a chance by the enemy's force type (Armor 80, Combined Arms 50, Mechanized 35 in 100,

@@ -625,14 +625,14 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
   }
   for (const int32_t c : late) EXPECT_EQ(bought.count(c), 0u) << c;
   // Both sides' vehicles by class (an Army force against an American one): the Germans' armour
-  // comes by platoons of Panthers, Panzer IVs and IIIs, Marders and Nashorns, and the defence
-  // buys machine-gun bunkers among its obstacles; the Americans' by platoons of Shermans,
-  // Stuarts, M8 HMCs and M10 GMCs; a class of weight 1 to 3 is chosen once.
+  // is Panthers, Panzer IVs, StuGs and Nashorns with their half-tracks, and the defence buys a
+  // machine-gun bunker among its obstacles; the Americans' is Shermans, Stuarts and M10 GMCs
+  // with theirs. No unarmed lorry or tractor is among them.
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:2 10:10 11:4 12:4 21:5 22:7 23:2 24:2 30:4 49:3 52:7 138:2 145:3 148:1 150:2 170:10 176:1 178:2 179:4 "
-            "188:1 189:1 192:3 193:1 197:1 199:1 204:2 208:2 ");
+            "0:5 10:6 11:1 12:9 21:7 30:21 39:3 139:2 145:3 148:2 155:4 156:1 170:6 175:3 178:3 180:1 192:5 197:1 "
+            "208:1 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);
@@ -708,4 +708,90 @@ TEST(EditorQuickBattle, SmallDefendersBuyTheirOwnForcesSquads) {
       }
     }
   }
+}
+
+// Volkssturm has no squads or platoons before October 1944. Chosen for an earlier month, the
+// confirmed screen gives the Axis the Army's infantry: the computer buys rifle squads, not rows
+// of battalion and regimental headquarters, and a player's purchase screen would offer the
+// Army's units. From October on the choice stands.
+TEST(EditorQuickBattle, VolkssturmBeforeItsFirstUnitsIsTheArmysInfantry) {
+  QuickRig rig;
+  EditorState* state = rig.State();
+  constexpr int32_t kVolkssturmSquad = 36;  // infantry classes
+  constexpr int32_t kBattalionHQ = 48;
+  constexpr int32_t kRegimentalHQ = 49;
+  for (const int32_t dateItem : {1, 3, 4}) {  // July, September and October 1944
+    SCOPED_TRACE(testing::Message() << "date item " << dateItem);
+    rig.Choose(EditorState::kQuickDate, dateItem);
+    rig.Choose(EditorState::kQuickAxisForce, 5);
+    rig.Choose(EditorState::kQuickAxisType, 3);  // Armor, which Volkssturm overrides
+    rig.Choose(EditorState::kQuickAttacker, 1);
+    rig.Choose(EditorState::kQuickForceSize, 9);
+    rig.Choose(EditorState::kQuickAlliedPurchase, 1);
+    SeedRandom(static_cast<uint32_t>(61 + dateItem));
+    state->DoCommand(195);
+    Battle& battle = *rig.GetBattle();
+    const bool formed = battle.date >= 4410;
+    EXPECT_EQ(state->quickRestriction[0], formed ? 5 : 1);
+    EXPECT_EQ(state->quickForceType[0], 1);
+    for (size_t s = 0; s < 2; ++s) {
+      battle.sideValueE[s] = state->quickQuality[s];
+      battle.forceType[s] = state->quickForceType[s];
+      battle.sideByteF[s] = static_cast<uint8_t>(state->quickRestriction[s]);
+    }
+    state->ChooseComputerForces();
+    int32_t squads = 0;
+    int32_t volkssturm = 0;
+    int32_t headquarters = 0;
+    for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+      const Infantry* men = battle.UnitAt(i)->AsInfantryUnit();
+      if (men == nullptr) continue;
+      squads += men->IsSquad() ? 1 : 0;
+      volkssturm += men->classIndex == kVolkssturmSquad ? 1 : 0;
+      headquarters += men->classIndex == kBattalionHQ || men->classIndex == kRegimentalHQ ? 1 : 0;
+    }
+    EXPECT_GE(squads, 10);
+    EXPECT_LE(headquarters, 4);
+    EXPECT_EQ(volkssturm > 0, formed) << volkssturm;
+    while (battle.UnitCount() > 0) battle.DeleteUnitFromBattle(battle.UnitAt(battle.UnitCount() - 1));
+    state->DoCommand(145);
+  }
+}
+
+// The computer never buys an unarmed lorry, car or tractor: it would set one aside for the whole
+// battle. A formation of nothing but such a vehicle carries no computer weight either, though a
+// player still buys it. Every force of both sides, bought by the computer.
+TEST(EditorQuickBattle, TheComputerBuysNoUnarmedVehicle) {
+  QuickRig rig;
+  EditorState* state = rig.State();
+  int32_t vehicles = 0;
+  for (int32_t allied = 1; allied <= 8; ++allied) {
+    const int32_t axis = 1 + (allied - 1) % 4;
+    SCOPED_TRACE(testing::Message() << "Axis item " << axis << " Allied item " << allied);
+    rig.Choose(EditorState::kQuickDate, 5 + allied % 2);
+    rig.Choose(EditorState::kQuickAxisForce, axis);
+    rig.Choose(EditorState::kQuickAlliedForce, allied);
+    rig.Choose(EditorState::kQuickAxisType, allied % 2 == 0 ? 0 : 2);
+    rig.Choose(EditorState::kQuickAlliedType, allied % 2 == 0 ? 2 : 0);
+    rig.Choose(EditorState::kQuickForceSize, 10);
+    SeedRandom(static_cast<uint32_t>(allied * 131));
+    state->DoCommand(195);
+    Battle& battle = *rig.GetBattle();
+    for (size_t s = 0; s < 2; ++s) {
+      battle.sideValueE[s] = state->quickQuality[s];
+      battle.forceType[s] = state->quickForceType[s];
+      battle.sideByteF[s] = static_cast<uint8_t>(state->quickRestriction[s]);
+    }
+    state->ChooseComputerForces();
+    for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+      const Unit* unit = battle.UnitAt(i);
+      if (!unit->IsVehicle()) continue;
+      ++vehicles;
+      const VehicleData record = gVehicleClasses[unit->classIndex];
+      EXPECT_GT(record.ChoiceWeight(0) + record.ChoiceWeight(1), 0) << "vehicle class " << unit->classIndex;
+    }
+    while (battle.UnitCount() > 0) battle.DeleteUnitFromBattle(battle.UnitAt(battle.UnitCount() - 1));
+    state->DoCommand(145);
+  }
+  EXPECT_GT(vehicles, 40);
 }

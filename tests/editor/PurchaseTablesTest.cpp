@@ -49,10 +49,17 @@ TEST(PurchaseTables, FormationsKeepTheRulesBuyingStopsOn) {
   for (int32_t f = 0; f < gFormations.Count(); ++f) {
     const FormationData record = gFormations[f];
     if (record.InUse() == 0) continue;
-    EXPECT_GT(record.ChoiceWeight(0), 0) << f;
-    EXPECT_GT(record.ChoiceWeight(1), 0) << f;
     std::vector<Member> members;
     ASSERT_TRUE(Flatten(f, 0, members)) << f;
+    // The computer weighs every formation but one of nothing but vehicles it never buys (the
+    // unarmed lorries, cars and tractors).
+    bool unbought = !members.empty();
+    for (const Member& m : members) {
+      unbought = unbought && m.kind == 1 && gVehicleClasses.IsValid(m.classIndex) &&
+                 gVehicleClasses[m.classIndex].ChoiceWeight(0) + gVehicleClasses[m.classIndex].ChoiceWeight(1) == 0;
+    }
+    EXPECT_EQ(record.ChoiceWeight(0) > 0, !unbought) << f;
+    EXPECT_EQ(record.ChoiceWeight(1) > 0, !unbought) << f;
     for (size_t i = 0; i < members.size(); ++i) {
       const Member& m = members[i];
       EXPECT_LE(m.depth, 3) << f;

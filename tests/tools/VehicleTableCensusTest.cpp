@@ -174,6 +174,23 @@ TEST(VehicleTableCensus, EveryRuleOnAFormationValueHasAShippedFormation) {
               return false;
             }),
             0);
-  // No formation in use is left out of both sides' purchases.
-  EXPECT_EQ(census.Takers([](const FormationData& r) { return r.InUse() != 0 && r.ChoiceWeight(0) + r.ChoiceWeight(1) <= 0; }), 0);
+  // A formation in use is left out of the computer's purchases (weights 0 0) exactly when it
+  // holds nothing but vehicles the computer never buys (the unarmed lorries, cars and tractors):
+  // wrapped in a weighted formation, such a vehicle would be bought after all.
+  EXPECT_GT(census.Takers([](const FormationData& r) { return r.ChoiceWeight(0) + r.ChoiceWeight(1) <= 0; }), 0);
+  EXPECT_EQ(census.Takers([&vehicles](const FormationData& r) {
+              if (r.InUse() == 0) return false;
+              bool unbought = r.EntryCount() > 0;
+              for (int32_t i = 0; i < r.EntryCount() && i < FormationData::kMaxEntries; ++i) {
+                if (r.EntryKind(i) != 1) {
+                  unbought = false;
+                  continue;
+                }
+                if ((static_cast<size_t>(r.EntryClass(i)) + 1) * VehicleData::kSize > vehicles.size()) return true;
+                const VehicleData v(vehicles.data() + static_cast<size_t>(r.EntryClass(i)) * VehicleData::kSize);
+                if (v.ChoiceWeight(0) + v.ChoiceWeight(1) > 0) unbought = false;
+              }
+              return unbought != (r.ChoiceWeight(0) + r.ChoiceWeight(1) <= 0);
+            }),
+            0);
 }
