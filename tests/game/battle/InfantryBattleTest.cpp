@@ -333,6 +333,52 @@ TEST(InfantryBattle, TwentySquadsFightATurnAlikeTwiceFromOneSeed) {
   EXPECT_EQ(lost[0], 26);
 }
 
+// A rainy night cuts sight to the weather's range bent by the dark (2000 m to the power 0.6,
+// about 96 m): every sight line longer than that is blocked, and a squad is made out at a
+// third of its daylight distance. Two lines of squads that find each other and trade fire at
+// 150 m in the day's rain neither see nor shoot at each other in a whole turn of the night:
+// the night is quiet. Closed to 40 m they find each other and fight: it is not empty.
+TEST(InfantryBattle, ARainyNightHidesLinesAt150MetresButNotAt40) {
+  struct Case {
+    int32_t timeOfDay;
+    float gap;
+    bool fight;
+  };
+  for (const Case c : {Case{2, 150.0f, false}, Case{0, 150.0f, true}, Case{2, 40.0f, true}}) {
+    InfantryBattleRig rig;
+    ASSERT_GE(rig.squadClass, 0);
+    // Full fog of war, as a game starts: each side knows the other only as far as it sees it.
+    rig.headless.Host().options[10] = 2;
+    Battle& battle = rig.B();
+    battle.weather = 2;
+    battle.timeOfDay = c.timeOfDay;
+    battle.ComputeVisibility();
+    ASSERT_NEAR(battle.visibilityRange, c.timeOfDay == 2 ? 95.6f : 2000.0f, 0.1f);
+    SeedRandom(4321);
+    std::vector<Infantry*> squads;
+    for (int32_t i = 0; i < 10; ++i) {
+      const auto dx = static_cast<float>(i) * 30.0f;
+      squads.push_back(rig.AddSquad(0, 250.0f + dx, 300.0f));
+      squads.push_back(rig.AddSquad(1, 250.0f + dx, 300.0f + c.gap));
+    }
+    battle.ComputeAction(true);
+    battle.FinishRecord();
+    int32_t identified = 0;
+    for (const Infantry* q : squads) identified += q->identificationLevel >= 2 ? 1 : 0;
+    const std::string what =
+        "time of day " + std::to_string(c.timeOfDay) + ", " + std::to_string(static_cast<int32_t>(c.gap)) + " m";
+    if (c.fight) {
+      EXPECT_GE(identified, 10) << what;
+      EXPECT_GT(battle.shotsRun, 20) << what;
+      EXPECT_GT(MenLost(squads), 0) << what;
+    } else {
+      EXPECT_EQ(identified, 0) << what;
+      EXPECT_EQ(battle.shotsRun, 0) << what;
+      EXPECT_EQ(MenLost(squads), 0) << what;
+    }
+  }
+}
+
 TEST(InfantryBattle, TheSquadSeesTheShotsKindSourceAndSecondImpact) {
   BattleTestRig rig;
   Battle& battle = rig.Fresh();
