@@ -11,7 +11,8 @@
 // the crews of guns, mortars and launchers fired and the most bursts one squad fired, and each
 // arm acting: by side the shots by arm (small arms, anti-tank, thrown, special weapon, main gun,
 // indirect, aircraft, flame), the charges set, the minefields set off, the units in wire, the
-// hits on fortifications and the smoke rounds, and the tiles burning.
+// shots fired and thrown at fortifications and the hit reports on them, the smoke rounds, and
+// the tiles burning.
 // A scenario still in its set-up phase is set up by the computer for both sides first. The
 // same scenario, turns and seed give the same report on every run. The end gives the vehicles
 // destroyed, as the kill records credit them, by the killer's main weapon (number, calibre),

@@ -100,7 +100,9 @@ void BattleReport::Tally::ShotFiled(const Shot& shot) {
   const VehicleServices* fortification = target != nullptr ? target->AsVehicle() : nullptr;
   if (fortification != nullptr && fortification->IsEmplacement() && shot.shooter != nullptr &&
       shot.shooter->IsEnemy(*target)) {
-    ++atFortifications[side];
+    // Grenades and charges strike without a hit report: they are counted apart, so that the
+    // fired shots and the hit reports on fortifications compare.
+    ++(arm == kThrown ? thrownAtFortifications : atFortifications)[side];
   }
   const InfantryServices* infantry = shot.shooter != nullptr ? shot.shooter->AsInfantry() : nullptr;
   if (infantry != nullptr) {
@@ -256,7 +258,8 @@ std::string BattleReport::Begin(uint16_t setupSeed) {
                      "glanced | vehicles out A/L | men lost A/L | flags | shares A/L | vehicle MG shots .30 .50 "
                      "flame | riding A/L, squads A/L | off-map fire craters, men lost | shots by arm A / L: small "
                      "arms, anti-tank, thrown, special weapon, main gun, indirect, aircraft, flame | charges set, "
-                     "mines set off, units in wire, shots at fortifications, hits on them, smoke rounds A/L, tiles "
+                     "mines set off, units in wire, shots fired at fortifications, thrown at them, hit reports on "
+                     "them, smoke rounds A/L, tiles "
                      "burning | crew rounds A/L, most bursts of a squad A/L\n");
 }
 
@@ -271,6 +274,7 @@ std::string BattleReport::PlayTurn(uint16_t seed) {
   for (auto& side : tally_.arms) side.fill(0);
   tally_.charges.fill(0);
   tally_.atFortifications.fill(0);
+  tally_.thrownAtFortifications.fill(0);
   tally_.smokeRounds.fill(0);
   const Census before = Count(battle);
   const int32_t batteryMenBefore = MenLostToBatteries(battle);
@@ -319,10 +323,12 @@ std::string BattleReport::PlayTurn(uint16_t seed) {
     most = std::max(most, bursts);
   }
   char arms[256];
-  std::snprintf(arms, sizeof(arms), "%s | %lld/%lld %d/%d %d/%d %lld/%lld %d/%d %lld/%lld %d",
+  std::snprintf(arms, sizeof(arms), "%s | %lld/%lld %d/%d %d/%d %lld/%lld %lld/%lld %d/%d %lld/%lld %d",
                 BySide(tally_.arms).c_str(), static_cast<long long>(tally_.charges[0]), static_cast<long long>(tally_.charges[1]), fixed.mines[0],
                 fixed.mines[1], fixed.inWire[0], fixed.inWire[1], static_cast<long long>(tally_.atFortifications[0]),
-                static_cast<long long>(tally_.atFortifications[1]), fixed.fortificationHits[0],
+                static_cast<long long>(tally_.atFortifications[1]),
+                static_cast<long long>(tally_.thrownAtFortifications[0]),
+                static_cast<long long>(tally_.thrownAtFortifications[1]), fixed.fortificationHits[0],
                 fixed.fortificationHits[1], static_cast<long long>(tally_.smokeRounds[0]),
                 static_cast<long long>(tally_.smokeRounds[1]), fixed.burning);
   char line[768];

@@ -26,8 +26,8 @@ struct Shot;
 // crews of guns, mortars and launchers fired and the most bursts one squad fired, and each arm
 // acting: by side the shots by arm (small arms, infantry anti-tank weapons, throws, the squads'
 // special weapons, main guns, indirect fire, aircraft, flame), the demolition charges set, the
-// minefields set off, the units standing in wire when the turn ends, the shots at fortifications
-// and the hits on them, and the smoke rounds, and the tiles burning when it ends. The same battle and seeds give the
+// minefields set off, the units standing in wire when the turn ends, the shots fired and thrown
+// at fortifications and the hit reports on them (throws make none), and the smoke rounds, and the tiles burning when it ends. The same battle and seeds give the
 // same text on every machine and build, so a change of the game's behaviour reads as a change
 // of lines.
 //
@@ -77,12 +77,13 @@ class BattleReport {
     std::vector<std::pair<float, float>> batteryImpacts;  // this turn's, where each round falls
     std::array<int64_t, 2> crewRounds{};                  // this turn's, by side index
     std::map<const Unit*, int32_t> squadBursts;           // this turn's, by squad
-    // By side index: the shots by arm, this turn and in all, and this turn's charges, shots at
-    // enemy fortifications and smoke rounds.
+    // By side index: the shots by arm, this turn and in all, and this turn's charges, shots fired
+    // and thrown at enemy fortifications and smoke rounds.
     std::array<std::array<int64_t, kArms>, 2> arms{};
     std::array<std::array<int64_t, kArms>, 2> armsInAll{};
     std::array<int64_t, 2> charges{};
     std::array<int64_t, 2> atFortifications{};
+    std::array<int64_t, 2> thrownAtFortifications{};
     std::array<int64_t, 2> smokeRounds{};
   };
   struct Census {

@@ -188,8 +188,8 @@ TEST(CrewFireBattle, TheBattleReportShowsEachArmActingBySide) {
   // Axis engineers standing in wire 18 m from an Allied rifle squad and a pillbox throw grenades,
   // set charges and fire their special weapon at the pillbox, hitting it; an Allied squad
   // running across four hidden Axis antipersonnel fields sets them off. Each turn's line counts
-  // every shot under one arm, and the charges, the fields, the wire and the shots at the pillbox
-  // under the Axis side.
+  // every shot under one arm, and the charges, the fields, the wire and the shots fired and thrown
+  // at the pillbox under the Axis side.
   CrewRig rig;
   Inanimate::Register();
   SeedRandom(2);
@@ -211,7 +211,7 @@ TEST(CrewFireBattle, TheBattleReportShowsEachArmActingBySide) {
   rig.headless.Go(1);
   runner->AddWaypoint(500.0f, 520.0f, kOrderFastMove, true);
   std::array<std::array<int64_t, BattleReport::kArms>, 2> arms{};
-  std::array<std::array<int32_t, 2>, 6> fixed{};
+  std::array<std::array<int32_t, 2>, 7> fixed{};
   {
     BattleReport report(rig.headless);
     for (uint16_t seed : {4, 5, 6}) {
@@ -258,10 +258,11 @@ TEST(CrewFireBattle, TheBattleReportShowsEachArmActingBySide) {
   EXPECT_EQ(fixed[1][1], 0);
   EXPECT_EQ(fixed[2][0], 3);                // the engineers in the wire at each turn's end
   EXPECT_EQ(fixed[2][1], 0);
-  EXPECT_GT(fixed[3][0], 0);                // shots at the pillbox
+  EXPECT_GT(fixed[3][0], 0);                // shots fired at the pillbox
   EXPECT_EQ(fixed[3][1], 0);
-  EXPECT_GT(fixed[4][0], 0);                // and hits on it
-  EXPECT_EQ(fixed[4][1], 0);
+  EXPECT_EQ(fixed[4][1], 0);                // nothing thrown at an Allied fortification
+  EXPECT_GT(fixed[5][0], 0);                // and hit reports on it
+  EXPECT_EQ(fixed[5][1], 0);
 }
 
 TEST(CrewFireBattle, RocketLaunchersFireTheirSalvosAtMenBeyondTheirMinimumRange) {
