@@ -56,6 +56,17 @@ class QuickRig {
   Battle* GetBattle() { return shell.app->GetBattle(); }
   GPopup* Popup(int32_t index) { return State()->quickPopups[static_cast<size_t>(index)]; }
   void Choose(int32_t index, int32_t item) { Popup(index)->SetCurrentItem(item); }
+  // As the completion hands the set-up's choices to the purchase (without a map), then the
+  // computer buys both sides' forces.
+  void BuyComputerForces() {
+    Battle& battle = *GetBattle();
+    for (size_t s = 0; s < 2; ++s) {
+      battle.sideValueE[s] = State()->quickQuality[s];
+      battle.forceType[s] = State()->quickForceType[s];
+      battle.sideByteF[s] = static_cast<uint8_t>(State()->quickRestriction[s]);
+    }
+    State()->ChooseComputerForces();
+  }
 
   ShellRig shell;
 };
@@ -680,13 +691,7 @@ TEST(EditorQuickBattle, SmallDefendersBuyTheirOwnForcesSquads) {
         Battle& battle = *rig.GetBattle();
         ASSERT_EQ(battle.UnitCount(), 0);
         ASSERT_EQ(battle.forcePoints[side], 300);
-        // As the completion hands the set-up's choices to the purchase (without a map).
-        for (size_t s = 0; s < 2; ++s) {
-          battle.sideValueE[s] = state->quickQuality[s];
-          battle.forceType[s] = state->quickForceType[s];
-          battle.sideByteF[s] = static_cast<uint8_t>(state->quickRestriction[s]);
-        }
-        state->ChooseComputerForces();
+        rig.BuyComputerForces();
         int32_t squads = 0;
         for (int32_t i = 0; i < battle.UnitCount(); ++i) {
           Unit* unit = battle.UnitAt(i);
@@ -734,12 +739,7 @@ TEST(EditorQuickBattle, VolkssturmBeforeItsFirstUnitsIsTheArmysInfantry) {
     const bool formed = battle.date >= 4410;
     EXPECT_EQ(state->quickRestriction[0], formed ? 5 : 1);
     EXPECT_EQ(state->quickForceType[0], 1);
-    for (size_t s = 0; s < 2; ++s) {
-      battle.sideValueE[s] = state->quickQuality[s];
-      battle.forceType[s] = state->quickForceType[s];
-      battle.sideByteF[s] = static_cast<uint8_t>(state->quickRestriction[s]);
-    }
-    state->ChooseComputerForces();
+    rig.BuyComputerForces();
     int32_t squads = 0;
     int32_t volkssturm = 0;
     int32_t headquarters = 0;
@@ -777,12 +777,7 @@ TEST(EditorQuickBattle, TheComputerBuysNoUnarmedVehicle) {
     SeedRandom(static_cast<uint32_t>(allied * 131));
     state->DoCommand(195);
     Battle& battle = *rig.GetBattle();
-    for (size_t s = 0; s < 2; ++s) {
-      battle.sideValueE[s] = state->quickQuality[s];
-      battle.forceType[s] = state->quickForceType[s];
-      battle.sideByteF[s] = static_cast<uint8_t>(state->quickRestriction[s]);
-    }
-    state->ChooseComputerForces();
+    rig.BuyComputerForces();
     for (int32_t i = 0; i < battle.UnitCount(); ++i) {
       const Unit* unit = battle.UnitAt(i);
       if (!unit->IsVehicle()) continue;
