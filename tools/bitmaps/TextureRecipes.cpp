@@ -77,7 +77,8 @@ const TextureRecipe kTextureRecipes[] = {
     {"bank", {{"kind", {{"stone", "hedge", "bocage"}}}, {"snow", {kYes}}}, {"kind"}},
     {"gear", {{"pattern", {{"track", "track-wide", "wheel"}}}, {"ground", {{"dry", "wet", "snow"}}}}, {"pattern", "ground"}},
     {"skin", {{"army", {{"german", "us", "british"}}}, {"part", {{}, 0, 16}}, {"snow", {kYes}}}, {"army", "part"}},
-    {"vehicle-skin", {{"army", {kVehiclePaints}}, {"part", {{}, 0, 15}}, {"snow", {kYes}}}, {"army", "part"}},
+    {"vehicle-skin", {{"army", {kVehiclePaints}}, {"part", {{}, 0, 15}}, {"wheels", {{}, 1, 20}}, {"snow", {kYes}}},
+     {"army", "part"}},
     {"vehicle-detail", {{"what", {{"hatch", "grille", "road-wheel", "insignia"}}}, {"army", {kVehicleArmies}},
                         {"snow", {kYes}}}, {"what", "army"}},
 };
@@ -1529,12 +1530,48 @@ double Ramp(double a, double b, double x) {
 constexpr double kBandLight[4] = {1.16, 0.92, 0.76, 0.50};
 const Colour kWhitewash{0.83, 0.84, 0.82};
 
+// The road-wheel strip of a hull skin whose model lays its road-wheel plates on it: the
+// picture's top eighth (the upper half of the underside band) holds the running gear's road
+// wheels side by side, one to each equal share of the width, as seen from the side in the
+// shadow under the fenders: rubber tyre, dished disc in the paint and hub cap. The snow form
+// whitewashes the discs; the rubber and the shadow stay dark.
+void WheelStrip(Painter& p, int32_t wheels, Colour paint, bool snow) {
+  cairo_t* cr = p.Cr();
+  const double w = p.Width(), h = p.Height() / 8.0, cell = w / wheels, r = std::min(cell, h) * 0.48;
+  const double light = kBandLight[1];
+  const Colour rubber{0.11, 0.11, 0.11}, steel{0.30, 0.29, 0.27};
+  const Colour coat = Shade(snow ? Mix(paint, kWhitewash, 0.7) : paint, light);
+  // The hull side behind the wheels, the paint below darkened.
+  cairo_rectangle(cr, 0, 0, w, h);
+  Fill(cr, {0.05, 0.05, 0.04}, 0.7);
+  for (int32_t k = 0; k < wheels; ++k) {
+    const double cx = (k + 0.5) * cell, cy = h / 2;
+    auto disc = [&](double radius, Colour c) {
+      cairo_arc(cr, cx, cy, radius, 0, 2 * M_PI);
+      Fill(cr, c);
+    };
+    disc(r, Shade(rubber, light * 1.2));
+    disc(r * 0.80, Shade(coat, 0.85));
+    disc(r * 0.68, coat);
+    cairo_arc(cr, cx, cy, r * 0.74, 0, 2 * M_PI);  // the dished ring
+    Stroke(cr, Shade(coat, 0.7), std::max(0.5, r * 0.05));
+    disc(r * 0.26, Shade(steel, light * 1.1));
+    if (r >= 10.0)
+      for (int32_t b = 0; b < 8; ++b) {
+        const double a = 2 * M_PI * b / 8;
+        cairo_arc(cr, cx + std::cos(a) * r * 0.5, cy + std::sin(a) * r * 0.5, r * 0.04, 0, 2 * M_PI);
+        Fill(cr, Shade(coat, 1.25));
+      }
+  }
+}
+
 // One texture entry of a vehicle model, in the bands its faces are mapped into by their
 // normals: from v = 0 (the bottom row) up the top, the sides, the front and rear and the
 // underside, a quarter each. u spans 4 m and each band 1 m whatever the picture's size, so
 // seams, rivets and camouflage keep their scale. part is the entry less one: 0 and 1 the hull,
 // 2 and 3 the turret and gun, 4 the barrel (a plain tube), 5 on the fittings. The snow form
-// (snow=yes, numbered 10000 above) is the same paint under a worn whitewash.
+// (snow=yes, numbered 10000 above) is the same paint under a worn whitewash. wheels=N adds the
+// road-wheel strip of N wheels (WheelStrip).
 void VehicleSkin(Painter& p, const Row& row) {
   const std::string army = Arg(row, "army");
   const int32_t part = Int(row, "part", 0);
@@ -1606,6 +1643,7 @@ void VehicleSkin(Painter& p, const Row& row) {
     }
     return Shade(c, kBandLight[band]);
   });
+  if (const int32_t wheels = Int(row, "wheels", 0); wheels > 0) WheelStrip(p, wheels, paint, snow);
 }
 
 // A picture a model maps whole onto one face: a round hatch or an engine grille (seen from

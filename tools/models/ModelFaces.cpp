@@ -317,3 +317,27 @@ void FitUv(ModelFace& face) {
     face.uv.push_back({static_cast<float>((Dot(p, u) - u0) / (u1 > u0 ? u1 - u0 : 1.0)),
                        static_cast<float>((Dot(p, v) - v0) / (v1 > v0 ? v1 - v0 : 1.0))});
 }
+
+void WheelStripUv(ModelFace& face, int32_t shown, int32_t painted) {
+  constexpr double kMargin = 1.0 / 256.0;
+  FitUv(face);
+  const double span = painted > 0 ? static_cast<double>(std::clamp(shown, 0, painted)) / painted : 0.0;
+  const double height = 1.0 - kWheelStripV0 - 2.0 * kMargin;
+  for (std::array<float, 2>& t : face.uv)
+    t = {static_cast<float>(t[0] * span), static_cast<float>(kWheelStripV0 + kMargin + t[1] * height)};
+}
+
+void KeepOffWheelStrip(ModelFace& face) {
+  constexpr double kUnderside = 0.75;
+  if (face.wheels > 0) return;
+  if (face.fitUv) {
+    for (std::array<float, 2>& t : face.uv) t[1] = static_cast<float>(t[1] * kWheelStripV0);
+    return;
+  }
+  // BandUv lays a face of the underside band wholly above v 0.75 and every other face below it.
+  bool underside = true;
+  for (const std::array<float, 2>& t : face.uv) underside = underside && t[1] >= kUnderside;
+  if (!underside) return;
+  const double squeeze = (kWheelStripV0 - kUnderside) / (1.0 - kUnderside);
+  for (std::array<float, 2>& t : face.uv) t[1] = static_cast<float>(kUnderside + (t[1] - kUnderside) * squeeze);
+}

@@ -13,6 +13,7 @@ struct ModelFace {
   int32_t want = 0;      // the fan's triangles where they are fixed, 0 where free
   int32_t line = 0;      // the source line that made it
   bool fitUv = false;    // mapped onto a whole detail picture rather than into a band
+  int32_t wheels = 0;    // a road-wheel plate: the wheels of the skin's wheel strip it shows, 0 if none
   int32_t Triangles() const { return static_cast<int32_t>(corners.size()) - 2; }
 };
 
@@ -47,3 +48,18 @@ void BandUv(ModelFace& face, double unit);
 // Texture coordinates spanning a whole detail picture: 0 to 1 over the face's extent along its
 // longest edge and across it.
 void FitUv(ModelFace& face);
+
+// A hull skin that lays road-wheel plates carries its running gear's road wheels in a strip: the
+// picture's top eighth (v from kWheelStripV0 to 1, the upper half of the underside band), the
+// wheels side by side across u, one to each equal share of the width.
+constexpr double kWheelStripV0 = 0.875;
+
+// Texture coordinates in the wheel strip of a skin that holds `painted` wheels: the face spans
+// `shown` of them from the strip's start along its longest edge, and the strip's height (a texel
+// clear of its edges) across it.
+void WheelStripUv(ModelFace& face, int32_t shown, int32_t painted);
+
+// Keeps a face of an entry whose skin carries the wheel strip off the strip: a face of the
+// underside band goes into the band's lower half, and one mapped whole onto the picture into the
+// part below the strip. A road-wheel plate is left as it is.
+void KeepOffWheelStrip(ModelFace& face);

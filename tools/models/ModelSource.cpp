@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <optional>
+#include <set>
 
 #include "ModelFaces.h"
 #include "PlaceholderMaker.h"
@@ -368,11 +369,28 @@ std::string Compiler::Solid(const std::vector<Word>& w, size_t at, int32_t line,
     return {};
   }
   if (kind == "uv") {
-    if (at + 1 >= w.size() || w[at + 1].text != "fit") return Fail(line, "uv takes fit");
+    const std::string how = at + 1 < w.size() ? w[at + 1].text : "";
+    if (how != "fit" && how != "wheels") return Fail(line, "uv takes fit or wheels");
+    // uv wheels [K]: a road-wheel plate showing K of the skin strip's wheels, all of them unless
+    // given.
+    size_t next = at + 2;
+    int32_t shown = 0;
+    if (how == "wheels") {
+      if (info_.roadWheels <= 0) return Fail(line, "uv wheels before a road-wheels line of 1 or more");
+      shown = info_.roadWheels;
+      if (next < w.size() && !w[next].text.empty() &&
+          std::all_of(w[next].text.begin(), w[next].text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        shown = w[next].text.size() > 2 ? 99 : std::atoi(w[next].text.c_str());
+        ++next;
+        if (shown < 1 || shown > info_.roadWheels)
+          return Fail(line, Figures("uv wheels shows 1 to the road-wheels line's wheels", shown, info_.roadWheels));
+      }
+    }
     std::vector<ModelFace> inner;
-    if (std::string e = Solid(w, at + 2, line, inner); !e.empty()) return e;
+    if (std::string e = Solid(w, next, line, inner); !e.empty()) return e;
     for (ModelFace& f : inner) {
-      f.fitUv = true;
+      f.fitUv = how == "fit";
+      f.wheels = shown;
       out.push_back(std::move(f));
     }
     return {};
@@ -811,6 +829,11 @@ std::string Compiler::Statement(const std::vector<Word>& w, int32_t line, int32_
   // routine's singles, a larger face a fan.
   for (ModelFace& f : faces) {
     if (!IsConvex(f)) return Fail(line, "a face that is not convex");
+    if (f.wheels > 0) {
+      WheelStripUv(f, f.wheels, info_.roadWheels);
+      ++info_.wheelFaces[groupEntry_];
+      continue;
+    }
     if (f.fitUv) FitUv(f);
     else BandUv(f, kUnit);
     ++info_.entryFaces[groupEntry_][f.fitUv ? 0 : 1];
@@ -1207,6 +1230,22 @@ std::string Compiler::Fit(std::vector<AuthoredGroup>& authored) {
       for (const std::vector<float>& fan : authored[i].fanXyz) wanted -= static_cast<int32_t>(fan.size() / 3) - 2;
       wanted -= contract_.groups[i].singles * (contract_.groups[i].singleKind == SingleKind::kQuads ? 2 : 1);
     }
+  }
+  // An entry laying road-wheel plates has its skin's wheel strip: its other faces keep off it.
+  std::set<int32_t> stripEntries;
+  for (const Group& g : groups_)
+    for (const std::vector<ModelFace>* faces : {&g.fans, &g.singles})
+      for (const ModelFace& f : *faces)
+        if (f.wheels > 0) stripEntries.insert(contract_.groups[static_cast<size_t>(g.contractIndex)].entry);
+  for (Group& g : groups_) {
+    const int32_t entry = contract_.groups[static_cast<size_t>(g.contractIndex)].entry;
+    for (std::vector<ModelFace>* faces : {&g.fans, &g.singles})
+      for (ModelFace& f : *faces) {
+        if (stripEntries.count(entry) != 0) KeepOffWheelStrip(f);
+        bool crosses = false;
+        for (const std::array<float, 2>& t : f.uv) crosses = crosses || t[1] > kWheelStripV0;
+        if (crosses && f.wheels == 0) ++info_.stripFaces[entry];
+      }
   }
   std::vector<ModelFace> all;
   std::vector<size_t> owner;

@@ -43,7 +43,10 @@
 //   quad given | quad x y z u v x y z u v ...  the box's next quad, the contract's values
 //                                              (given, or repeated and checked)
 // and prefixes to any solid: "mirror x" (the solid and its mirror image), "at dx dy dz", "turn
-// degrees" (about z), "uv fit" (faces mapped onto a whole detail picture).
+// degrees" (about z), "uv fit" (faces mapped onto a whole detail picture), "uv wheels [K]" (a
+// road-wheel plate, sprocket or idler on a hull skin: mapped onto K of the road wheels that the
+// skin's wheel strip holds, all of the model's road-wheels unless given; the other faces of its
+// texture entry then keep off the strip).
 // Running gear, drawn instead of the contract's bands once a source gives any (then every strip of
 // the contract's list, each once); strips are named by their place in that list (1 the first),
 // lengths in metres, the outer edge on the footprint's side and the width inwards:
@@ -115,6 +118,11 @@ struct ModelSourceInfo {
   // Per texture entry, the faces the source gives it: [0] mapped whole onto a detail picture
   // ("uv fit"), [1] laid in the skin's bands.
   std::map<int32_t, std::array<int32_t, 2>> entryFaces;
+  // Per texture entry, the road-wheel plates mapped into its skin's wheel strip ("uv wheels").
+  std::map<int32_t, int32_t> wheelFaces;
+  // Per texture entry, the other faces mapped into the rows a wheel strip takes (v above 7/8),
+  // as the compiler leaves them: none on an entry laying road-wheel plates.
+  std::map<int32_t, int32_t> stripFaces;
 };
 
 // Reads a shared part ("parts/...") for use; false when it cannot be read.

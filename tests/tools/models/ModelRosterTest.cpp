@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "BitmapCatalogue.h"
 #include "ModelContract.h"
 #include "ModelSource.h"
 #include "game/units/tables/VehicleData.h"
@@ -24,6 +25,18 @@ std::string ReadWhole(const std::string& path) {
   std::string text;
   EXPECT_TRUE(ReadModelFile(path, text)) << path;
   return text;
+}
+
+// The road wheels in the wheel strip of each catalogue row that carries one (a hull skin's
+// wheels=N), by number.
+std::map<int32_t, int32_t> StripWheels() {
+  BitmapCatalogue catalogue;
+  EXPECT_TRUE(catalogue.Load(TARVANE_DATA_DIR "/bitmaps.txt")) << catalogue.Error();
+  std::map<int32_t, int32_t> strips;
+  for (const BitmapCatalogue::Row& row : catalogue.Rows())
+    if (const auto wheels = row.args.find("wheels"); wheels != row.args.end())
+      strips[row.number] = std::atoi(wheels->second.c_str());
+  return strips;
 }
 
 std::set<int32_t> CatalogueRows() {
@@ -82,7 +95,7 @@ constexpr int32_t kLastDetail = 4899;
 // What the tables ask of one authored source, as a list of faults.
 std::vector<std::string> TableFaults(const ModelContract& c, const ModelSourceInfo& info,
                                      const std::vector<uint8_t>& classes, const std::vector<uint8_t>& models,
-                                     const std::set<int32_t>& rows) {
+                                     const std::set<int32_t>& rows, const std::map<int32_t, int32_t>& strips) {
   std::vector<std::string> faults;
   const std::string name = ModelSourceName(c);
   const std::set<int32_t> entries = BoundEntries(c);
@@ -109,6 +122,32 @@ std::vector<std::string> TableFaults(const ModelContract& c, const ModelSourceIn
       if (texture >= kFirstDetail && texture <= kLastDetail && banded > 0)
         faults.push_back(where + "entry " + std::to_string(e) + " names detail picture " + std::to_string(texture) +
                          " but lays " + std::to_string(banded) + " faces in bands");
+    }
+    // A road-wheel plate ("uv wheels") is mapped into its skin's wheel strip: an entry laying one
+    // names a skin whose strip, in the plain and the snow form alike, holds the model's road
+    // wheels (a detail picture of a wheel is mapped whole, "uv fit", instead). Another entry
+    // naming a skin with a strip maps no face across it (the compiler keeps the faces of an entry
+    // laying plates off it).
+    auto stripOf = [&strips](int32_t number) {
+      const auto it = strips.find(number);
+      return it == strips.end() ? 0 : it->second;
+    };
+    for (const int32_t e : entries) {
+      const int32_t texture = EntryTexture(m, e);
+      const auto plates = info.wheelFaces.find(e);
+      const auto crossing = info.stripFaces.find(e);
+      const int32_t crosses = crossing == info.stripFaces.end() ? 0 : crossing->second;
+      const std::string entry = "entry " + std::to_string(e) + " ";
+      if (plates != info.wheelFaces.end() && plates->second > 0) {
+        if (stripOf(texture) != info.roadWheels || stripOf(texture + 10000) != info.roadWheels)
+          faults.push_back(where + entry + "lays " + std::to_string(plates->second) + " road-wheel plates but bitmap " +
+                           std::to_string(texture) + " holds no strip of " + std::to_string(info.roadWheels) +
+                           " wheels (has " + std::to_string(stripOf(texture)) + ", snow form " +
+                           std::to_string(stripOf(texture + 10000)) + ")");
+      } else if (stripOf(texture) > 0 && crosses > 0) {
+        faults.push_back(where + entry + "names bitmap " + std::to_string(texture) + " with a wheel strip, which " +
+                         std::to_string(crosses) + " of its faces cross");
+      }
     }
     // Each crew place stands on a hatch of the source as the crew drawing places it, turns with
     // the turret exactly when its hatch is on the turret (about the turret's pivot), and faces
@@ -209,9 +248,10 @@ TEST(ModelRoster, AuthoredSourcesAgreeWithTheDataTables) {
   const std::vector<uint8_t> models = ShippedTable("vehicle_models.txt");
   ASSERT_EQ(models.size(), 99u * VehicleModelData::kSize);
   const std::set<int32_t> rows = CatalogueRows();
+  const std::map<int32_t, int32_t> strips = StripWheels();
   const ModelPartLoader load = ModelDirectoryLoader(TARVANE_MODEL_DIR);
   std::vector<std::string> faults;
-  int32_t authored = 0, crewed = 0, details = 0;
+  int32_t authored = 0, crewed = 0, details = 0, wheelStrips = 0;
   for (const ModelContract& c : all) {
     const std::string name = ModelSourceName(c);
     ModelRecord record;
@@ -219,10 +259,11 @@ TEST(ModelRoster, AuthoredSourcesAgreeWithTheDataTables) {
     ASSERT_EQ(CompileModelSource(ReadWhole(std::string(TARVANE_MODEL_DIR "/") + name), name, c, all, load, record, &info), "");
     if (info.isTemplate) continue;
     ++authored;
-    for (const std::string& f : TableFaults(c, info, classes, models, rows)) faults.push_back(f);
+    for (const std::string& f : TableFaults(c, info, classes, models, rows, strips)) faults.push_back(f);
     for (const int32_t slot : c.slots) {
       const VehicleModelData m(models.data() + static_cast<size_t>(slot) * VehicleModelData::kSize);
       crewed += m.CrewPlaces() > 0 ? 1 : 0;
+      wheelStrips += static_cast<int32_t>(info.wheelFaces.size());
       for (const int32_t e : BoundEntries(c)) {
         const int32_t texture = EntryTexture(m, e);
         details += texture >= kFirstDetail && texture <= kLastDetail ? 1 : 0;
@@ -234,6 +275,9 @@ TEST(ModelRoster, AuthoredSourcesAgreeWithTheDataTables) {
   // draw detail pictures.
   EXPECT_GE(crewed, 86);
   EXPECT_GE(details, 2);
+  // The German tracked models whose road wheels are plates on a hull skin (slots 56, 58, 59 and
+  // 62 to 78) show them from its wheel strip.
+  EXPECT_GE(wheelStrips, 20);
   // Classes no authored shape fits within the published-figure tolerances yet: each draws on the
   // nearest shape of its kind until a model of its own is made. A class that becomes depicted
   // leaves this list.
@@ -301,17 +345,18 @@ TEST(ModelRoster, EachCheckFindsItsFault) {
   setF(4, 16, -0.021f / 0.04f);
   setF(4, 20, 0.062f / 0.04f);
   const std::set<int32_t> rows = {4020, 4100, 4105, 4106, 4891, 4897};
-  EXPECT_EQ(TableFaults(c, info, classes, models, rows),
+  std::map<int32_t, int32_t> strips;  // no skin carries a wheel strip yet
+  EXPECT_EQ(TableFaults(c, info, classes, models, rows, strips),
             (std::vector<std::string>{"003.model: slot 4: class 1 \"M10GMC\" is not a vehicle it depicts",
                                       "003.model: slot 4: entry 7 names bitmap 4199, not a catalogue row",
                                       "003.model: slot 4: crew place 0 at (0.0130, -0.0210, 0.0620) stands on no hatch"}));
   set16(4, 74, 1);
-  EXPECT_EQ(TableFaults(c, info, classes, models, rows)[1], "003.model: slot 4: entry 7 is bound but not set");
+  EXPECT_EQ(TableFaults(c, info, classes, models, rows, strips)[1], "003.model: slot 4: entry 7 is bound but not set");
   // The same place stored in model units as written (without the drawing's 0.04) misses it.
   setF(3, 12, 0.011f);
   setF(3, 16, -0.021f);
   setF(3, 20, 0.0605f);
-  EXPECT_EQ(TableFaults(c, info, classes, models, rows)[0],
+  EXPECT_EQ(TableFaults(c, info, classes, models, rows, strips)[0],
             "003.model: slot 3: crew place 0 at (0.0004, -0.0008, 0.0024) stands on no hatch");
   // On the hatch, a place of a kind that stays on the hull, one that turns about a pivot the
   // turret does not have, and one facing away are each refused.
@@ -320,7 +365,7 @@ TEST(ModelRoster, EachCheckFindsItsFault) {
   setF(3, 20, 0.0605f / 0.04f);
   auto slot3 = [&] {
     std::vector<std::string> out;
-    for (const std::string& f : TableFaults(c, info, classes, models, rows))
+    for (const std::string& f : TableFaults(c, info, classes, models, rows, strips))
       if (f.rfind("003.model: slot 3: ", 0) == 0) out.push_back(f.substr(19));
     return out;
   };
@@ -342,6 +387,28 @@ TEST(ModelRoster, EachCheckFindsItsFault) {
   EXPECT_EQ(slot3(), std::vector<std::string>{});
   set16(3, 64, 4897);
   EXPECT_EQ(slot3(), std::vector<std::string>{"entry 1 names detail picture 4897 but lays 12 faces in bands"});
+  // Road-wheel plates on the hull entry want its skin to hold the model's six road wheels in its
+  // strip, in the plain and the snow form; on the detail picture of a wheel, or on a skin whose
+  // strip holds another count or whose snow form has none, they are refused.
+  info.roadWheels = 6;
+  info.wheelFaces[1] = 2;
+  const std::string plates = "entry 1 lays 2 road-wheel plates but bitmap ";
+  EXPECT_EQ(slot3(), (std::vector<std::string>{"entry 1 names detail picture 4897 but lays 12 faces in bands",
+                                               plates + "4897 holds no strip of 6 wheels (has 0, snow form 0)"}));
+  set16(3, 64, 4100);
+  EXPECT_EQ(slot3(), std::vector<std::string>{plates + "4100 holds no strip of 6 wheels (has 0, snow form 0)"});
+  strips = {{4100, 5}, {14100, 5}};
+  EXPECT_EQ(slot3(), std::vector<std::string>{plates + "4100 holds no strip of 6 wheels (has 5, snow form 5)"});
+  strips = {{4100, 6}};
+  EXPECT_EQ(slot3(), std::vector<std::string>{plates + "4100 holds no strip of 6 wheels (has 6, snow form 0)"});
+  strips = {{4100, 6}, {14100, 6}};
+  EXPECT_EQ(slot3(), std::vector<std::string>{});
+  // The same skin on an entry laying no plate is right while its faces keep off the strip, and
+  // refused once they cross it.
+  info.wheelFaces.clear();
+  EXPECT_EQ(slot3(), std::vector<std::string>{});
+  info.stripFaces[1] = 3;
+  EXPECT_EQ(slot3(), std::vector<std::string>{"entry 1 names bitmap 4100 with a wheel strip, which 3 of its faces cross"});
 }
 
 TEST(ModelRoster, EverySlotSetsTheEntriesItsRoutineBinds) {

@@ -550,6 +550,86 @@ TEST(ModelFaces, FacesLandInTheBandTheirNormalPicks) {
   EXPECT_EQ(corners, (std::set<std::pair<float, float>>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
 }
 
+TEST(ModelSource, RoadWheelPlatesTakeTheSkinsWheelStripAndTheirEntryKeepsOffIt) {
+  // A side plate 4 m long and 0.6 m high showing two of a skin strip's eight wheels: u over the
+  // first quarter of the width along its length, v the strip's height (a texel clear) across.
+  ModelFace plate = Quad({1, 0, 0}, {1, 4, 0}, {1, 4, 0.6f}, {1, 0, 0.6f});
+  WheelStripUv(plate, 2, 8);
+  float u0 = 1e9f, u1 = -1e9f, v0 = 1e9f, v1 = -1e9f;
+  for (const auto& t : plate.uv) {
+    u0 = std::fmin(u0, t[0]);
+    u1 = std::fmax(u1, t[0]);
+    v0 = std::fmin(v0, t[1]);
+    v1 = std::fmax(v1, t[1]);
+  }
+  EXPECT_FLOAT_EQ(u0, 0.0f);
+  EXPECT_FLOAT_EQ(u1, 0.25f);
+  EXPECT_FLOAT_EQ(v0, 0.875f + 1.0f / 256);
+  EXPECT_FLOAT_EQ(v1, 1.0f - 1.0f / 256);
+  // On its entry the other faces keep off the strip: a belly 2 m wide, which fills the underside
+  // band, into the band's lower half; a face mapped whole below the strip; a side and the plate
+  // as they were.
+  auto span = [](const ModelFace& f) {
+    std::pair<float, float> v{1e9f, -1e9f};
+    for (const auto& t : f.uv) v = {std::fmin(v.first, t[1]), std::fmax(v.second, t[1])};
+    return v;
+  };
+  ModelFace belly = Quad({0, 0, 0}, {0, 3, 0}, {2, 3, 0}, {2, 0, 0}), hatch = belly, side = plate;
+  hatch.fitUv = true;
+  plate.wheels = 2;
+  BandUv(belly, 1.0);
+  FitUv(hatch);
+  BandUv(side, 1.0);
+  const ModelFace sideBefore = side, plateBefore = plate;
+  EXPECT_GT(span(belly).second, 0.875f);
+  for (ModelFace* f : {&belly, &hatch, &side, &plate}) KeepOffWheelStrip(*f);
+  EXPECT_GT(span(belly).first, 0.75f);
+  EXPECT_LT(span(belly).second, 0.875f);
+  EXPECT_EQ(span(hatch), (std::pair<float, float>{0.0f, 0.875f}));
+  EXPECT_EQ(side.uv, sideBefore.uv);
+  EXPECT_EQ(plate.uv, plateBefore.uv);
+
+  // Slot 63 lays its road-wheel plates, sprockets and idlers on entry 2, whose other faces keep
+  // off the strip. Mapped whole (uv fit), the plates would cross it.
+  const ModelPartLoader load = ModelDirectoryLoader(TARVANE_MODEL_DIR);
+  auto compile = [&load](const std::string& text, ModelSourceInfo& info) {
+    ModelRecord r;
+    return CompileModelSource(text, "063.model", Routine(63), Contracts(), load, r, &info);
+  };
+  const std::string tank = ReadFile(TARVANE_MODEL_DIR "/063.model");
+  ModelSourceInfo info;
+  ASSERT_EQ(compile(tank, info), "");
+  EXPECT_EQ(info.wheelFaces, (std::map<int32_t, int32_t>{{2, 6}}));
+  EXPECT_EQ(info.stripFaces.count(2), 0u);
+  std::string whole = tank;
+  const size_t at = whole.find("uv wheels mirror x plate");
+  ASSERT_NE(at, std::string::npos);
+  whole.replace(at, 9, "uv fit");
+  ASSERT_EQ(compile(whole, info), "");
+  EXPECT_EQ(info.wheelFaces, (std::map<int32_t, int32_t>{{2, 4}}));
+  EXPECT_EQ(info.stripFaces.count(2), 0u);  // kept off by the sprockets' and idlers' entry
+  whole.replace(whole.find("uv wheels 1"), 11, "uv fit");
+  whole.replace(whole.find("uv wheels 1"), 11, "uv fit");
+  ASSERT_EQ(compile(whole, info), "");
+  EXPECT_TRUE(info.wheelFaces.empty());
+  EXPECT_GE(info.stripFaces[2], 6);
+  // More wheels than the model has, none declared, and an unknown mapping are refused.
+  const int32_t line = static_cast<int32_t>(std::count(tank.begin(), tank.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
+  std::string nine = tank;
+  nine.replace(at, 9, "uv wheels 9");
+  EXPECT_EQ(compile(nine, info), "063.model:" + std::to_string(line) +
+                                     ": slot 63, hull, group 2: uv wheels shows 1 to the road-wheels line's "
+                                     "wheels (has 9, wants 8)");
+  std::string undeclared = tank;
+  undeclared.replace(undeclared.find("road-wheels 8"), 13, "road-wheels 0");
+  EXPECT_EQ(compile(undeclared, info), "063.model:" + std::to_string(line) +
+                                           ": slot 63, hull, group 2: uv wheels before a road-wheels line of 1 or more");
+  std::string painted = tank;
+  painted.replace(at, 9, "uv paint");
+  EXPECT_EQ(compile(painted, info),
+            "063.model:" + std::to_string(line) + ": slot 63, hull, group 2: uv takes fit or wheels");
+}
+
 }  // namespace
 
 namespace {
