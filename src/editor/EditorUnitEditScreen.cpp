@@ -182,7 +182,8 @@ void EditorState::UnitEditScreen() {
   namePopup = UnitEditScreenPopup(view, 330, 81, {1000, 1001}, unit->leaderName == -1 ? 1 : 0);
   namePopup->SetCommand(175);
   auto* entry = new GTextEntry();
-  entry->Init(view, 450, 80, 15, 1, 0, 1);
+  // Every cell takes a letter: a special name holds 15.
+  entry->Init(view, 450, 80, 15, 1, 1, 1);
   nameEntry = entry;
   if (unit->leaderName == -1) {
     GString255 name;

@@ -473,18 +473,18 @@ TEST(EditorUnitEdit, ShowsAndStoresTheUnit) {
     EXPECT_FLOAT_EQ(squad->suppression, 0.0f);
     EXPECT_FLOAT_EQ(squad->fatigue, fatigue[item]);
   }
-  // A special name, then an empty one restores the standard name.
+  // A special name of the full 15 letters, then an empty one restores the standard name.
   s.DoCommand(166);
   s.namePopup->SetCurrentItem(1);
   s.DoCommand(175);
   EXPECT_TRUE(s.nameEntry->IsVisible());
   GString255 name;
-  name.Assign("Smith");
+  name.Assign("Hauptmann Wolfgang");
   static_cast<GTextEntry*>(s.nameEntry)->AppendText(&name);
   s.DoCommand(173);
   EXPECT_EQ(squad->leaderName, -1);
   ASSERT_NE(squad->customName, nullptr);
-  EXPECT_STREQ(squad->customName->CStr(), "Smith");
+  EXPECT_STREQ(squad->customName->CStr(), "Hauptmann Wolfg");
   s.DoCommand(166);
   static_cast<GTextEntry*>(s.nameEntry)->Clear();
   s.DoCommand(173);
