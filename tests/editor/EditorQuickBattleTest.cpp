@@ -636,14 +636,14 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
   }
   for (const int32_t c : late) EXPECT_EQ(bought.count(c), 0u) << c;
   // Both sides' vehicles by class (an Army force against an American one): the Germans' armour
-  // is Panthers, Panzer IVs, StuGs and Nashorns with their half-tracks, and the defence buys a
-  // machine-gun bunker among its obstacles; the Americans' is Shermans, Stuarts and M10 GMCs
-  // with theirs. No unarmed lorry or tractor is among them.
+  // is Panzer IVs and IIIs, StuGs, Tigers, Panthers, Marders and Wespen with their half-tracks;
+  // the Americans' is Shermans, Stuarts and M10 GMCs with theirs, and the self-propelled guns
+  // (M12 GMCs, M8 HMCs), priced as the tanks' howitzers. No unarmed lorry or tractor is among them.
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:5 10:6 11:1 12:9 21:7 30:21 39:3 139:2 145:3 148:2 155:4 156:1 170:6 175:3 178:3 180:1 192:5 197:1 "
-            "208:1 ");
+            "0:7 1:2 2:4 10:22 12:8 21:1 22:3 24:1 26:1 29:2 30:5 41:7 52:3 147:3 148:2 150:3 155:11 165:3 170:2 "
+            "172:2 179:2 180:2 192:1 193:2 197:1 199:1 208:1 219:1 220:3 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);

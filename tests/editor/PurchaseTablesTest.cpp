@@ -1,8 +1,10 @@
 // Our built-in tables against what buying needs of them: the fatal preconditions of adding a
-// formation never trip, and every force can buy some infantry in every month of the war.
+// formation never trip, every force can buy some infantry in every month of the war, and a
+// nation with its own version of a vehicle is not also sold the generic one.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "EditorRig.h"
@@ -128,6 +130,80 @@ TEST(PurchaseTables, EveryForceCanBuyInfantryEveryMonth) {
           offered = at->second <= 300;
         }
         EXPECT_TRUE(offered) << "force " << force << " weight " << k << " date " << date;
+      }
+    }
+  }
+}
+
+namespace {
+
+// A class name without a trailing nationality tag: "Jeep (British)" and "Jeep" are one vehicle.
+std::string WithoutNationality(std::string name) {
+  for (const char* tag : {" (FFL)", " (Polish)", " (British)", " (Canadian)"}) {
+    const std::string t(tag);
+    if (name.size() > t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0) return name.substr(0, name.size() - t.size());
+  }
+  return name;
+}
+
+// Whether `name` is the generic class of the national version whose untagged name is `base`:
+// the same name, or the same followed by a mark or a word ("Staghound" of "Staghound Mk I",
+// "GMC CCKW" of "GMC CCKW 2.5 ton") but not by a bracketed role ("Universal Carrier (3 in mortar)").
+bool IsGenericOf(const std::string& name, const std::string& base) {
+  const std::string plain = WithoutNationality(name);
+  if (plain == base) return true;
+  return plain.size() > base.size() + 1 && plain.compare(0, base.size(), base) == 0 && plain[base.size()] == ' ' &&
+         plain[base.size() + 1] != '(';
+}
+
+}  // namespace
+
+// A force with its own version of a vehicle ("M10 GMC (FFL)", "Sherman V (Polish)") is never
+// also offered the generic American or British one, in any month: not alongside it, and not in
+// the months before its own version starts.
+TEST(PurchaseTables, AForceWithItsOwnVersionOfAVehicleIsNeverOfferedTheGenericOne) {
+  EditorRig rig;
+  const int32_t months[12] = {4406, 4407, 4408, 4409, 4410, 4411, 4412, 4501, 4502, 4503, 4504, 4505};
+  // Per catalogue row and month, the vehicle classes offered.
+  std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> offered;
+  for (int32_t date : months) {
+    UnitCatalogue catalogue;
+    UnitCatalogue::Conditions conditions;
+    conditions.date = date;
+    catalogue.Fill(conditions, false, false);
+    for (int32_t row = 0; row < UnitCatalogue::kRows; ++row) {
+      std::vector<int32_t>& classes = offered[{row, date}];
+      for (int32_t category = 0; category < UnitCatalogue::kCategories; ++category) {
+        const GObjectGroup& list = catalogue.List(row, category);
+        for (int32_t i = 0; i < list.Count(); ++i) {
+          const auto* entry = static_cast<const PurchaseEntry*>(list.GetItem(i));
+          if (entry->kind == PurchaseEntry::kVehicle) classes.push_back(entry->classIndex);
+        }
+      }
+    }
+  }
+  for (int32_t row = 0; row < UnitCatalogue::kRows; ++row) {
+    const int32_t force = Editor::CatalogueRowForce(row);
+    // The untagged names of the national versions the force is offered in any month.
+    std::map<std::string, std::string> own;
+    for (int32_t date : months) {
+      for (int32_t v : offered[{row, date}]) {
+        const std::string name(gVehicleClasses[v].Name());
+        const std::string base = WithoutNationality(name);
+        if (base != name && (name.ends_with(" (FFL)") || name.ends_with(" (Polish)"))) own.emplace(base, name);
+      }
+    }
+    // The French and the Poles have theirs; the check below is not vacuous.
+    if (force == 14 || force == 17) {
+      EXPECT_GE(own.size(), 8u) << "force " << force;
+    }
+    for (int32_t date : months) {
+      for (int32_t v : offered[{row, date}]) {
+        const std::string name(gVehicleClasses[v].Name());
+        for (const auto& [base, version] : own) {
+          if (name == version) continue;
+          EXPECT_FALSE(IsGenericOf(name, base)) << "force " << force << " date " << date << ": " << name << " beside " << version;
+        }
       }
     }
   }

@@ -269,7 +269,8 @@ TEST(CrewFireBattle, RocketLaunchersFireTheirSalvosAtMenBeyondTheirMinimumRange)
   // Across the 800 m map's diagonal a Nebelwerfer crew has rifle squads out of rounds some
   // 550 m (inside its 1000 m minimum) and 1050 m off in the open, and a Calliope has grenadiers
   // 620 m off, for two turns: the launchers choose men as targets and fire rocket salvos (fire
-  // kind 8, counted as indirect fire), the crew only at the squads beyond its minimum range.
+  // kind 8, counted as indirect fire), the crew only at the squads beyond its minimum range, the
+  // Calliope its sixty tubes in ripples of three.
   CrewRig rig;
   SeedRandom(7);
   Infantry* crew = rig.AddInfantry(kNbW41, 0, 20.0f, 20.0f, 45.0f);
@@ -308,7 +309,8 @@ TEST(CrewFireBattle, RocketLaunchersFireTheirSalvosAtMenBeyondTheirMinimumRange)
     ++salvos[shot.shooter];
   }
   EXPECT_GE(salvos[crew], 2);
-  EXPECT_EQ(salvos[calliope], 1);  // its sixty tubes hold one salvo
+  EXPECT_GE(salvos[calliope], 2);
+  EXPECT_LE(salvos[calliope], gVehicleClasses[kCalliope].AmmoLoad());
 }
 
 TEST(CrewFireBattle, CrewsArePricedFromTheirRate) {

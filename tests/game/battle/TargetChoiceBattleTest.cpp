@@ -1,7 +1,8 @@
 // Target choice among the built-in tables' units inside a battle: which riders a squad may fire
 // at, the threat infantry with special anti-tank weapons poses to the armour near it, how soon a
-// vehicle's gun bears on a target behind it, a smoke order holding against targets in view, and
-// the next-target command going round every enemy in view.
+// vehicle's gun bears on a target behind it, a smoke order holding against targets in view, the
+// next-target command going round every enemy in view, and the kill rating of a tank not yet
+// identified.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,10 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "framework/core/GFuzzySet.h"
 #include "framework/core/GGroup.h"
+#include "framework/core/GString255.h"
 #include "framework/core/Quorl.h"
 #include "game/battle/Battle.h"
 #include "game/battle/TablesBattleRig.h"
@@ -36,6 +39,8 @@ constexpr int32_t kLorry = 203;     // Opel Blitz: unarmoured
 constexpr int32_t kGreyhound = 24;  // an armoured car
 constexpr int32_t kChaffee = 34;    // the fastest turret traverse
 constexpr int32_t kSherman = 12;
+constexpr int32_t kStuart = 21;   // M5A1: the 37 mm
+constexpr int32_t kTigerB = 167;  // 150 mm glacis, 180 mm turret front
 constexpr int32_t kHeadquarters = 1;  // three men
 constexpr int32_t kAxisCode = 6;
 constexpr int32_t kAmericanCode = 0;
@@ -314,6 +319,31 @@ TEST(TargetChoiceBattle, NextTargetReachesEveryEnemyInViewInTurn) {
   const std::vector<Unit*> firstRound(picked.begin(), picked.begin() + round);
   for (Unit* enemy : enemies) EXPECT_EQ(std::count(firstRound.begin(), firstRound.end(), enemy), 1);
   EXPECT_TRUE(std::equal(firstRound.begin(), firstRound.end(), picked.begin() + round));
+}
+
+// Before a tank is identified its kill rating reads the broad class "Tank?", which carries the
+// plates of a typical tank, turret included: a Stuart's 37 mm rates no better than "Low" against
+// an unidentified Tiger B coming at it from 1500 m (the real Tiger's plates give "None"), where a
+// turret rated without plates read "OK" from any gun at any range. From close behind, the same
+// gun still rates a kill of the unidentified tank.
+TEST(TargetChoiceBattle, AnUnidentifiedTankIsRatedByThePlatesOfATypicalTank) {
+  TargetRig rig;
+  Vehicle* stuart = rig.AddVehicle(kStuart, 1, 300.0f, 100.0f, 90.0f);
+  Vehicle* tiger = rig.AddVehicle(kTigerB, 0, 300.0f, 1600.0f, 270.0f);
+  ASSERT_TRUE(tiger->HasTurret());
+  const int32_t ammo = stuart->ChooseAmmo(tiger);
+  ASSERT_TRUE(ammo >= 1 && ammo <= 3) << ammo;
+  GString255 text;
+  tiger->identificationLevel = 4;
+  EXPECT_LT(stuart->TargetInfoText(&text, ammo, tiger), 1.0f) << text.CStr();
+  tiger->identificationLevel = 2;
+  const float unidentified = stuart->TargetInfoText(&text, ammo, tiger);
+  EXPECT_LT(unidentified, 20.0f) << text.CStr();
+  EXPECT_NE(std::string(text.CStr()), "Kill: OK");
+  // Turned away, 200 m off: its rear plates are a typical tank's too.
+  tiger->facing = 90.0f;
+  tiger->SetPosition(300.0f, 300.0f);
+  EXPECT_GE(stuart->TargetInfoText(&text, ammo, tiger), 20.0f) << text.CStr();
 }
 
 }  // namespace target_choice_battle

@@ -228,8 +228,11 @@ TEST(VehicleCost, RateOfFireFollowsTheGun) {
 }
 
 // Every class that can be bought costs between 10 points and a little above the dearest
-// armoured vehicle: no gun, rate of fire or ammunition load may lift a price out of the range
-// the cost rule was made for. The rocket launchers carry their salvos, not their rockets.
+// armoured vehicle, the Tiger B: no gun, rate of fire or ammunition load may lift a price out of
+// the range the cost rule was made for. The rocket launchers fire ripples of a few rockets, not
+// all their tubes onto one point, and the self-propelled howitzers fire over open sights as the
+// tanks' howitzers do: a salvo of sixty rockets, or a field piece's fragments, priced the
+// Calliope at nearly three Tigers and a Priest above a Panther.
 TEST(VehicleCost, EveryClassIsPricedWithinReason) {
   DataTablesRig tables;
   Hack::LoadTables();
@@ -237,7 +240,7 @@ TEST(VehicleCost, EveryClassIsPricedWithinReason) {
   for (int32_t cls = 0; cls < VehicleData::kBroadFortification; ++cls) {
     const float cost = Make(cls)->PurchaseCost(true);
     EXPECT_GE(cost, 10.0f) << gVehicleClasses[cls].Name();
-    EXPECT_LE(cost, 750.0f) << gVehicleClasses[cls].Name();
+    EXPECT_LE(cost, 250.0f) << gVehicleClasses[cls].Name();
     dearest = std::max(dearest, cost);
   }
   // The tracked classes' prices go with their ground pressures: the Sturmtiger's 14.9 psi,
@@ -246,10 +249,10 @@ TEST(VehicleCost, EveryClassIsPricedWithinReason) {
   // Tiger B's gun fires one-piece rounds, as the Jagdpanther's); their close-defence weapon adds
   // 4%; the Tiger B's plate of 1944-45, at 95%, a little less.
   EXPECT_NEAR(Make(159)->PurchaseCost(true), 131.338f, 0.01f);  // Sturmtiger
-  EXPECT_NEAR(Make(60)->PurchaseCost(true), 665.102f, 0.01f);   // M4A3 Calliope T34, the dearest
-  EXPECT_EQ(dearest, Make(60)->PurchaseCost(true));
-  EXPECT_NEAR(Make(182)->PurchaseCost(true), 177.839f, 0.01f);    // Panzerwerfer 42, ten tubes
-  EXPECT_NEAR(Make(167)->PurchaseCost(true), 229.502f, 0.01f);    // Tiger Ausf B
+  EXPECT_NEAR(Make(60)->PurchaseCost(true), 136.825f, 0.01f);   // M4A3 Calliope T34, ripples of 3
+  EXPECT_NEAR(Make(182)->PurchaseCost(true), 119.940f, 0.01f);  // Panzerwerfer 42, ripples of 5
+  EXPECT_NEAR(Make(167)->PurchaseCost(true), 229.502f, 0.01f);  // Tiger Ausf B, the dearest
+  EXPECT_EQ(dearest, Make(167)->PurchaseCost(true));
   EXPECT_NEAR(Make(10)->PurchaseCost(true), 98.103f, 0.01f);     // M4 Sherman
 }
 
@@ -308,4 +311,16 @@ TEST(VehicleCost, TanksArePricedInThePeriodsOrder) {
   }
   // The Crocodile's flame projector in the bow is worth more than the machine gun it replaces.
   EXPECT_GT(price(96), price(87) + 10.0f);
+  // The assault guns above a light tank: StuG III G, StuG IV and the late StuG over the M3A1
+  // Stuart; the AVRE, a Churchill with its demolition gun, above an M8 Greyhound.
+  for (int32_t stug : {155, 156, 212}) EXPECT_GT(price(stug), price(22)) << gVehicleClasses[stug].Name();
+  EXPECT_GT(price(94), price(24));
+  // The open self-propelled howitzers and the rocket launchers below a Panther A: M7, M7B1 and
+  // the British Priest, Sexton, M12, Grille, Wespe, Hummel, both Lorraines, Panzerwerfer 42.
+  for (int32_t gun : {23, 42, 103, 93, 41, 176, 180, 181, 215, 216, 182}) {
+    EXPECT_LT(price(gun), price(170)) << gVehicleClasses[gun].Name();
+  }
+  // The Calliope is a Sherman with a rocket frame: within half as much again of the M4A3 (75)W.
+  const float calliope = price(60) / price(15);
+  EXPECT_TRUE(calliope > 1.0f / 1.5f && calliope < 1.5f) << calliope;
 }
