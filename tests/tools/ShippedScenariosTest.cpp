@@ -995,7 +995,7 @@ TEST(ShippedScenarioPlay, TwoMachinesOverTcpPlayOneBattleWithSplitSquadsAndBaile
     HeadlessBattle headless;
     BattleReport report(headless);
     ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Snow at Foy.wrb"));
-    report.Begin(4250);
+    report.Begin(4251);
     // Without fog of war the guns see their targets from the start: crews bail out within the
     // turns played.
     headless.Host().options[10] = 0;
@@ -1103,6 +1103,50 @@ TEST(ShippedScenarioReload, TheHeaviestSuppressionSavesAsItWas) {
   ASSERT_TRUE(opened.LoadBytes(saved));
   EXPECT_EQ(opened.GetBattle()->UnitAt(0)->suppression, Unit::kMostSuppression);
   EXPECT_EQ(opened.GetBattle()->UnitAt(0)->GetBand(), unit.GetBand());
+}
+
+// A game whose riders and carriers do not name each other, opened from a game file or taken in
+// the other machine's turn, is refused and the game in play kept: a squad a second vehicle also
+// lists, a vehicle listing a squad on foot, a squad on foot naming a vehicle that does not hold
+// it; and a unit's suppression stored below 0. The same game undamaged is taken both ways.
+TEST(ShippedScenarioReload, RidersAndCarriersThatDoNotNameEachOtherAreRefused) {
+  PlayWorld world;
+  HeadlessBattle headless;
+  ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Storm Boats on the Roer.wrb"));
+  std::string kept;
+  ASSERT_TRUE(headless.SaveBytes(kept));
+  const auto unit = [&headless](int32_t i) { return headless.GetBattle()->UnitAt(i); };
+  int32_t carrying = -1, other = -1, walker = -1;
+  for (int32_t i = 0; i < headless.GetBattle()->UnitCount(); ++i) {
+    const Vehicle* vehicle = unit(i)->AsVehicleUnit();
+    if (vehicle != nullptr && vehicle->passengers[0] != nullptr && carrying < 0) carrying = i;
+    else if (vehicle != nullptr && vehicle->passengers[1] == nullptr) other = i;
+    if (unit(i)->IsInfantry() && !unit(i)->IsCarried()) walker = i;
+  }
+  ASSERT_TRUE(carrying >= 0 && other >= 0 && walker >= 0);
+  const std::function<void()> damage[] = {
+      [] {},
+      [&] { unit(other)->AsVehicleUnit()->passengers[1] = unit(carrying)->AsVehicleUnit()->passengers[0]; },
+      [&] { unit(other)->AsVehicleUnit()->passengers[1] = unit(walker); },
+      [&] { unit(walker)->AsInfantryUnit()->carrier = unit(other); },
+      [&] { unit(walker)->suppression = -3.0f; },
+  };
+  for (size_t d = 0; d < std::size(damage); ++d) {
+    ASSERT_TRUE(headless.LoadBytes(kept));
+    damage[d]();
+    GMemoryFile file;
+    GameFileSettings settings;
+    GameFile::Write(file.File(), settings, headless.GetBattle(), nullptr);
+    const std::string turn = TcpMachines::Turn(*headless.GetBattle(), false);
+    ASSERT_TRUE(headless.LoadBytes(kept));
+    Battle* before = headless.GetBattle();
+    GMemoryFile opened(file.Bytes());
+    EXPECT_EQ(TcpMachines::Merge(*before, turn, true, false, 0), d == 0) << "damage " << d;
+    EXPECT_EQ(LoadGameFileForPlay(headless, opened.File()), d == 0) << "damage " << d;
+    if (d == 0) continue;
+    std::string after;
+    EXPECT_TRUE(headless.GetBattle() == before && headless.SaveBytes(after) && after == kept) << "damage " << d;
+  }
 }
 
 // A test's name: the title's letters and digits.

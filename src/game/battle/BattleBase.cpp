@@ -9,7 +9,9 @@
 #include "game/map/Map.h"
 #include "game/map/SightUnitList.h"
 #include "game/units/Unit.h"
+#include "game/units/infantry/Infantry.h"
 #include "game/units/ports/UnitServices.h"
+#include "game/units/vehicle/Vehicle.h"
 
 namespace {
 
@@ -198,5 +200,23 @@ bool BattleBase::ReadBase(GFile& file) {
     }
   }
   if (!ok) return Refuse(file, "Battle: a unit refers to a unit that does not exist", 0);
+  if (!CarriedUnitsAgree()) return Refuse(file, "Battle: a carried unit and its carrier disagree", 0);
   return true;
+}
+
+bool BattleBase::CarriedUnitsAgree() const {
+  const auto agrees = [](const Unit* unit) {
+    if (const Infantry* squad = unit->AsInfantryUnit()) return squad->CheckCarrier();
+    if (const Vehicle* vehicle = unit->AsVehicleUnit()) return vehicle->CheckPassengers();
+    return true;
+  };
+  bool ok = true;
+  for (int32_t i = 0; i < units.Count(); ++i) ok = agrees(UnitAt(i)) && ok;
+  for (int32_t side = 0; side < 2; ++side) {
+    for (int32_t g = 0; g < reinforcements[side].Count(); ++g) {
+      const ReinforcementGroup* group = GroupAt(side, g);
+      for (int32_t i = 0; i < group->units.Count(); ++i) ok = agrees(static_cast<Unit*>(group->units.GetItem(i))) && ok;
+    }
+  }
+  return ok;
 }

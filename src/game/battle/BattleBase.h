@@ -49,6 +49,11 @@ class BattleBase : public GObject, public MapBattleServices {
   void Write(GFile& file) const override;
   void Read(GFile& file) override { ReadBase(file); }
   bool ReadBase(GFile& file);
+  // After a read's references are remapped, every link between a carried unit and its carrier
+  // is named at both ends, on the map and in the reinforcement groups: false (each bad link
+  // logged) for a squad that names a vehicle not holding it, or a vehicle holding a unit that
+  // names another carrier or none, as when two vehicles list one squad.
+  bool CarriedUnitsAgree() const;
 
   // The arrival step (BattleReinforcements.cpp): with two players by e-mail the generator is
   // seeded with the file's shared seed first; then every group of side index 0, then 1,

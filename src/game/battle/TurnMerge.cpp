@@ -135,6 +135,11 @@ bool TurnMerge::MergeInto(Battle& battle, GFile& file, bool allSides, bool answe
   Battle received(battle.App());
   for (int32_t i = 0; i < battle.UnitCount(); ++i) battle.UnitAt(i)->exchangeIndex = -1;
   if (!received.ReadOrders(file, answer)) return false;
+  // The received units' references are units of the temporary battle until the merge below.
+  if (!received.CarriedUnitsAgree()) {
+    file.SetError();
+    return Refuse("Merge: a carried unit and its carrier disagree", 0);
+  }
   const int8_t packetFlag = file.ReadByte();
   if (file.HasError()) return Refuse("Merge: no packet flag", 0);
   // An action comes with the units of both sides, in the computing machine's order: its

@@ -25,6 +25,9 @@ constexpr int32_t kLastStatus = 2;
 constexpr int32_t kLastFatigueLevel = 4;
 constexpr int32_t kLastShotCounter = 4;
 constexpr float kStoredFiringTimerLimit = 10.0f;
+// The height level: -1 under a bridge, 0 on the ground, up to 1 on a building's upper floor.
+constexpr float kLowestLevel = -1.0f;
+constexpr float kHighestLevel = 1.0f;
 // The facing is stored in steps of 1/90 degree.
 constexpr float kFacingScale = 90.0f;
 
@@ -226,6 +229,8 @@ void Unit::Read(GFile& file) {
   facing = file.ReadScaled(kFacingScale);
   level = file.ReadScaled(10000.0f);
   suppression = file.ReadScaled(10.0f);
+  if (level < kLowestLevel || level > kHighestLevel) return RefuseRecord(file, "Unit.cpp", "level x 10000", static_cast<int32_t>(level * 10000.0f));
+  if (suppression < 0.0f) return RefuseRecord(file, "Unit.cpp", "suppression x 10", static_cast<int32_t>(suppression * 10.0f));
   if (FileVersion() < 3) {
     for (auto& count : ammo) count = static_cast<uint8_t>(file.ReadByte());
   } else {
@@ -236,6 +241,7 @@ void Unit::Read(GFile& file) {
     }
   }
   commandDelay = file.ReadScaled(20.0f);
+  if (commandDelay < 0.0f) return RefuseRecord(file, "Unit.cpp", "command delay x 20", static_cast<int32_t>(commandDelay * 20.0f));
   if (hidden != 0) {
     lastSeenX = file.ReadFloat();
     lastSeenY = file.ReadFloat();
@@ -252,6 +258,7 @@ void Unit::Read(GFile& file) {
   nationalityCode = file.ReadByte();
   if (nationalityCode < 0 || nationalityCode > kLastNationality) return RefuseRecord(file, "Unit.cpp", "nationality code", nationalityCode);
   fatigue = file.ReadScaled(10.0f);
+  if (fatigue < 0.0f) return RefuseRecord(file, "Unit.cpp", "fatigue x 10", static_cast<int32_t>(fatigue * 10.0f));
   classIndex = static_cast<int16_t>(file.ReadU16());
   if (!IsStoredClassIndex(classIndex)) return RefuseRecord(file, "Unit.cpp", "class index", classIndex);
   if (areaFire != 0) {

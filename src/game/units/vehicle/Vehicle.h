@@ -256,6 +256,9 @@ class Vehicle : public Unit, public VehicleServices {
   void ReferencesToIds() override;
   // Identity keys to units; false (a link error) for a key naming no unit.
   bool IdsToReferences(MapBattleServices* battle) override;
+  // Once every unit of a read is remapped: each carried unit names this vehicle as its carrier
+  // (so no squad sits in two vehicles' places). False, with a log line, refuses the read.
+  bool CheckPassengers() const;
   // Dead but not knocked out: the wreck is intact.
   bool IsDestroyedInPlace() const override;
   // Settles the losses between battles: a dead vehicle's become final, a living one's return to 0.
@@ -379,9 +382,14 @@ class Vehicle : public Unit, public VehicleServices {
   float UnarmouredKnockOutChance(float strength, int32_t fireKind) const;
   void BlastEffects(float strength, VehicleStrike& shot, bool penetrated, int32_t special, int32_t gunCode,
                     int32_t hullCode);
-  void BlastCrewShock(float strength, int32_t count, bool halve, bool flame);
-  // The casualty chance of the crew shock (0 for a buttoned vehicle or a fortification).
-  float CrewShockChance(float strength, int32_t count, bool halve, bool flame) const;
+  // explosiveBurst: the strike is a high-explosive burst, which reaches the crew of an open
+  // top even when it has ducked.
+  void BlastCrewShock(float strength, int32_t count, bool halve, bool flame, bool explosiveBurst = false);
+  // The casualty chance of the crew shock (0 for a fortification or a crew shielded from it).
+  float CrewShockChance(float strength, int32_t count, bool halve, bool flame, bool explosiveBurst = false) const;
+  // The buttoned crew is out of the strike's reach: any strike on a closed top, and all but a
+  // high-explosive burst on an open one.
+  bool IsCrewShielded(bool explosiveBurst) const;
   // The blast value at the vehicle: fragments over the distance (at least 3 m) to the power 2.4.
   float BlastValueAt(const VehicleStrike& shot) const;
   bool BlastKnocksOut(const VehicleStrike& shot);

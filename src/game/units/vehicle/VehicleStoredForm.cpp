@@ -6,6 +6,7 @@
 #include "framework/core/GErrorLog.h"
 #include "framework/core/GFile.h"
 #include "framework/core/GGroup.h"
+#include "game/units/infantry/Infantry.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/records/RefuseRecord.h"
 #include "game/units/records/UnitIds.h"
@@ -161,6 +162,17 @@ bool Vehicle::RemapReferences(MapBattleServices* battle) {
   }
   passengerIds = {};
   return ok;
+}
+
+bool Vehicle::CheckPassengers() const {
+  for (const Unit* rider : passengers) {
+    const Infantry* squad = rider != nullptr ? rider->AsInfantryUnit() : nullptr;
+    if (rider != nullptr && (squad == nullptr || squad->carrier != this)) {
+      GErrorLog::LogValue("Vehicle: a carried unit names another carrier, designation", rider->designation);
+      return false;
+    }
+  }
+  return true;
 }
 
 void Vehicle::DropDeadReferences(GGroup& group) {

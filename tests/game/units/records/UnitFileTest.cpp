@@ -14,10 +14,12 @@ namespace {
 // code 0, no custom name, no gun elevations, no waypoints and no kill list.
 constexpr size_t kIdentificationByte = 4;
 constexpr size_t kFacing = 16;
+constexpr size_t kLevel = 18;
 constexpr size_t kSuppression = 20;
 constexpr size_t kAmmo = 22;
 constexpr size_t kCommandDelay = 32;
 constexpr size_t kNationality = 36;
+constexpr size_t kFatigue = 37;
 constexpr size_t kClassIndex = 39;
 constexpr size_t kFiringTimer = 50;
 constexpr size_t kLeaderName = 60;
@@ -349,6 +351,10 @@ TEST(UnitStoredForm, BadRecordsAreRefused) {
   EXPECT_TRUE(refused([](Bytes& b) { Put16(b, kClassIndex, 0xFFFF); }));
   EXPECT_TRUE(refused([](Bytes& b) { Put16(b, kFiringTimer, 5000); }));
   EXPECT_FALSE(refused([](Bytes& b) { Put16(b, kFiringTimer, 4999); }));
+  // Below 0 where the battle never goes, and a level outside -1 (under a bridge) .. 1.
+  for (size_t at : {kSuppression, kCommandDelay, kFatigue}) EXPECT_TRUE(refused([at](Bytes& b) { Put16(b, at, 0xFFFF); })) << at;
+  EXPECT_TRUE(refused([](Bytes& b) { Put16(b, kLevel, 10001); }));
+  EXPECT_FALSE(refused([](Bytes& b) { Put16(b, kLevel, static_cast<uint16_t>(-10000)); }));
   EXPECT_TRUE(refused([](Bytes& b) { Put16(b, kLeaderName, 547); }));
   EXPECT_TRUE(refused([](Bytes& b) { Put16(b, kLeaderName, 0xFFFE); }));
   EXPECT_TRUE(refused([](Bytes& b) { b[kWaypointCount] = 51; }));
@@ -386,6 +392,8 @@ TEST(UnitStoredForm, RandomUnitsWriteReadWriteTheSameBytes) {
   std::mt19937 random(27);
   auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
   auto scaled = [&](int32_t limit, float k) { return static_cast<float>(pick(-limit, limit)) / k; };
+  // The values a unit never holds below 0.
+  auto unsignedScaled = [&](float k) { return static_cast<float>(pick(0, 32767)) / k; };
   const int32_t modes[] = {-1, 1, 2, 3, 4, 5, 7, 9};
   // All in one file each way: files are slow to open, units quick to write.
   std::vector<std::unique_ptr<TestVehicle>> units;
@@ -421,17 +429,17 @@ TEST(UnitStoredForm, RandomUnitsWriteReadWriteTheSameBytes) {
     unit.x = scaled(1000000, 64.0f);
     unit.y = scaled(1000000, 64.0f);
     unit.facing = static_cast<float>(pick(0, 32399)) / 90.0f;
-    unit.level = scaled(32767, 10000.0f);
-    unit.suppression = scaled(32767, 10.0f);
+    unit.level = scaled(10000, 10000.0f);
+    unit.suppression = unsignedScaled(10.0f);
     for (auto& a : unit.ammo) a = static_cast<uint16_t>(pick(0, 32768));
-    unit.commandDelay = scaled(32767, 20.0f);
+    unit.commandDelay = unsignedScaled(20.0f);
     unit.lastSeenX = scaled(100000, 8.0f);
     unit.lastSeenY = scaled(100000, 8.0f);
     unit.positionErrorX = static_cast<int8_t>(pick(-128, 127));
     unit.positionErrorY = static_cast<int8_t>(pick(-128, 127));
     unit.burst = pick(-32768, 32767);
     unit.nationalityCode = pick(0, 18);
-    unit.fatigue = scaled(32767, 10.0f);
+    unit.fatigue = unsignedScaled(10.0f);
     unit.classIndex = pick(0, UnitRecordRig::kClasses - 1);
     unit.targetX = scaled(100000, 4.0f);
     unit.targetY = scaled(100000, 4.0f);
