@@ -1,4 +1,5 @@
-// A squad's search for cover inside a whole battle: the spots it may run to under fire.
+// The search for cover inside a whole battle: the spots a squad may run to under fire, and a
+// tank that backs into cover buttoning up.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "game/battle/TablesBattleRig.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/orders/Waypoint.h"
+#include "game/units/vehicle/Vehicle.h"
 
 // Named, as the unity build puts neighbours with names of their own beside this file.
 namespace cover_search_battle {
@@ -80,6 +82,34 @@ TEST(CoverSearchBattle, ASquadUnderFireNeverRunsForCoverIntoTheEnemysHole) {
     EXPECT_GT(seconds, 60) << "seed " << seed;
     EXPECT_EQ(wrongOrders, 0) << "seed " << seed << ", first at " << first;
   }
+}
+
+constexpr int32_t kStuart = 21;      // M5A1 Stuart: Allied light tank, 37 mm gun
+constexpr int32_t kTankHunters = 7;  // Axis Panzerschreck team: 150 m reach
+
+// A Stuart with its hatches open, 100 m from a Panzerschreck team that has it in its sights,
+// weighs the danger on twenty seeds. Where it backs away out of the team's reach, its crew
+// buttons up; everywhere else the hatches stay open, though the weighing rates the tank as
+// buttoned.
+TEST(CoverSearchBattle, ATankBackingIntoCoverButtonsUp) {
+  int32_t backed = 0;
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    TablesBattleRig rig;
+    Infantry* team = rig.AddInfantry(kTankHunters, 0, 400.0f, 500.0f, 270.0f);
+    auto* tank = new Vehicle();
+    tank->SetClass(kStuart, 0, 3, 400.0f, 400.0f, 90.0f);
+    tank->side = 0;
+    tank->identificationLevel = 4;
+    rig.B().PlaceUnitAt(tank, 400.0f, 400.0f);
+    team->target = tank;
+    ASSERT_EQ(tank->buttoned, 0);
+    SeedRandom(seed);
+    tank->ReactToDanger();
+    const bool backing = tank->waypointCount > 0 && tank->WaypointAt(0).moveMode == Waypoint::kReverse;
+    if (backing) ++backed;
+    EXPECT_EQ(tank->buttoned != 0, backing) << "seed " << seed;
+  }
+  EXPECT_GT(backed, 0);
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // flamethrower team fire at infantry (the first two from their own loads), a blast strikes each
 // unit once and a vehicle at the strength where it stands, a squad's burst takes its bearing
 // and posture, a squad's bursts strike an open half-track's crew and shoot up a lorry, a kill
-// record counts only the enemy's men a shot killed, a pinned crew seeks no target of its own, and
-// a driving vehicle looks past the vehicles that drive too.
+// record counts only the enemy's men a shot killed, a pinned crew seeks no target of its own, a
+// bomb bursting beside an open-topped vehicle reaches its ducked crew, and a driving vehicle looks
+// past the vehicles that drive too.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -353,6 +354,42 @@ TEST(FireAsPlayed, ASquadsBurstsStrikeAnOpenHalfTracksCrewAndShootUpALorry) {
     ASSERT_NE(vehicle->buttoned, 0);
     rig.headless.Go(8);
     EXPECT_EQ(rig.FirePackets(vehicle, -1), 0);
+  }
+}
+
+// The largest mortar's bomb bursting 8 m from a vehicle whose crew has ducked, on ten seeds: it
+// reaches the crew of an open-topped half-track over the top, never that of a closed tank.
+TEST(FireAsPlayed, ABombBurstingBesideAnOpenTopReachesItsDuckedCrew) {
+  FireRig rig;
+  int32_t mortar = -1;
+  for (int32_t w = 0; w < gWeapons.Count(); ++w) {
+    if (gWeapons[w].Type() == 4 && (mortar < 0 || gWeapons[w].Calibre() > gWeapons[mortar].Calibre())) mortar = w;
+  }
+  ASSERT_GE(mortar, 0);
+  const int32_t halfTrack = FiftyCalibreHalfTrack();
+  ASSERT_GE(halfTrack, 0);
+  for (const int32_t vehicleClass : {halfTrack, kCrocodile}) {
+    SCOPED_TRACE(vehicleClass);
+    int32_t lost = 0;
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+      rig.headless.New();
+      Vehicle* v = rig.AddVehicle(vehicleClass, 0, 1, 300.0f, 300.0f, 0.0f);
+      v->ToggleButtoned();
+      ASSERT_NE(v->buttoned, 0);
+      BattleShot* bomb = rig.B().NewShot(0, 0, 0, 1, false);
+      bomb->kind = 4;
+      bomb->weapon = mortar;
+      bomb->side = 1;
+      bomb->startX = bomb->impactX = 300.0f;
+      bomb->startY = bomb->impactY = 308.0f;
+      bomb->startZ = bomb->impactZ = v->GetBaseHeight();
+      SeedRandom(seed);
+      rig.B().StepShot(*bomb);
+      // Only the blast's shock on the crew takes men: the vehicle is not knocked out.
+      ASSERT_EQ(v->knockedOut, 0);
+      lost += v->losses;
+    }
+    EXPECT_EQ(lost > 0, vehicleClass == halfTrack) << lost << " men lost";
   }
 }
 

@@ -21,6 +21,11 @@ namespace {
 constexpr uint16_t kForwardMount = 0x80;
 constexpr uint16_t kSoftVehicle = 0x400;
 
+// Fire that bursts with high explosive: the shells of every gun (kinds 1-3), mortar bombs (4),
+// artillery (5), and rockets, bombs, grenades and charges (8). Small arms (0), flame (6) and the
+// sniper's round (7) do not.
+bool IsExplosiveBurst(int32_t fireKind) { return (fireKind >= 1 && fireKind <= 5) || fireKind == 8; }
+
 }  // namespace
 
 int32_t Vehicle::CrewCount() const { return std::max<int32_t>(TrueClass().Crew(), 1); }
@@ -263,7 +268,7 @@ void Vehicle::TakeStrikeDamage(float s, int32_t count, VehicleStrike& shot) {
 
   if (pen < armour) {
     if (shot.fireKind == 0 && RandomFloatTimes(50.0f) < s) NewSoundPacket(8);
-    BlastCrewShock(s, count, halveShock, flame);
+    BlastCrewShock(s, count, halveShock, flame, IsExplosiveBurst(shot.fireKind));
   } else {
     if (shot.fireKind == 0) NewSoundPacket(8);
     const float c = s / 362.5f;
@@ -341,17 +346,23 @@ void Vehicle::KnockOutByBlast() {
   BailOutAndEnd(true);
 }
 
-float Vehicle::CrewShockChance(float s, int32_t count, bool halve, bool flame) const {
-  if (IsEmplacement() || buttoned != 0) return 0.0f;
+bool Vehicle::IsCrewShielded(bool explosiveBurst) const {
+  // A crew that has ducked inside an open-topped vehicle is shielded from fire at ground level,
+  // not from the fragments of a burst beside it or above it, which come in over the top.
+  return buttoned != 0 && !(explosiveBurst && GetOpenTopState(0) > 0);
+}
+
+float Vehicle::CrewShockChance(float s, int32_t count, bool halve, bool flame, bool explosiveBurst) const {
+  if (IsEmplacement() || IsCrewShielded(explosiveBurst)) return 0.0f;
   if (flame) return 0.6f;
   float c = (0.05f * static_cast<float>(count) + 1.0f) * s / 362.5f * 0.5f;
   if (halve) c *= 0.5f;
   return std::min(c, 0.8f);
 }
 
-void Vehicle::BlastCrewShock(float s, int32_t count, bool halve, bool flame) {
-  if (IsEmplacement() || buttoned != 0) return;
-  ApplyDamage(false, false, false, CrewShockChance(s, count, halve, flame), true, true, 0.0f);
+void Vehicle::BlastCrewShock(float s, int32_t count, bool halve, bool flame, bool explosiveBurst) {
+  if (IsEmplacement() || IsCrewShielded(explosiveBurst)) return;
+  ApplyDamage(false, false, false, CrewShockChance(s, count, halve, flame, explosiveBurst), true, true, 0.0f);
 }
 
 void Vehicle::SetOffMine() {

@@ -39,6 +39,9 @@ struct ThreatSearch {
   bool aware = false;
   // Off while a candidate position is re-rated: the rating then draws nothing.
   bool notice = true;
+  // The cover search asks an unbuttoned crew to button up. The reaction rates the vehicle as
+  // buttoned, so the hatches are closed once the reaction has put back the crew's own state.
+  bool buttonUp = false;
 };
 ThreatSearch gSearch;
 
@@ -281,6 +284,7 @@ void Vehicle::ReactToDanger() {
   const float threshold = HasMainWeapon() ? RandomFloatTimes(0.4f) + 0.2f : RandomFloatTimes(0.3f) + 0.1f;
   const uint8_t keptButtoned = buttoned;
   buttoned = 1;
+  gSearch.buttonUp = false;
   FindThreat();
   if (gSearch.threat != nullptr) {
     if (gSearch.indirect) {
@@ -290,6 +294,9 @@ void Vehicle::ReactToDanger() {
     }
   }
   buttoned = keptButtoned;
+  bool closed = false;
+  if (gSearch.buttonUp && buttoned == 0 && CanToggleButtoned(closed)) ToggleButtoned();
+  gSearch.buttonUp = false;
   if (!IsMoving()) {
     const Map* map = UnitBattleMap();
     if (map != nullptr && map->BurningAt(x, y)) EscapeFire();
@@ -475,8 +482,8 @@ bool Vehicle::SeekCover(Unit& threat, bool weak, bool stillExposed, float threat
   commandDelay = 0.0f;
   gUnitStateChanged = 1;
   facing = keptFacing;
-  bool closed = false;
-  if (buttoned == 0 && CanToggleButtoned(closed)) ToggleButtoned();
+  // A crew that looks for cover buttons up (ReactToDanger closes the hatches after the rating).
+  gSearch.buttonUp = true;
   if (services != nullptr) services->SetCoverSearch(false);
   return result;
 }

@@ -120,7 +120,8 @@ void Vehicle::ResolveHit(VehicleStrike& shot, int32_t part, int32_t facing) {
       const int32_t gunCode = facing == 0 && part == firstArmoured ? 2 : 0;
       const int32_t hullCode = part == 2 ? 2 : 0;
       BlastEffects(0.35f * s, shot, false, 0, gunCode, hullCode);
-      BlastCrewShock(s, 0, false, false);
+      // A high-explosive shell bursting on the plate reaches the ducked crew of an open top.
+      BlastCrewShock(s, 0, false, false, shot.ammoKind == 0);
       NewExplosionPacket(0, shot.weapon, shot.ammoKind, x, y);
     }
   } else {
