@@ -240,7 +240,7 @@ void Battle::StepSmokeClouds() {
     packet->kind = Packet::kSmokeCleared;
     packet->x = cloud->x;
     packet->y = cloud->y;
-    map->InvalidateVisibilityNear(cloud->x, cloud->y, cloud->radius);
+    map->InvalidateVisibilityNear(cloud->x, cloud->y, cloud->radius * Map::kSquareCornerReach);
     clouds->RemoveAt(i, true);
   }
 }

@@ -162,7 +162,9 @@ void Battle::FileBlast(Unit& source, float x, float y, float z, float strength) 
 void Battle::StepShot(BattleShot& shot) {
   if (shot.visibilityEvent != 0) {
     ++shotsRun;
-    if (map != nullptr) map->InvalidateVisibilityNear(shot.impactX, shot.impactY, shot.impactZ);
+    // The cloud hides a square of its half-size (held in the event's height): the sight lines
+    // to forget pass within reach of its corners.
+    if (map != nullptr) map->InvalidateVisibilityNear(shot.impactX, shot.impactY, shot.impactZ * Map::kSquareCornerReach);
     return;
   }
   ++shotsRun;

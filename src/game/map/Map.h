@@ -437,6 +437,8 @@ class Map : public GObject {
   void OpenPictureView();
   // Forgets the cached sight lines near the point (the visibility cache fills it in).
   void InvalidateVisibilityNear(float x, float y, float radius);
+  // A square of half-size h reaches h times this from its centre, just past its corners.
+  static constexpr float kSquareCornerReach = 1.41422f;
   // Hands the packet to the battle unless it records nothing (or there is none).
   void Record(const MapPacket& packet) const;
 

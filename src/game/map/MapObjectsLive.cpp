@@ -99,7 +99,7 @@ void Map::IgniteTile(float x, float y, bool record) {
   if (type == 31 || type == 32 || type == 33) value = 1;
   else if (type == 34 || type == 35) value = 2;
   SetTileBurning(tx, ty, value);
-  InvalidateVisibilityNear(cx, cy, 14.142f);
+  InvalidateVisibilityNear(cx, cy, 10.0f * kSquareCornerReach);
   if (!record) return;
   MapPacket packet;
   packet.kind = MapPacket::kTileIgnites;
