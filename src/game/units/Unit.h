@@ -484,6 +484,9 @@ class Unit : public GBoundingBox, public MapUnitView, public MapPathUnit {
 
   float DistanceTo(const Unit& other) const;
   float DistanceToPoint(float px, float py) const override;
+  // Whether a live unit of the side (index; 2 either side) other than the one excluded stands
+  // nearer the point than the limit. Mines, wire and markers are no one to spare.
+  static bool AnyUnitNearPoint(float px, float py, int32_t sideIndex, const Unit* excluded, float limit);
   // Line of sight to another unit through the map's visibility cache.
   bool LineOfSightTo(const Unit& other, float* visibility = nullptr) const;
   // Uncached line of sight to a point's surface height.

@@ -47,6 +47,24 @@ float Unit::DistanceToPoint(float px, float py) const {
   return Distance3(x, y, GetBaseHeight(), px, py, RequiredMap().ElevationAt(px, py));
 }
 
+bool Unit::AnyUnitNearPoint(float px, float py, int32_t sideIndex, const Unit* excluded, float limit) {
+  const MapBattleServices* battle = UnitBattle();
+  if (battle == nullptr || !(limit > 0.0f)) return false;
+  const int32_t count = battle->GetUnitCount();
+  for (int32_t i = 0; i < count; ++i) {
+    const Unit* u = UnitOfView(battle->GetUnit(i));
+    if (u == nullptr || u == excluded || u->alive == 0 || u->IsInanimate()) continue;
+    if (sideIndex != 2 && u->GetSideIndex() != sideIndex) continue;
+    // The distance over the ground is never shorter than across the map: only a unit within
+    // the limit across the map needs the ground's heights.
+    const float dx = u->x - px;
+    const float dy = u->y - py;
+    if (dx * dx + dy * dy >= limit * limit) continue;
+    if (u->DistanceToPoint(px, py) < limit) return true;
+  }
+  return false;
+}
+
 bool Unit::LineOfSightTo(const Unit& other, float* visibility) const {
   Map& map = const_cast<Map&>(RequiredMap());
   bool seen = false;

@@ -34,16 +34,6 @@ Map* CombatMap() {
   return battle != nullptr ? const_cast<Map*>(battle->GetMap()) : nullptr;
 }
 
-// A live unit of the side within the radius of the point.
-bool AnySideUnitNear(uint8_t side, float px, float py, float radius) {
-  return FindBattleUnit([&](const Unit& u) {
-           if (u.alive == 0 || u.side != side || u.IsInanimate()) return false;
-           const float dx = u.x - px;
-           const float dy = u.y - py;
-           return dx * dx + dy * dy <= radius * radius;
-         }) != nullptr;
-}
-
 bool WithinBox(const Unit& a, const Unit& b, float half) {
   return std::fabs(a.x - b.x) <= half && std::fabs(a.y - b.y) <= half;
 }
@@ -131,7 +121,7 @@ void Infantry::ThrowAtTarget() {
   }
   if (Data().Demolition() != 0) p *= emplacement ? 3.0f : 1.5f;
   if (!(RandomFloat() < p)) return;
-  if (!other.IsArmored(false) && AnySideUnitNear(side, other.x, other.y, 7.0f)) return;
+  if (!other.IsArmored(false) && Unit::AnyUnitNearPoint(other.x, other.y, GetSideIndex(), nullptr, 7.0f)) return;
   const int32_t weapon = charge ? (closed ? 99 : 98) : (closed ? 97 : 96);
   if (charge) chargeCount = static_cast<uint8_t>(chargeCount - 1);
   int32_t t = static_cast<int32_t>(std::lround(d * 2.857143f));
@@ -214,7 +204,7 @@ bool Infantry::IsSpecialWeaponSoftTarget(Unit& candidate, Infantry& unit) {
   const float worth = static_cast<float>(candidate.GetMenPresent()) * 1.25f - static_cast<float>(unit.GetMenPresent()) -
                       20.0f * std::sqrt(std::max(seen, 0.0f));
   if (worth < gSpecial.worthThreshold) return false;
-  return !AnySideUnitNear(unit.side, candidate.x, candidate.y, 15.0f);
+  return !Unit::AnyUnitNearPoint(candidate.x, candidate.y, unit.GetSideIndex(), nullptr, 15.0f);
 }
 
 void Infantry::FireSpecialWeapon() {

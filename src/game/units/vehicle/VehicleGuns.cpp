@@ -41,21 +41,6 @@ bool IsBeyondReach(const Unit& from, const Unit& other, float reach) {
   return IsBeyondReachOnLevel(from, other, reach) || from.DistanceTo(other) >= reach;
 }
 
-// A live unit of the side other than the one excluded stands within the radius of the point.
-bool AnyUnitNearPoint(float px, float py, int32_t sideIndex, const Unit* excluded, float radius) {
-  const MapBattleServices* battle = UnitBattle();
-  if (battle == nullptr) return false;
-  const int32_t count = battle->GetUnitCount();
-  for (int32_t i = 0; i < count; ++i) {
-    const Unit* u = UnitOfView(battle->GetUnit(i));
-    if (u == nullptr || u == excluded || u->alive == 0 || u->GetSideIndex() != sideIndex) continue;
-    const float dx = u->x - px;
-    const float dy = u->y - py;
-    if (dx * dx + dy * dy <= radius * radius) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 // ---- Which guns may fire ----
@@ -306,7 +291,7 @@ bool Vehicle::IsMGCandidate(const Unit& other, float centre, float halfWidth, fl
   if (!IsPointInArc(centre, halfWidth, other.x, other.y)) return false;
   if (!CanSee(other)) return false;
   if (bowGun && IsHullDownFrom(other)) return false;
-  if (heavy && AnyUnitNearPoint(other.x, other.y, GetSideIndex(), this, 20.0f)) return false;
+  if (heavy && Unit::AnyUnitNearPoint(other.x, other.y, GetSideIndex(), this, 20.0f)) return false;
   return true;
 }
 
