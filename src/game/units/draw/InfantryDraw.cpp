@@ -54,7 +54,7 @@ struct CrewPose {
 };
 
 // A commander looking out through binoculars held to his eyes.
-constexpr CrewPose kBinoculars = {0.0f, 0.0f, 0.0f, 80.0f, 0.0f, 140.0f, true};
+constexpr CrewPose kBinoculars = {0.0f, 0.0f, -30.0f, 60.0f, 0.0f, 100.0f, true};
 // A man standing in a turret hatch, his forearms on its rim.
 constexpr CrewPose kStanding = {0.0f, 0.0f, 0.0f, 35.0f, 0.0f, 75.0f, false};
 // A man seated, thighs forward and shins down, hands in front of him.

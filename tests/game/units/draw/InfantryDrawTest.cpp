@@ -550,8 +550,9 @@ TEST(InfantryDraw, CrewPosesSetFigureZeroOnly) {
   EXPECT_EQ(p[16][0], 0.0f);  // item turn, swing, twist
   EXPECT_EQ(p[15][0], 90.0f);
   EXPECT_EQ(p[14][0], 30.0f);
-  EXPECT_EQ(p[7][0], 80.0f);   // binoculars held up to the eyes
-  EXPECT_EQ(p[9][0], 140.0f);
+  EXPECT_EQ(p[7][0], 60.0f);   // binoculars held up to the eyes, the arms turned in
+  EXPECT_EQ(p[8][0], -30.0f);
+  EXPECT_EQ(p[9][0], 100.0f);
   InfantryDraw::SetPose(*crew, 7, 0.0f);
   EXPECT_EQ(p[3][0], 70.0f);
   EXPECT_DEATH(InfantryDraw::SetPose(*crew, 10, 0.0f), "InfantryDraw");
