@@ -96,11 +96,7 @@ TEST(CoverSearchBattle, ATankBackingIntoCoverButtonsUp) {
   for (uint32_t seed = 1; seed <= 20; ++seed) {
     TablesBattleRig rig;
     Infantry* team = rig.AddInfantry(kTankHunters, 0, 400.0f, 500.0f, 270.0f);
-    auto* tank = new Vehicle();
-    tank->SetClass(kStuart, 0, 3, 400.0f, 400.0f, 90.0f);
-    tank->side = 0;
-    tank->identificationLevel = 4;
-    rig.B().PlaceUnitAt(tank, 400.0f, 400.0f);
+    Vehicle* tank = rig.AddVehicle(kStuart, 1, 400.0f, 400.0f, 90.0f);
     team->target = tank;
     ASSERT_EQ(tank->buttoned, 0);
     SeedRandom(seed);

@@ -532,11 +532,7 @@ TEST(CrewFireBattle, EngineersWhoWalkedUpToAPillboxStandStillAndSetACharge) {
   CrewRig rig;
   SeedRandom(7);
   Infantry* engineers = rig.AddInfantry(kEngineers, 0, 300.0f, 230.0f, 90.0f);
-  auto* pillbox = new Vehicle();
-  pillbox->SetClass(kPillbox, 0, 3, 300.0f, 305.0f, 90.0f);
-  pillbox->side = 0;
-  pillbox->identificationLevel = 4;
-  rig.B().PlaceUnitAt(pillbox, 300.0f, 305.0f);
+  Vehicle* pillbox = rig.AddVehicle(kPillbox, 1, 300.0f, 305.0f, 90.0f);
   ASSERT_EQ(engineers->chargeCount, 2);
   rig.headless.Go(1);
   engineers->AddWaypoint(300.0f, 293.0f, kOrderFastMove, true);

@@ -49,6 +49,15 @@ class TablesBattleRig {
     B().PlaceUnitAt(unit, x, y);
     return unit;
   }
+  // A vehicle of the class for a side index (0 Axis), regular and seen by all.
+  Vehicle* AddVehicle(int32_t classIndex, int32_t sideIndex, float x, float y, float facing) {
+    auto* unit = new Vehicle();
+    unit->SetClass(classIndex, 0, 3, x, y, facing);
+    unit->side = static_cast<uint8_t>(1 - sideIndex);
+    unit->identificationLevel = 4;
+    B().PlaceUnitAt(unit, x, y);
+    return unit;
+  }
   // A rifle squad of the tables (eight men or more, no crew weapon, no leader) of a side index
   // (0 Axis).
   Infantry* AddSquad(int32_t sideIndex, float x, float y, float facing) {
