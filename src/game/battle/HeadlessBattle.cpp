@@ -12,6 +12,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleOrderHost.h"
 #include "game/battle/Campaign.h"
+#include "game/map/Map.h"
 #include "platform/PFile.h"
 #include "platform/PFileSystem.h"
 
@@ -74,7 +75,20 @@ void HeadlessBattle::New() {
   EndOperation();
   auto battle = std::make_unique<Battle>(*host_);
   host_->InPlay().SetBattle(battle.get());
+  const uint32_t beforeMap = RandomState();
   battle->SetUp(nullptr);
+  // The default map keeps values its stored form cannot (a height scale of 0.8333333 where a
+  // file holds thousandths, 15 m tiles where it holds whole levels of that scale): the map goes
+  // through its stored form, as the game's own new battles do before play, so that a game saved
+  // and reloaded stands on the same ground as the unbroken one. The read takes the draws the
+  // first build took, and the generator is left as the set-up left it.
+  const uint32_t afterSetUp = RandomState();
+  SeedRandom(beforeMap);
+  Map* stored = battle->map->RebuiltFromStoredForm();
+  if (stored == nullptr) FatalError(__LINE__, "HeadlessBattle.cpp");
+  SafeDelete(battle->map);
+  battle->map = stored;
+  SeedRandom(afterSetUp);
   battle_ = std::move(battle);
   Prepare();
 }

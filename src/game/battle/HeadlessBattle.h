@@ -27,7 +27,8 @@ class HeadlessBattle : public CampaignHost {
   HeadlessBattle(const HeadlessBattle&) = delete;
   HeadlessBattle& operator=(const HeadlessBattle&) = delete;
 
-  // A new battle on a fresh map.
+  // A new battle on a fresh map, the map as its stored form gives it back (a saved game of the
+  // battle reads the same ground).
   void New();
   // Reads a stored battle and prepares it for play. A refused stream leaves the battle that
   // was loaded before as it was; false.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/core/Quorl.h"
+#include "game/map/Map.h"
 #include "game/map/NullBattlefieldScreen.h"
 #include "game/battle/BattleCanonicalPass.h"
 #include "game/battle/BattleTestRig.h"
@@ -89,6 +90,32 @@ TEST(HeadlessBattle, TheHostHearsTheFileNameCursorAndHideOption) {
   recorder->currentSide = 2;
   ASSERT_TRUE(rig.headless.LoadFile(path));
   EXPECT_EQ(recorder->calls.size(), 2u);
+}
+
+// A new battle's map is the map its saved game reads back: the height scale a file keeps in
+// thousandths and the tiles in whole levels. Every height a unit, shot or sight line asks for
+// is then the same in the game reloaded as in the unbroken one (a gun laid a hundred-thousandth
+// of a degree apart crosses a stored step of the elevation in some turn).
+TEST(HeadlessBattle, ANewBattleStandsOnTheGroundItsSavedGameReadsBack) {
+  BattleTestRig rig;
+  rig.Fresh();
+  const auto heights = [&rig] {
+    const Map& map = *rig.B().map;
+    std::vector<float> out{map.size.heightScale};
+    for (float x = 0.5f; x < map.size.worldWidth; x += 37.3f) {
+      for (float y = 1.25f; y < map.size.worldHeight; y += 41.9f) {
+        out.push_back(map.ElevationAt(x, y));
+        out.push_back(map.SurfaceHeightAt(x, y));
+      }
+    }
+    return out;
+  };
+  const std::vector<float> unbroken = heights();
+  ASSERT_GT(unbroken.size(), 200u);
+  ASSERT_TRUE(rig.headless.LoadBytes(rig.Save()));
+  const std::vector<float> reloaded = heights();
+  ASSERT_EQ(reloaded.size(), unbroken.size());
+  for (size_t i = 0; i < unbroken.size(); ++i) ASSERT_EQ(reloaded[i], unbroken[i]) << i;
 }
 
 TEST(BattleCanonicalPass, OnceIsTwiceAndUnitsKeepTheirIdentity) {
