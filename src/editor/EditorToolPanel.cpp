@@ -21,6 +21,6 @@ void EditorToolPanel::Draw() {
   const auto cyan = static_cast<uint16_t>(host != nullptr ? host->RGBToPixel(50, 255, 255) : 0);
   // The frame lies under the buttons' own pictures, around the current one.
   const int32_t top = 34 * state_.toolMode;
-  FrameRect(GRect{0, top, 55, top + 37}, cyan);
-  FrameRect(GRect{1, top + 1, 54, top + 36}, cyan);
+  FrameRect(GRect{0, top, 54, top + 36}, cyan);
+  FrameRect(GRect{1, top + 1, 53, top + 35}, cyan);
 }
