@@ -70,11 +70,14 @@ int32_t Infantry::GetShownDataIndex(int32_t mode) const {
   if (shown >= 3) return classIndex;
   const int32_t group = GetKindGroup();
   const bool gun = HasMainWeaponOfType23(false);
-  // Groups 1 and 5 are the Americans and the French, 2-4 the British, Canadians and Poles.
+  // An unidentified unit is shown as its own army's stand-in: a gun as the army's anti-tank gun,
+  // a squad seen well enough as one of its infantry. The table holds the German pair at 4 and 21
+  // (group 0), the American pair, which the French share, at 81 and 91 (groups 1 and 5), and the
+  // Commonwealth pair at 146 and 183 (groups 2-4: British, Canadians, Poles).
   const bool americanOrFrench = group == 1 || group == 5;
   const bool commonwealth = group >= 2 && group <= 4;
-  if (!gun && cached > 1) return americanOrFrench ? 21 : commonwealth ? 91 : 183;
-  return americanOrFrench ? 4 : commonwealth ? 81 : 146;
+  if (!gun && cached > 1) return americanOrFrench ? 91 : commonwealth ? 183 : 21;
+  return americanOrFrench ? 81 : commonwealth ? 146 : 4;
 }
 
 InfantryData Infantry::GetShownData(int32_t mode) const { return gInfantryClasses[GetShownDataIndex(mode)]; }

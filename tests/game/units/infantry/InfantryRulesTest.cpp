@@ -181,7 +181,7 @@ TEST(InfantryNames, TheBuiltInFlamethrowerIsNamedAsOne) {
 
 TEST(InfantryNames, ShownRecordsAndPortraits) {
   InfantryRig rig;
-  const std::pair<int32_t, std::array<int32_t, 2>> byCode[] = {{0, {4, 21}}, {17, {4, 21}}, {3, {81, 91}}, {12, {81, 91}}, {6, {146, 183}}};
+  const std::pair<int32_t, std::array<int32_t, 2>> byCode[] = {{0, {81, 91}}, {17, {81, 91}}, {3, {146, 183}}, {12, {146, 183}}, {6, {4, 21}}};
   for (const auto& [code, records] : byCode) {
     auto squad = rig.Make(InfantryRig::kSquad, code);
     squad->identificationLevel = 1;
@@ -193,11 +193,12 @@ TEST(InfantryNames, ShownRecordsAndPortraits) {
     squad->identificationLevel = 0;
     EXPECT_EQ(squad->GetShownDataIndex(0), InfantryRig::kSquad);
   }
-  // A gun stands as the sound contact record even when its class is known.
+  // Each army's stand-ins are its own: the German pair 4/21, the American (and French) 81/91, the
+  // Commonwealth 146/183. A gun stands as its army's anti-tank gun even when its class is known.
   InfantryRig::Put32(rig.Class(InfantryRig::kTeam) + 56, InfantryRig::kGunWeapon);
   auto gun = rig.Make(InfantryRig::kTeam, 3);
   gun->identificationLevel = 2;
-  EXPECT_EQ(gun->GetShownDataIndex(1), 81);
+  EXPECT_EQ(gun->GetShownDataIndex(1), 146);
   EXPECT_TRUE(gun->HasMainWeaponOfType123());
   EXPECT_FALSE(gun->HasNonGunWeapon());
   EXPECT_EQ(gun->GetPortraitIndexAt(3), 13);
