@@ -112,7 +112,12 @@ void AIOperational::FillSituationRecord(const AIPlanContext& context, Unit& unit
   } else {
     float e = 0.0f;
     if (Unit* a = context.lastAttacker) {
-      e = unit.VisibilityFromPoint(a->x, a->y, a->GetBaseHeight(), false);
+      // A squad is seen from the attacker as that attacker's weapon sees it: a gun's crater and
+      // half-terrain concealment count against a high-explosive or flame attacker.
+      const InfantryServices* infantry = unit.AsInfantry();
+      e = infantry != nullptr
+              ? infantry->VisibilityFromPoint(a->x, a->y, a->GetBaseHeight(), false, false, false, a->GetMainWeaponType())
+              : unit.VisibilityFromPoint(a->x, a->y, a->GetBaseHeight(), false);
     } else {
       e = unit.ExposureAt(unit.x, unit.y, false, true);
     }
