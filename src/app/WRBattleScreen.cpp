@@ -160,9 +160,11 @@ void WRBattleScreen::SetLineStyle(int32_t style) {
   if (Map* map = CurrentMap()) map->SetLineStyle(style);
 }
 
-// Order lines are always drawn in the chosen style; the unit's second form is the thin one.
+// Order lines are always drawn in the chosen style; the unit's second form is the wide ribbon,
+// which the units ask for when the camera is high above the field, so that a line seen from far
+// off stays readable while one seen from a soldier's eye stays thin.
 void WRBattleScreen::DrawTerrainLine(bool secondForm, float x0, float y0, float z0, float x1, float y1, float z1) {
-  if (Map* map = CurrentMap()) map->DrawTerrainLine(true, !secondForm, x0, y0, z0, x1, y1, z1);
+  if (Map* map = CurrentMap()) map->DrawTerrainLine(true, secondForm, x0, y0, z0, x1, y1, z1);
 }
 
 // A waypoint's word is one white label line at the point.
