@@ -308,6 +308,8 @@ void Building::Collapse(bool withUnits, bool withEffect, int32_t effectArg) {
   joinY = 0;
   StampFootprint();
   destroyed = 1;
+  // The rubble no longer blocks sight as the walls did: lines kept through the tile are redone.
+  map_->InvalidateVisibilityNear(CentreX(), CentreY(), 10.0f * Map::kSquareCornerReach);
   if (withUnits) {
     identifiedInside_[0] = false;
     identifiedInside_[1] = false;

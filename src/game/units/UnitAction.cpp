@@ -69,6 +69,7 @@ void FireRanges(const Unit& s, int32_t light, float& h0, float& f) {
 }  // namespace
 
 void Unit::StepSlice(int32_t) {
+  const float levelBefore = level;
   gUnitStateChanged = stateChanged;
   stateChanged = 0;
   if (alive == 0) {
@@ -120,7 +121,8 @@ void Unit::StepSlice(int32_t) {
   }
   if (gUnitStateChanged != 0) MakeStatePacket();
   sliceCounter += 1;
-  if (speed != 0.0f) lastMovingSlice = sliceCounter;
+  // Climbing or coming down a floor in place moves the unit's eye as surely as walking does.
+  if (speed != 0.0f || level != levelBefore) lastMovingSlice = sliceCounter;
 }
 
 void Unit::SetSuppression(float value, bool noFanaticHold) {
