@@ -278,3 +278,16 @@ TEST_F(MapVisibilityCache, IgnitingATileEmptiesTheLinesNearItsCentre) {
   EXPECT_FALSE(Has(4, 5));  // its end lies within the radius
   EXPECT_TRUE(Has(3, 5));
 }
+
+TEST_F(MapVisibilityCache, ACollapsingBuildingEmptiesTheLinesThroughItsTile) {
+  map = rig.Build(20, 20, [](Map& m) { m.terrain.tiles.At(5, 5).code = 83; });
+  Add(100.0f, 114.0f);  // 0
+  Add(200.0f, 114.0f);  // 1: the line between them crosses the building's tile
+  Add(100.0f, 125.0f);  // 2
+  Add(200.0f, 125.0f);  // 3: passes 15 m from its centre
+  map->StoreVisibility(U(0), U(1), false, 0.0f, false, false, false);
+  map->StoreVisibility(U(2), U(3), false, 0.0f, false, false, false);
+  map->FindBuildingAtTile(5, 5)->Collapse(false, false, 0);
+  EXPECT_FALSE(Has(0, 1));
+  EXPECT_TRUE(Has(2, 3));
+}
