@@ -32,6 +32,21 @@ int32_t CompareCrowding(GObject* a, GObject* b, void*) {
   return da < db ? 1 : (da > db ? -1 : 0);
 }
 
+// The crowding at (x, y) from every listed unit but the one at index self, each at its
+// planned point as it stands now: 1 within 8 m, fading to 0 at 25 m.
+float CrowdingAt(const GObjectGroup& list, int32_t self, float x, float y) {
+  float crowding = 0.0f;
+  for (int32_t k = 0; k < list.Count(); ++k) {
+    if (k == self) continue;
+    float ox = 0.0f;
+    float oy = 0.0f;
+    AIOperational::GetPlannedPoint(*static_cast<Unit*>(list.GetItem(k)), &ox, &oy);
+    const float d = Distance(ox, oy, x, y);
+    if (d < 25.0f) crowding += d <= 8.0f ? 1.0f : (25.0f - d) * (1.0f / 17.0f);
+  }
+  return crowding;
+}
+
 }  // namespace
 
 void AIOperational::GetPlannedPoint(const Unit& unit, float* x, float* y) {
@@ -80,21 +95,20 @@ void AIOperational::RelieveInfantryCrowding(const AIPlanContext& context) {
     float x = 0.0f;
     float y = 0.0f;
     GetPlannedPoint(unit, &x, &y);
-    float crowding = 0.0f;
-    for (int32_t k = 0; k < list.Count(); ++k) {
-      if (k == i) continue;
-      float ox = 0.0f;
-      float oy = 0.0f;
-      GetPlannedPoint(*static_cast<Unit*>(list.GetItem(k)), &ox, &oy);
-      const float d = Distance(ox, oy, x, y);
-      if (d < 25.0f) crowding += d <= 8.0f ? 1.0f : (25.0f - d) * (1.0f / 17.0f);
-    }
+    const float crowding = CrowdingAt(list, i, x, y);
     const float exposure = unit.ExposureAt(x, y, false, true);
     if (crowding < CrowdingThreshold(exposure)) continue;
     if (unit.HasMoveOrder()) {
       unit.CancelMoveOrders();
-    } else {
-      unit.FindBestNearbyCell(true, true);
+      continue;
+    }
+    unit.FindBestNearbyCell(true, true);
+    if (!unit.HasMoveOrder()) continue;
+    // The cell search does not see friends, so squads crowded around the same good cell
+    // would all pick it. A squad that would land in as bad a crowd stays where it is.
+    GetPlannedPoint(unit, &x, &y);
+    if (CrowdingAt(list, i, x, y) >= CrowdingThreshold(unit.ExposureAt(x, y, false, true))) {
+      unit.CancelMoveOrders();
     }
   }
   list.DeleteAll(false);

@@ -1,11 +1,18 @@
 // The computer player spreads squads that would bunch where the enemy sees them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
+#include "framework/core/Quorl.h"
+#include "game/ai/AICellSearch.h"
 #include "game/ai/AIOperational.h"
 #include "game/ai/AIPlanContext.h"
 #include "game/battle/BattleTestRig.h"
+#include "game/battle/TablesBattleRig.h"
+#include "game/map/Map.h"
+#include "game/units/infantry/Infantry.h"
 #include "game/units/ports/UnitCellSearch.h"
 
 namespace {
@@ -116,4 +123,53 @@ TEST(AICrowding, ALongMoveNeitherCountsNorReacts) {
   EXPECT_EQ(far->waypointCount, 1);
   EXPECT_TRUE(search.calls.empty());
   (void)stander;
+}
+
+namespace crowding_in_play {
+
+constexpr int32_t kGrenadiers = 2;  // Axis squad of ten
+constexpr int32_t kRiflemen = 69;   // Allied squad of ten
+
+}  // namespace crowding_in_play
+
+// Four Allied squads bunched within 8 m on open ground, seen by an Axis squad: every squad
+// the relief sends off lands clear of the others. The cell search does not see friends, so
+// squads that share a good cell would all pick it; one that would land in a crowd stays put.
+TEST(AICrowding, ABunchInTheOpenNeverMovesIntoANewCrowd) {
+  using namespace crowding_in_play;
+  int32_t moved = 0;
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    TablesBattleRig rig;
+    SeedRandom(seed);
+    Battle& battle = rig.B();
+    const float cx = battle.map->size.worldWidth * 0.5f;
+    const float cy = battle.map->size.worldHeight * 0.5f;
+    rig.AddInfantry(kGrenadiers, 0, cx, cy + 150.0f, 180.0f);
+    std::vector<Infantry*> squads;
+    for (const float dx : {0.0f, 5.0f}) {
+      for (const float dy : {0.0f, 5.0f}) squads.push_back(rig.AddInfantry(kRiflemen, 1, cx + dx, cy + dy, 0.0f));
+    }
+    AIPlanContext context;
+    context.battle = &battle;
+    context.side = 1;
+    AICellSearch planning(context);
+    AIOperational::RelieveInfantryCrowding(context);
+    for (Infantry* squad : squads) {
+      if (!squad->HasMoveOrder()) continue;
+      ++moved;
+      float x = 0.0f;
+      float y = 0.0f;
+      AIOperational::GetPlannedPoint(*squad, &x, &y);
+      for (Infantry* other : squads) {
+        if (other == squad) continue;
+        float ox = 0.0f;
+        float oy = 0.0f;
+        AIOperational::GetPlannedPoint(*other, &ox, &oy);
+        EXPECT_GT(std::hypot(ox - x, oy - y), 8.0f) << "seed " << seed << ": a squad sent to (" << x << ", " << y
+                                                    << ") lands beside another";
+      }
+    }
+  }
+  // The bunch is spread at all: some squads are sent off.
+  EXPECT_GT(moved, 0);
 }
