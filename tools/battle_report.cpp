@@ -5,7 +5,7 @@
 // of them struck their armoured target, the vehicle hit reports with how many of them
 // penetrated, immobilised, destroyed the gun or glanced off, the vehicles knocked out and the
 // men lost by side, and who holds each victory flag and the two score shares
-// when the next turn opens, the vehicles' machine-gun shots by gun (rifle calibre, .50, flame),
+// when the next turn opens, as they truly stand (not as either side has seen them), the vehicles' machine-gun shots by gun (rifle calibre, .50, flame),
 // the infantry units riding vehicles when the turn's action begins, then the squads among them,
 // the craters the off-map batteries' rounds left and the men they killed, and by side the rounds
 // the crews of guns, mortars and launchers fired and the most bursts one squad fired, and each
@@ -15,12 +15,14 @@
 // the tiles burning.
 // A scenario still in its set-up phase is set up by the computer for both sides first. The
 // same scenario, turns and seed give the same report on every run. The end gives the vehicles
-// destroyed, as the kill records credit them, by the killer's main weapon (number, calibre),
+// destroyed, as the kill records credit them, by the killer's main weapon (number, calibre;
+// infantry by the weapon of their last shot at a vehicle, a grenade or charge as close assault),
 // each side's shots by arm in all, and by side the units gone off the map, those of them gone by
 // their side's exit for points and the exit points they earn.
 // An operation (".wrc") is played battle after battle, each to its end (the turns are then the
 // most a battle may take), with the steps between the battles after each, until the operation
-// is over: one report a battle, its results saying how many of the operation's battles are done.
+// is over: one report a battle, its results saying how many of the operation's battles are done,
+// its end's totals those of that battle alone.
 #include <unistd.h>
 
 #include <cstdio>

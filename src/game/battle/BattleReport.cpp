@@ -97,6 +97,11 @@ void BattleReport::Tally::ShotFiled(const Shot& shot) {
   if (shot.weapon == WeaponData::kCharge || shot.weapon == WeaponData::kChargeOnArmour) ++charges[side];
   if (shot.ammoKind == 4 && arm != kSmallArms && arm != kFlame) ++smokeRounds[side];
   const Unit* target = shot.targetUnit;
+  // Rifles and machine guns at a vehicle leave the record as it was: a squad's small arms at an
+  // open vehicle cover the throw that ends it.
+  if (shot.shooter != nullptr && target != nullptr && target->AsVehicle() != nullptr && arm != kSmallArms) {
+    lastAtVehicle[shot.shooter] = arm == kThrown ? kCloseAssault : shot.weapon;
+  }
   const VehicleServices* fortification = target != nullptr ? target->AsVehicle() : nullptr;
   if (fortification != nullptr && fortification->IsEmplacement() && shot.shooter != nullptr &&
       shot.shooter->IsEnemy(*target)) {
@@ -238,8 +243,49 @@ std::string BattleReport::LeftTheMap(const Battle& battle) {
   return line;
 }
 
+BattleReport::TrueScore BattleReport::ScoreAsItStands(Battle& battle) {
+  // The battle keeps whatever view its last update took, most often the computer player's,
+  // which sees only the enemy it has identified. The true state is worked out with full
+  // knowledge and the battle's own view put back, so that the report changes nothing of play.
+  struct Held {
+    uint8_t contested;
+    int32_t holder;
+  };
+  std::vector<Held> kept;
+  for (int32_t i = 0; i < battle.flags.Count(); ++i) kept.push_back({battle.FlagAt(i)->contested, battle.FlagAt(i)->holder});
+  const std::array<float, 2> keptShares{battle.scoreShare[0], battle.scoreShare[1]};
+  TrueScore score;
+  battle.ComputeScoreShares(false, &score.shares[0], &score.shares[1]);
+  score.flags = FlagsHeld(battle);
+  for (int32_t i = 0; i < battle.flags.Count() && static_cast<size_t>(i) < kept.size(); ++i) {
+    battle.FlagAt(i)->contested = kept[static_cast<size_t>(i)].contested;
+    battle.FlagAt(i)->holder = kept[static_cast<size_t>(i)].holder;
+  }
+  battle.scoreShare[0] = keptShares[0];
+  battle.scoreShare[1] = keptShares[1];
+  battle.ShowScoreShares();
+  return score;
+}
+
+int32_t BattleReport::KillerWeapon(const Unit& killer) const {
+  // A vehicle's kills are put down to its main gun. Infantry are credited with what they last
+  // fired or threw at a vehicle: a grenade or charge is a close assault.
+  if (killer.AsInfantry() != nullptr) {
+    const auto last = tally_.lastAtVehicle.find(&killer);
+    if (last != tally_.lastAtVehicle.end() && last->second != WeaponData::kNone) return last->second;
+    if (killer.GetMainWeaponId() == WeaponData::kNone) return kCloseAssault;
+  }
+  return killer.GetMainWeaponId();
+}
+
 std::string BattleReport::Begin(uint16_t setupSeed) {
   Battle& battle = *headless_.GetBattle();
+  // The end's totals are the battle's own: an operation's next battle starts them afresh (and
+  // its units are new, so what they last fired at is forgotten).
+  knockedOutBy_.clear();
+  tally_.machineGunsInAll.fill(0);
+  for (auto& side : tally_.armsInAll) side.fill(0);
+  tally_.lastAtVehicle.clear();
   headless_.SetComputerPlayer(0, true);
   headless_.SetComputerPlayer(1, true);
   // Each side sees the other through its own eyes, as a game of the program starts: full fog
@@ -250,9 +296,10 @@ std::string BattleReport::Begin(uint16_t setupSeed) {
     headless_.Go(setupSeed);
   }
   const Census start = Count(battle);
+  const TrueScore score = ScoreAsItStands(battle);
   char line[256];
   std::snprintf(line, sizeof(line), "Start: men %d / %d, vehicles %d / %d, flags %s\n", start.men[0], start.men[1],
-                start.vehicles[0], start.vehicles[1], FlagsHeld(battle).c_str());
+                start.vehicles[0], start.vehicles[1], score.flags.c_str());
   return line +
          std::string("turn | shots by fire kind 0-8 | struck armour | hit reports, penetrated, immobilised, gun out, "
                      "glanced | vehicles out A/L | men lost A/L | flags | shares A/L | vehicle MG shots .30 .50 "
@@ -299,7 +346,7 @@ std::string BattleReport::PlayTurn(uint16_t seed) {
     const Unit* unit = battle.UnitAt(i);
     const auto earlier = killsBefore.find(unit);
     const int32_t gained = VehicleKills(*unit) - (earlier != killsBefore.end() ? earlier->second : 0);
-    if (gained > 0) knockedOutBy_[unit->GetMainWeaponId()] += gained;
+    if (gained > 0) knockedOutBy_[KillerWeapon(*unit)] += gained;
   }
   const Census after = Count(battle);
   const int32_t craters = BatteryCraters(battle);
@@ -316,6 +363,7 @@ std::string BattleReport::PlayTurn(uint16_t seed) {
   // The flags and shares as the next orders phase shows them: the battle settles them when it
   // opens the next turn (or at its end).
   if (!battle.IsOver()) headless_.NextTurn();
+  const TrueScore score = ScoreAsItStands(battle);
   for (size_t g = 0; g < 3; ++g) tally_.machineGunsInAll[g] += tally_.machineGuns[g];
   std::array<int32_t, 2> mostBursts{};
   for (const auto& [squad, bursts] : tally_.squadBursts) {
@@ -336,8 +384,8 @@ std::string BattleReport::PlayTurn(uint16_t seed) {
                 "%4d | %s | %s | %s | %d/%d | %d/%d | %s | %.3f/%.3f | %s | %d/%d %d/%d | %d %d | %s | %lld/%lld %d/%d\n",
                 playedTurn, List(tally_.filed).c_str(), List(tally_.struck).c_str(), List(hits).c_str(),
                 after.vehiclesOut[0] - before.vehiclesOut[0], after.vehiclesOut[1] - before.vehiclesOut[1], menLost[0],
-                menLost[1], FlagsHeld(battle).c_str(), static_cast<double>(battle.scoreShare[0]),
-                static_cast<double>(battle.scoreShare[1]), List(tally_.machineGuns).c_str(), before.riding[0],
+                menLost[1], score.flags.c_str(), static_cast<double>(score.shares[0]),
+                static_cast<double>(score.shares[1]), List(tally_.machineGuns).c_str(), before.riding[0],
                 before.riding[1], before.squadsRiding[0], before.squadsRiding[1], craters, batteryMen, arms,
                 static_cast<long long>(tally_.crewRounds[0]), static_cast<long long>(tally_.crewRounds[1]),
                 mostBursts[0], mostBursts[1]);
@@ -345,17 +393,20 @@ std::string BattleReport::PlayTurn(uint16_t seed) {
 }
 
 std::string BattleReport::End() const {
-  const Battle& battle = *headless_.GetBattle();
+  Battle& battle = *headless_.GetBattle();
   const Census end = Count(battle);
+  const TrueScore score = ScoreAsItStands(battle);
   char line[256];
   std::snprintf(line, sizeof(line), "End: men %d / %d, vehicles %d / %d, flags %s, battle %s\n", end.men[0],
-                end.men[1], end.vehicles[0], end.vehicles[1], FlagsHeld(battle).c_str(),
+                end.men[1], end.vehicles[0], end.vehicles[1], score.flags.c_str(),
                 battle.IsOver() ? "over" : "going on");
   std::string out = line;
   std::string byWeapon;
   for (const auto& [weapon, count] : knockedOutBy_) {
     char item[64];
-    if (gWeapons.IsValid(weapon)) {
+    if (weapon == kCloseAssault) {
+      std::snprintf(item, sizeof(item), " close assault %d;", count);
+    } else if (gWeapons.IsValid(weapon)) {
       std::snprintf(item, sizeof(item), " weapon %d (%.0f mm) %d;", weapon,
                     static_cast<double>(gWeapons[weapon].Calibre()), count);
     } else {

@@ -17,19 +17,22 @@ struct Shot;
 // kind (1-8; 0 for anything else) and how many of them struck their armoured target, the
 // vehicle hit reports with how many of them penetrated, immobilised, destroyed the gun or
 // glanced off, the vehicles knocked out and the men lost by side, who holds each victory flag
-// and the two score shares when the next turn opens, the vehicles' machine-gun shots by gun
-// (rifle calibre, .50, flame), the infantry units riding vehicles when the turn's action begins
-// (with the squads among them), and what the off-map batteries did: the craters their rounds
-// left and the men their observers' kill records gained; at the end the vehicles destroyed by
-// the killer's main weapon, the units gone off the map (with those gone by their side's exit
-// and the exit points they earn) and the battle's results. Each turn also gives, by side, the rounds the
+// and the two score shares when the next turn opens (as they truly stand, whatever either side
+// has seen), the vehicles' machine-gun shots by gun (rifle calibre, .50, flame), the infantry
+// units riding vehicles when the turn's action begins (with the squads among them), and what
+// the off-map batteries did: the craters their rounds left and the men their observers' kill
+// records gained; at the end the vehicles destroyed by the killer's main weapon (an infantry
+// killer's: the weapon of its last shot at a vehicle, a grenade or charge counting as close
+// assault), the units gone off the map (with those gone by their side's exit and the exit
+// points they earn) and the battle's results. Each turn also gives, by side, the rounds the
 // crews of guns, mortars and launchers fired and the most bursts one squad fired, and each arm
 // acting: by side the shots by arm (small arms, infantry anti-tank weapons, throws, the squads'
 // special weapons, main guns, indirect fire, aircraft, flame), the demolition charges set, the
 // minefields set off, the units standing in wire when the turn ends, the shots fired and thrown
-// at fortifications and the hit reports on them (throws make none), and the smoke rounds, and the tiles burning when it ends. The same battle and seeds give the
-// same text on every machine and build, so a change of the game's behaviour reads as a change
-// of lines.
+// at fortifications and the hit reports on them (throws make none), and the smoke rounds, and
+// the tiles burning when it ends. The end's totals are those of the battle begun last: each
+// battle of an operation is counted apart. The same battle and seeds give the same text on
+// every machine and build, so a change of the game's behaviour reads as a change of lines.
 //
 // While it lives the report watches the shots the headless battle's services file, counting
 // each as it is filed; it answers nothing of the battle.
@@ -85,6 +88,8 @@ class BattleReport {
     std::array<int64_t, 2> atFortifications{};
     std::array<int64_t, 2> thrownAtFortifications{};
     std::array<int64_t, 2> smokeRounds{};
+    // By shooter: the weapon of its last shot at a vehicle (kCloseAssault for a throw).
+    std::map<const Unit*, int32_t> lastAtVehicle;
   };
   struct Census {
     std::array<int32_t, 2> men{};
@@ -96,6 +101,17 @@ class BattleReport {
     std::array<int32_t, 2> riding{};
     std::array<int32_t, 2> squadsRiding{};
   };
+  // The key of the vehicles destroyed by a close assault, beside the weapon numbers.
+  static constexpr int32_t kCloseAssault = -1;
+  // The flags' holders and the score shares as they truly stand, with full knowledge.
+  struct TrueScore {
+    std::string flags;
+    std::array<float, 2> shares{};
+  };
+  // Works them out and puts back the battle's own view, so that play is not changed.
+  static TrueScore ScoreAsItStands(Battle& battle);
+  // The weapon a unit's vehicle kills are put down to.
+  int32_t KillerWeapon(const Unit& killer) const;
   static Census Count(const Battle& battle);
   static std::string FlagsHeld(const Battle& battle);
   // The craters of the map standing where a round of this turn's off-map fire fell.
