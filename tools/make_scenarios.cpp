@@ -91,7 +91,7 @@
 //                                          whole map, shown in each battle whose ground holds it)
 //   briefing overall|axis|allied          the text follows up to a line "end"; lines join
 //                                          with blanks, an empty line starts a paragraph
-//   operation <battles 2-10> <turns a battle 3-60> advance|assault|destroy good|mixed|bad [progress]
+//   operation <battles 2-10> <turns a battle 10|15|20|25|30> advance|assault|destroy good|mixed|bad [progress]
 //                                          an operation ("<title>.wrc"); an assault may name the
 //                                          share of the ground it is expected to win, 30..80
 //                                          percent in tens (70 when not given); its battles are cut
@@ -557,7 +557,10 @@ Scenario Parse(const std::string& path) {
     } else if (key == "operation") {
       if (r.Count() != 5 && r.Count() != 6) r.Fail("operation takes 4 or 5 values");
       s.battles = static_cast<int32_t>(r.Number(1, 2, 10));
-      s.battleTurns = static_cast<int32_t>(r.Number(2, 3, 60));
+      // The editor offers a battle of an operation these lengths only.
+      s.battleTurns = static_cast<int32_t>(r.Number(2, 1, 120));
+      if (s.battleTurns < 10 || s.battleTurns > 30 || s.battleTurns % 5 != 0)
+        r.Fail("a battle of an operation lasts 10, 15, 20, 25 or 30 turns, not " + std::to_string(s.battleTurns));
       s.operationType = r.Choice(3, {"advance", "assault", "destroy"});
       s.weatherPattern = r.Choice(4, {"good", "mixed", "bad"});
       if (r.Count() == 6) {
