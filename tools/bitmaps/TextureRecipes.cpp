@@ -1061,7 +1061,112 @@ void VictoryFlag(Painter& p, const Row& row) {
   p.Bevel(0, 0, w, h, 1, false);
 }
 
-// Textures of carried items: wood and steel weapons, webbing, packs and the radio.
+// A long arm's side as the hand items lay it: along the picture, the butt in the top row and
+// the muzzle in the bottom one (v runs from the muzzle up), the underside in the left column
+// and the top in the right one. Spans are fractions: s along the weapon from the butt, u
+// across it from the underside.
+class ArmSide {
+ public:
+  explicit ArmSide(Painter& p) : p_(p), cr_(p.Cr()), w_(p.Width()), h_(p.Height()) {}
+  // A patch of the side between s0 and s1 along and u0 and u1 across.
+  void Patch(double s0, double s1, double u0, double u1, Colour c) const {
+    cairo_rectangle(cr_, u0 * w_, s0 * h_, (u1 - u0) * w_, (s1 - s0) * h_);
+    Fill(cr_, c);
+  }
+  // Wood with its grain running along the weapon.
+  void Wood(double s0, double s1, double u0, double u1, Colour c, int32_t seed) const {
+    p_.Grain(u0 * w_, s0 * h_, (u1 - u0) * w_, (s1 - s0) * h_, c, 0.14, 3, seed);
+    for (double u = u0 + 0.09; u < u1 - 0.02; u += 0.17) {
+      cairo_move_to(cr_, u * w_, s0 * h_);
+      cairo_curve_to(cr_, (u + 0.03) * w_, (s0 + (s1 - s0) * 0.35) * h_, (u - 0.03) * w_,
+                     (s0 + (s1 - s0) * 0.7) * h_, u * w_, s1 * h_);
+      Stroke(cr_, Shade(c, 0.72), 0.8);
+    }
+  }
+  // Blued or parkerised steel with a highlight along its top.
+  void Steel(double s0, double s1, double u0, double u1, Colour c) const {
+    Patch(s0, s1, u0, u1, c);
+    Patch(s0, s1, u1 - (u1 - u0) * 0.25, u1, Shade(c, 1.5));
+  }
+  // A band or ring clasping the whole depth.
+  void Band(double s, double length, Colour c) const { Steel(s, s + length, 0.0, 1.0, c); }
+  // The sling along the underside between its two swivels, stitched down its middle.
+  void Sling(double s0, double s1, Colour c) const {
+    Patch(s0, s1, 0.0, 0.16, c);
+    cairo_move_to(cr_, 0.08 * w_, s0 * h_);
+    cairo_line_to(cr_, 0.08 * w_, s1 * h_);
+    cairo_set_dash(cr_, std::vector<double>{1.5, 1.5}.data(), 2, 0);
+    Stroke(cr_, Shade(c, 1.35), 0.6);
+    cairo_set_dash(cr_, nullptr, 0, 0);
+  }
+
+ private:
+  Painter& p_;
+  cairo_t* cr_;
+  double w_, h_;
+};
+
+// A bolt-action rifle or carbine: butt plate, stock, receiver and bolt, the trigger guard or
+// magazine below, the fore-end with its bands, the bare barrel at the muzzle and the sling.
+void BoltRifle(const ArmSide& side, Colour wood, Colour steel, Colour sling, double bareBarrel, bool boxMagazine,
+               int32_t seed) {
+  side.Wood(0.0, 1.0 - bareBarrel, 0.0, 1.0, wood, seed);
+  side.Steel(0.0, 0.03, 0.0, 1.0, steel);                  // butt plate
+  side.Patch(0.28, 0.36, 0.0, 0.45, Shade(wood, 0.8));     // the wrist's shadow
+  side.Steel(0.36, 0.52, 0.58, 1.0, steel);                 // receiver
+  side.Patch(0.40, 0.44, 0.70, 1.0, Shade(steel, 0.6));    // bolt
+  side.Steel(0.40, 0.47, 0.0, boxMagazine ? 0.32 : 0.16, steel);  // magazine or trigger guard
+  side.Steel(0.52, 1.0, 0.78, 1.0, steel);                  // the barrel above the fore-end
+  side.Band(0.66, 0.025, steel);
+  side.Band(1.0 - bareBarrel - 0.05, 0.04, steel);
+  side.Steel(1.0 - bareBarrel, 1.0, 0.0, 1.0, steel);       // the bare barrel
+  side.Patch(0.985, 1.0, 0.2, 0.8, {0.05, 0.05, 0.05});     // the muzzle's bore
+  side.Sling(0.08, 0.64, sling);
+}
+
+// A machine gun: butt, receiver with its feed, pistol grip, and the barrel or its jacket.
+void MachineGun(Painter& p, const ArmSide& side, int32_t item) {
+  cairo_t* cr = p.Cr();
+  const double w = p.Width(), h = p.Height();
+  const Colour steel{0.14, 0.15, 0.16};
+  if (item == 4) {  // German: black butt, square receiver, the perforated barrel jacket
+    side.Patch(0.0, 0.24, 0.0, 1.0, {0.09, 0.08, 0.08});
+    side.Patch(0.0, 0.24, 0.7, 1.0, {0.16, 0.15, 0.14});
+    side.Steel(0.24, 0.48, 0.0, 1.0, steel);
+    side.Patch(0.30, 0.40, 0.0, 0.30, {0.09, 0.08, 0.08});  // pistol grip
+    side.Steel(0.48, 0.92, 0.0, 1.0, Shade(steel, 1.1));
+    for (double s = 0.52; s < 0.88; s += 0.06) {  // the jacket's cooling slots
+      cairo_save(cr);
+      cairo_translate(cr, 0.5 * w, s * h);
+      cairo_scale(cr, 0.22 * w, 0.02 * h);
+      cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+      cairo_restore(cr);
+      Fill(cr, {0.03, 0.03, 0.03});
+    }
+    side.Steel(0.92, 1.0, 0.2, 0.8, steel);  // muzzle booster
+    return;
+  }
+  const Colour wood = item == 9 ? Colour{0.44, 0.28, 0.15} : Colour{0.40, 0.25, 0.13};
+  side.Wood(0.0, 0.26, 0.0, 1.0, wood, item * 7);
+  side.Steel(0.0, 0.03, 0.0, 1.0, steel);
+  side.Steel(0.26, 0.55, 0.0, 1.0, steel);
+  side.Patch(0.32, 0.40, 0.0, 0.35, Shade(wood, 0.8));  // pistol grip or small of the stock
+  if (item == 9) {  // the American automatic rifle: magazine below, wooden fore-end
+    side.Steel(0.42, 0.52, 0.0, 0.35, Shade(steel, 0.8));
+    side.Wood(0.55, 0.72, 0.0, 0.7, wood, item * 13);
+    side.Steel(0.55, 0.72, 0.7, 1.0, steel);
+    side.Steel(0.72, 1.0, 0.3, 1.0, steel);
+    side.Patch(0.72, 1.0, 0.0, 0.3, Shade(steel, 0.7));  // gas cylinder under the barrel
+  } else {  // the Bren: finned barrel, carrying handle and the cone of the flash hider
+    side.Steel(0.55, 1.0, 0.0, 1.0, steel);
+    for (double s = 0.58; s < 0.7; s += 0.025) side.Patch(s, s + 0.01, 0.0, 1.0, Shade(steel, 0.6));
+    side.Wood(0.70, 0.76, 0.6, 1.0, wood, item * 13);  // handle
+    side.Patch(0.94, 1.0, 0.0, 1.0, Shade(steel, 0.75));
+  }
+}
+
+// Textures of carried items: the armies' rifles and machine guns, the submachine gun, the
+// officers' carbines, the weapons' edges with the sling, and the rifle grenade's cup.
 void Equipment(Painter& p, const Row& row) {
   cairo_t* cr = p.Cr();
   const int32_t item = Int(row, "item", 0);
@@ -1071,34 +1176,83 @@ void Equipment(Painter& p, const Row& row) {
                                    {0.40, 0.42, 0.38}, {0.30, 0.32, 0.22}, {0.28, 0.30, 0.24}, {0.50, 0.46, 0.32},
                                    {0.30, 0.28, 0.24}, {0.32, 0.34, 0.22}, {0.26, 0.28, 0.20}};
   p.Grain(0, 0, w, h, kBase[item], 0.18, 5, item * 11);
-  const bool weapon = item == 0 || item == 2 || item == 4 || item == 12;
-  if (weapon) {
-    // A stock of wood along the lower half and the steel above it.
-    cairo_rectangle(cr, 0, h * 0.55, w, h * 0.45);
-    Fill(cr, {0.42, 0.26, 0.14});
-    for (double y = h * 0.6; y < h; y += 4) {
-      cairo_move_to(cr, 0, y);
-      cairo_curve_to(cr, w * 0.3, y + 2, w * 0.6, y - 2, w, y + 1);
-      Stroke(cr, {0.30, 0.18, 0.10}, 0.8);
+  const ArmSide side(p);
+  const Colour blued{0.13, 0.14, 0.16}, parkerised{0.21, 0.22, 0.20};
+  const Colour leather{0.40, 0.26, 0.14}, webbing{0.50, 0.46, 0.31}, blanco{0.52, 0.55, 0.40};
+  switch (item) {
+    case 0:  // the German officer's carbine: laminated stock, short bare barrel
+      BoltRifle(side, {0.36, 0.19, 0.11}, blued, leather, 0.06, false, item);
+      break;
+    case 8:  // the German rifle
+      BoltRifle(side, {0.38, 0.21, 0.12}, blued, leather, 0.07, false, item);
+      break;
+    case 5:  // the American rifle (the French were armed with it too): walnut, gas cylinder
+      BoltRifle(side, {0.46, 0.29, 0.16}, parkerised, webbing, 0.10, false, item);
+      side.Patch(0.90, 1.0, 0.0, 0.35, Shade(parkerised, 0.8));
+      break;
+    case 7:  // the British rifle: its barrel standing well out of the fore-end, the magazine
+      BoltRifle(side, {0.42, 0.26, 0.14}, blued, blanco, 0.13, true, item);
+      break;
+    case 12:  // the Allied officer's carbine: a light walnut stock and its box magazine
+      BoltRifle(side, {0.48, 0.31, 0.17}, parkerised, webbing, 0.12, true, item);
+      break;
+    case 3:  // the submachine gun: a wooden butt, then all steel with the magazine below
+      side.Wood(0.0, 0.30, 0.0, 1.0, {0.36, 0.22, 0.12}, item);
+      side.Steel(0.0, 0.03, 0.0, 1.0, blued);
+      side.Steel(0.30, 1.0, 0.25, 1.0, blued);
+      side.Patch(0.30, 1.0, 0.0, 0.25, Shade(blued, 0.8));
+      side.Steel(0.42, 0.58, 0.0, 0.45, Shade(blued, 0.7));  // magazine
+      for (double s = 0.66; s < 0.95; s += 0.05) side.Patch(s, s + 0.02, 0.4, 1.0, Shade(blued, 0.55));
+      side.Patch(0.985, 1.0, 0.3, 0.8, {0.05, 0.05, 0.05});
+      break;
+    case 4:
+    case 9:
+    case 11:
+      MachineGun(p, side, item);
+      break;
+    case 6:
+    case 14: {  // edges: the stock's dark wood with the sling along it; 6 has a steel corner
+      const Colour wood = item == 6 ? Colour{0.30, 0.18, 0.10} : Colour{0.40, 0.26, 0.14};
+      side.Wood(0.0, 1.0, 0.0, 1.0, wood, item);
+      const Colour strap = item == 6 ? leather : webbing;
+      side.Patch(0.0, 1.0, 0.45, 0.8, strap);
+      cairo_move_to(cr, 0.625 * w, 0);
+      cairo_line_to(cr, 0.625 * w, h);
+      cairo_set_dash(cr, std::vector<double>{2.0, 2.0}.data(), 2, 0);
+      Stroke(cr, Shade(strap, 1.4), 0.8);
+      cairo_set_dash(cr, nullptr, 0, 0);
+      // The Bren's magazine quad takes this corner: blued steel with its ribs.
+      if (item == 6) {
+        side.Steel(0.0, 0.42, 0.0, 0.21, blued);
+        for (double s = 0.06; s < 0.4; s += 0.08) side.Patch(s, s + 0.02, 0.0, 0.21, Shade(blued, 0.6));
+      }
+      break;
     }
-  } else if (item == 10) {
-    // The radio's face: dials and a handset hook.
-    for (double x : {w * 0.22, w * 0.46, w * 0.7}) {
-      cairo_arc(cr, x, h * 0.3, w * 0.08, 0, 2 * M_PI);
-      Fill(cr, {0.1, 0.1, 0.1});
+    case 10:  // the rifle grenade's cup: rifled steel, its clamp behind and the grenade's nose
+      side.Steel(0.0, 1.0, 0.0, 1.0, Shade(blued, 1.1));
+      for (double u = 0.12; u < 0.95; u += 0.2) side.Patch(0.2, 0.75, u, u + 0.05, Shade(blued, 0.55));
+      side.Steel(0.0, 0.2, 0.0, 1.0, Shade(blued, 0.8));  // clamp on the barrel
+      side.Patch(0.06, 0.14, 0.45, 0.6, {0.42, 0.40, 0.36});  // clamp screw
+      side.Steel(0.75, 0.86, 0.0, 1.0, Shade(blued, 1.3));  // rim
+      side.Patch(0.86, 1.0, 0.1, 0.9, {0.34, 0.36, 0.28});  // grenade's nose in the cup
+      break;
+    case 13:  // the launcher tube: olive steel with its bands
+      side.Steel(0.0, 1.0, 0.0, 1.0, {0.30, 0.33, 0.21});
+      for (const double s : {0.1, 0.45, 0.85}) side.Band(s, 0.04, {0.22, 0.24, 0.16});
+      break;
+    case 1:  // the weapons' steel edge
+      side.Steel(0.0, 1.0, 0.0, 1.0, {0.17, 0.18, 0.19});
+      break;
+    default: {  // 2, the vehicle crews' machine pistol: the stock below and the steel above it
+      cairo_rectangle(cr, 0, h * 0.55, w, h * 0.45);
+      Fill(cr, {0.42, 0.26, 0.14});
+      for (double y = h * 0.6; y < h; y += 4) {
+        cairo_move_to(cr, 0, y);
+        cairo_curve_to(cr, w * 0.3, y + 2, w * 0.6, y - 2, w, y + 1);
+        Stroke(cr, {0.30, 0.18, 0.10}, 0.8);
+      }
+      break;
     }
-    cairo_rectangle(cr, w * 0.15, h * 0.6, w * 0.7, h * 0.15);
-    Fill(cr, {0.16, 0.17, 0.14});
-  } else {
-    // Webbing straps and stitched pouch edges.
-    for (double y = h * 0.2; y < h; y += h * 0.3) {
-      cairo_rectangle(cr, 0, y, w, h * 0.08);
-      Fill(cr, Shade(kBase[item], 0.75));
-    }
-    cairo_rectangle(cr, 2, 2, w - 4, h - 4);
-    cairo_set_dash(cr, std::vector<double>{2.0, 2.0}.data(), 2, 0);
-    Stroke(cr, Shade(kBase[item], 1.4), 0.8);
-    cairo_set_dash(cr, nullptr, 0, 0);
   }
 }
 

@@ -41,8 +41,8 @@ struct FigureMesh {
     kThigh2, kShin2, kShin2Clip, kThigh3, kShin3, kLeg5,
     kGenericGunShield, kGenericGunCarriage, kGenericGunAxle, kGenericGunWheel, kGenericGunBarrel,
     kGenericGunMuzzle, kMortarBody, kMortarMuzzle,
-    kItemPack, kItemCrewPiece, kItemRifle, kItemRifleGerman, kItemLauncher, kItemRifleAllied,
-    kItemMachinePistol, kItemMachinePistolParts, kItemRocket, kItemShovel, kItemBinoculars, kItemSmall,
+    kItemShoulderArm, kItemCrewPiece, kItemRifle, kItemRifleGerman, kItemLauncher, kItemRifleAllied,
+    kItemMachinePistol, kItemMachinePistolParts, kItemFlameGun, kItemTube, kItemBinoculars, kItemSmall,
     kBackTanks,
     kPartCount
   };
@@ -116,7 +116,7 @@ struct FigureMesh {
       {"mortar_body", "mortar", "c Q S6 S6 S6 S10"},
       {"mortar_muzzle", "mortar", "c F3"},
       // What the men carry: the hand items and the flamethrower's tanks.
-      {"item_pack", "item", "Q Q Q Q Q"},
+      {"item_shoulder_arm", "item", "Q Q Q Q Q"},
       {"item_crew_piece", "item", "Q Q Q Q Q"},
       {"item_rifle", "item", "Q Q Q Q"},
       {"item_rifle_german", "item", "c S6 S6 S6 S6 S6"},
@@ -124,8 +124,8 @@ struct FigureMesh {
       {"item_rifle_allied", "item", "c S6 S6 S6"},
       {"item_machine_pistol", "item", "Q Q Q Q"},
       {"item_machine_pistol_parts", "item", "c S6 S6 S6"},
-      {"item_rocket", "item", "c Q Q Q S10 F3 F3 Q Q Q Q"},
-      {"item_shovel", "item", "c S6 S6"},
+      {"item_flame_gun", "item", "c Q Q Q S10 F3 F3 Q Q Q Q"},
+      {"item_tube", "item", "c S6 S6"},
       {"item_binoculars", "item", "c F6 F6"},
       {"item_small", "item", "c S6"},
       {"back_tanks", "torso", "c S6 S6 Q Q Q F4 F4"},

@@ -188,15 +188,15 @@ void InfantryDraw::DrawItem(const Infantry& unit, int32_t kind, bool flag) {
   switch (kind) {
     case 0:
       g->SetColor(0.15f, 0.05f, 0.0f);
-      SidesAndEdges(FigureMesh::kItemPack, group == 0 ? 8 : (american ? 5 : 7), 2, 6, 2, flag);
+      SidesAndEdges(FigureMesh::kItemShoulderArm, group == 0 ? 8 : (american ? 5 : 7), 2, 6, 2, flag);
       if (unit.HasWeapon92()) {
         BindEquipment(10);
-        DrawPart(FigureMesh::kItemPack, flag, 4, 1);
+        DrawPart(FigureMesh::kItemShoulderArm, flag, 4, 1);
       }
       break;
     case 1:
       g->SetColor(0.0f, 0.08f, 0.08f);
-      SidesAndEdges(FigureMesh::kItemPack, 3, 2, 1, 2, flag);
+      SidesAndEdges(FigureMesh::kItemShoulderArm, 3, 2, 1, 2, flag);
       break;
     case 2:
       g->SetColor(0.0f, 0.08f, 0.08f);
@@ -217,11 +217,11 @@ void InfantryDraw::DrawItem(const Infantry& unit, int32_t kind, bool flag) {
       SidesAndEdges(FigureMesh::kItemMachinePistol, 2, 2, unit.IsAxis() ? 1 : 14, 2, flag);
       break;
     case 5:
-      DrawRocket(group, flag);
+      DrawFlameGun(group, flag);
       break;
     case 6:
       g->SetColor(0.0f, 0.08f, 0.08f);
-      DrawPart(FigureMesh::kItemShovel, flag);
+      DrawPart(FigureMesh::kItemTube, flag);
       break;
     case 9:
       g->SetColor(0.0f, 0.05f, 0.05f);
@@ -268,7 +268,7 @@ void InfantryDraw::DrawRifle(const Infantry& unit, int32_t group, bool flag) {
   DrawPart(FigureMesh::kItemRifle, flag, 2, 2);
 }
 
-void InfantryDraw::DrawRocket(int32_t group, bool flag) {
+void InfantryDraw::DrawFlameGun(int32_t group, bool flag) {
   GGraph3D* g = gGraph3D;
   const bool british = group >= 2 && group <= 4;
   g->SetColor(0.15f, 0.2f, 0.15f);
@@ -279,14 +279,14 @@ void InfantryDraw::DrawRocket(int32_t group, bool flag) {
     g->Scale(1.1f, 1.1f, 0.72f);
   }
   g->TranslateZ(15.0f);
-  if (british) DrawPart(FigureMesh::kItemRocket, flag, 0, 3);
-  DrawPart(FigureMesh::kItemRocket, flag, 3, 1);
+  if (british) DrawPart(FigureMesh::kItemFlameGun, flag, 0, 3);
+  DrawPart(FigureMesh::kItemFlameGun, flag, 3, 1);
   g->SetColor(0.0f, 0.0f, 0.0f);
-  DrawPart(FigureMesh::kItemRocket, flag, 4, 2);
+  DrawPart(FigureMesh::kItemFlameGun, flag, 4, 2);
   if (group == 0) {
     g->RotateZ(-30.0f);
     g->SetColor(0.67f, 0.61f, 0.36f);
-    DrawPart(FigureMesh::kItemRocket, flag, 6, 4);
+    DrawPart(FigureMesh::kItemFlameGun, flag, 6, 4);
   }
 }
 

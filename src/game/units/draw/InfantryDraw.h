@@ -70,7 +70,7 @@ class InfantryDraw {
   // the kind group.
   static void DrawItem(const Infantry& unit, int32_t kind, bool flag);
   static void DrawRifle(const Infantry& unit, int32_t group, bool flag);
-  static void DrawRocket(int32_t group, bool flag);
+  static void DrawFlameGun(int32_t group, bool flag);
 
   // The primitives of a part from primitive first, count of them (-1: to its end), with the
   // texture bound or the current colour.
