@@ -166,7 +166,13 @@ void WRApplication::RoundTripGame() {
   if (file == nullptr) return;
   WriteGameFile(file);
   file->Rewind();
-  ReadGameFile(file, nullptr);
+  // A work file that could not take the whole battle (the temporary folder full) would read
+  // back as a damaged one: the battle stays as the editor holds it.
+  if (file->HasError()) {
+    GErrorLog::LogError("The battle could not be written to a work file: kept as it is");
+  } else {
+    ReadGameFile(file, nullptr);
+  }
   delete file;
 }
 

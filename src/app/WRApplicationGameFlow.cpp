@@ -173,7 +173,8 @@ void WRApplication::ShowSideAndOptionsScreen() {
   box->SetNoFill(1);
   box->Place(currentScreen_, -1, (screenHeight - 480) / 2 + 20, 500, 357);
   auto* picture = new GPictureView();
-  picture->Init(box, -1, 0, 11115);
+  // At the picture's own size even when it cannot be read: the screen is laid out from it.
+  picture->InitSized(box, -1, 0, 500, 340, 11115);
   const int32_t w = picture->Width();
   const int32_t h = picture->Height();
   MakeLabel(box, (box->Width() - 200) / 2, 100, 200, kStrChooseSideTitle, 0);
@@ -248,7 +249,7 @@ void WRApplication::ShowPlayersScreen() {
   screen->SetNoFill(1);
   screen->Place(currentScreen_, -1, -1, 640, 480);
   auto* picture = new GPictureView();
-  picture->Init(screen, -1, -1, 11168);
+  picture->InitSized(screen, -1, -1, 600, 400, 11168);
   const int32_t w = picture->Width();
   const int32_t y = picture->Height() - 170;
   MakeLabel(picture, (w - 330) / 2, 55, 330, humanPlayers_ == 0 ? kStrChoosePlayersTitle : kStrChooseConnectionTitle,

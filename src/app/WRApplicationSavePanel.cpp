@@ -28,6 +28,8 @@ namespace {
 
 constexpr int16_t kSavedGamePanel = 11250;
 constexpr int16_t kEmailPanel = 11253;
+constexpr int32_t kPanelWidth = 640;
+constexpr int32_t kPanelHeight = 100;
 constexpr int32_t kButtonX = 518;
 constexpr int32_t kEntryColumns = 27;
 constexpr const char* kEmailName = "PBEM";
@@ -43,7 +45,8 @@ void WRApplication::ShowSavePanel(bool email) {
   // texts over the battlefield in every frame.
   GView* parent = threeD && HasBattleWithMap() ? dynamic_cast<GView*>(inPlay_.GetBattle()->map->display.battleView) : nullptr;
   auto* panel = new GPictureView();
-  panel->Init(parent, -1, -1, email ? kEmailPanel : kSavedGamePanel);
+  // At the panel's own size even when its picture cannot be read: the controls stand on it.
+  panel->InitSized(parent, -1, -1, kPanelWidth, kPanelHeight, email ? kEmailPanel : kSavedGamePanel);
   savePanel_ = panel;
   const int32_t firstY = email ? 34 : 15;
   GButton* save = nullptr;

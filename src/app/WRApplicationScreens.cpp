@@ -194,7 +194,7 @@ void WRApplication::ShowAddressEntry() {
   mainPicture_->DeleteChildren();
   helpLine_->ShowStringId(0);
   auto* screen = new GPictureView();
-  screen->Init(mainPicture_, -1, -1, 11168);
+  screen->InitSized(mainPicture_, -1, -1, 600, 400, 11168);
   addressScreen_ = screen;
   // The captions stand on the picture, shadowed as on the other set-up screens.
   auto caption = [](GLabel* label) {
@@ -234,7 +234,7 @@ GPictureView* WRApplication::NewConnectionScreen() {
   screenRoot_->SetBackColor(gBlackPixel);
   screenRoot_->Place(gKernel->GetRootView(), 0, 0, 0, 0);
   auto* screen = new GPictureView();
-  screen->Init(screenRoot_, -1, -1, 11168);
+  screen->InitSized(screenRoot_, -1, -1, 600, 400, 11168);
   addressScreen_ = screen;
   return screen;
 }

@@ -2,8 +2,11 @@
 // byte: overall first, then the Axis and the Allied briefing. The file dialogs have no folder
 // of their own and open at the root of the program folder.
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
+#include "app/AlertTable.h"
+#include "app/WRApplication.h"
 #include "editor/EditorDialogParts.h"
 #include "editor/EditorState.h"
 #include "framework/core/GErrorLog.h"
@@ -13,6 +16,7 @@
 #include "framework/kernel/GKernel.h"
 #include "framework/ui/GLabel.h"
 #include "game/battle/BattleBase.h"
+#include "platform/PFileSystem.h"
 
 namespace {
 
@@ -32,10 +36,10 @@ bool ReadBriefing(GFile& file, std::string& text) {
   return !file.HasError();
 }
 
-// The briefing's bytes into the file the save dialog made; false when any write failed.
-bool WriteBriefing(GFile& file, const std::string& text) {
-  if (!text.empty()) file.Write(text.data(), static_cast<int32_t>(text.size()));
-  return file.Finish();
+// The file name at the end of a program-form path.
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return path.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
 }  // namespace
@@ -81,16 +85,28 @@ void EditorState::ReadBriefingFiles() {
 void EditorState::ExportBriefings() {
   BattleBase* base = CurrentBattle();
   if (base == nullptr || gKernel == nullptr) FatalError(__LINE__, kBriefingsSource);
+  int32_t firstFailure = 0;
+  GString255 failedName;
   for (int32_t i = 0; i < 3; ++i) {
     GString255 name;
     name.LoadResource(static_cast<int16_t>(kFirstFileName + i));
-    // No file: cancelled, or one that could not be made (the dialog beeped).
-    GFile* file = gKernel->SaveFileDialog(nullptr, nullptr, name.CStr(), GFile::kModeWrite);
-    if (file == nullptr) continue;
-    if (!WriteBriefing(*file, base->briefing[kSlotOrder[i]])) {
-      GErrorLog::LogError(("Briefing could not be written: " + file->Path()).c_str());
-      gKernel->Beep();
+    std::string path;
+    if (!gKernel->SaveFileDialogPath(nullptr, nullptr, name.CStr(), path)) continue;
+    // Written beside the chosen file and put in its place when whole: a full disk leaves the
+    // file the player agreed to replace as it was.
+    errno = 0;
+    if (PFileSystem::WriteReplace(path, base->briefing[kSlotOrder[i]])) continue;
+    const int32_t failure = errno != 0 ? errno : EIO;
+    GErrorLog::LogError(("Briefing could not be written: " + path).c_str());
+    gKernel->Beep();
+    // The first failure is told once the dialogs are done, as a failed save is.
+    if (firstFailure == 0) {
+      firstFailure = failure;
+      failedName.Assign(FileNameOf(path).c_str());
     }
-    delete file;
   }
+  if (firstFailure == 0 || app_ == nullptr) return;
+  GString255 why;
+  WRApplication::SaveFailureText(failedName, "", firstFailure, why);
+  app_->ShowAlert(AlertTable::kNotSaved, &why);
 }

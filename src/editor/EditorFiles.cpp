@@ -177,7 +177,13 @@ bool EditorState::SaveScenarioTo(const std::string& path) {
     // so a save-then-go-on chain stops here.
     currentName = previousName;
     app_->Beep();
-    app_->ShowAlert(AlertTable::kNotSaved);
+    // The player is told why ("the disk is full", "not allowed"), as a save in play tells.
+    const size_t slash = path.find_last_of("\\/");
+    GString255 fileName;
+    fileName.Assign(path.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+    GString255 why;
+    WRApplication::SaveFailureText(fileName, "", app_->LastSaveFailure(), why);
+    app_->ShowAlert(AlertTable::kNotSaved, &why);
     return false;
   }
   if (scenarioLabel != nullptr) {

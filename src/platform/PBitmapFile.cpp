@@ -46,6 +46,16 @@ struct Channel {
 
 // Bit-field masks must each be one unbroken, non-empty run of bits inside the pixel, and no
 // two may share a bit (an alpha mask, when the header has one, takes part in that).
+// Why a picture is refused, for the log line that names its file.
+constexpr const char* kCutShort = "cut short";
+constexpr const char* kBadRunLength = "run-length coding at a depth or row order it does not take";
+constexpr const char* kIndexPastPalette = "a colour index past its palette";
+
+bool Refuse(std::string* refusal, const std::string& why) {
+  if (refusal != nullptr) *refusal = why;
+  return false;
+}
+
 bool MasksAreSound(const uint32_t* masks, int count, uint32_t bitCount) {
   const uint32_t pixelBits = bitCount == 32 ? 0xFFFFFFFFu : (1u << bitCount) - 1;
   uint32_t used = 0;
@@ -115,12 +125,13 @@ bool DecodeRunLength(const uint8_t* data, size_t size, bool fourBits, int64_t wi
 
 }  // namespace
 
-bool PBitmapFile::Decode(const uint8_t* data, size_t size, Image& out) {
+bool PBitmapFile::Decode(const uint8_t* data, size_t size, Image& out, std::string* refusal) {
   out = Image{};
-  if (data == nullptr || size < 26 || data[0] != 'B' || data[1] != 'M') return false;
+  if (data == nullptr || size < 2 || data[0] != 'B' || data[1] != 'M') return Refuse(refusal, "no bitmap signature");
+  if (size < 26) return Refuse(refusal, kCutShort);
   const uint64_t offBits = U32(data + 10);
   const uint64_t headerSize = U32(data + 14);
-  if (headerSize > size - 14) return false;
+  if (headerSize > size - 14) return Refuse(refusal, kCutShort);
 
   int64_t width;
   int64_t height;
@@ -151,28 +162,33 @@ bool PBitmapFile::Decode(const uint8_t* data, size_t size, Image& out) {
           maskCount = 4;
         }
       } else {
-        if (afterHeader + 12 > size) return false;
+        if (afterHeader + 12 > size) return Refuse(refusal, kCutShort);
         for (int i = 0; i < 3; ++i) masks[i] = U32(data + afterHeader + 4 * i);
         afterHeader += 12;
       }
       haveMasks = true;
     }
   } else {
-    return false;
+    return Refuse(refusal, "an unknown header of " + std::to_string(headerSize) + " bytes");
   }
 
   const bool topDown = height < 0;
   if (topDown) height = -height;
-  if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide) return false;
+  if (width < 1 || height < 1) return Refuse(refusal, "a side of no pixels");
+  if (width > kMaxSide || height > kMaxSide)
+    return Refuse(refusal, "over " + std::to_string(kMaxSide) + " pixels a side");
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
-    return false;
+    return Refuse(refusal, "an unsupported depth of " + std::to_string(bitCount) + " bits");
   const bool runLength = compression == kCompressionRle8 || compression == kCompressionRle4;
-  if (compression != kCompressionNone && compression != kCompressionBitFields && !runLength) return false;
-  if (compression == kCompressionBitFields && bitCount != 16 && bitCount != 32) return false;
-  if (compression == kCompressionBitFields && !MasksAreSound(masks, maskCount, bitCount)) return false;
+  if (compression != kCompressionNone && compression != kCompressionBitFields && !runLength)
+    return Refuse(refusal, "an unsupported compression (" + std::to_string(compression) + ")");
+  if (compression == kCompressionBitFields && bitCount != 16 && bitCount != 32)
+    return Refuse(refusal, "bit-field masks at " + std::to_string(bitCount) + " bits");
+  if (compression == kCompressionBitFields && !MasksAreSound(masks, maskCount, bitCount))
+    return Refuse(refusal, "broken bit-field masks");
   // Run-length rows are stored from the bottom up only.
-  if (compression == kCompressionRle8 && (bitCount != 8 || topDown)) return false;
-  if (compression == kCompressionRle4 && (bitCount != 4 || topDown)) return false;
+  if (compression == kCompressionRle8 && (bitCount != 8 || topDown)) return Refuse(refusal, kBadRunLength);
+  if (compression == kCompressionRle4 && (bitCount != 4 || topDown)) return Refuse(refusal, kBadRunLength);
   if (!haveMasks) {
     if (bitCount == 16) {
       masks[0] = 0x7C00;
@@ -190,8 +206,8 @@ bool PBitmapFile::Decode(const uint8_t* data, size_t size, Image& out) {
   if (bitCount <= 8) {
     const uint64_t maxColors = uint64_t{1} << bitCount;
     const uint64_t count = colorsUsed == 0 ? maxColors : colorsUsed;
-    if (count > maxColors) return false;
-    if (afterHeader + count * paletteEntrySize > size) return false;
+    if (count > maxColors) return Refuse(refusal, "a palette too large for its depth");
+    if (afterHeader + count * paletteEntrySize > size) return Refuse(refusal, kCutShort);
     palette.resize(count);
     for (uint64_t i = 0; i < count; ++i) {
       const uint8_t* e = data + afterHeader + i * paletteEntrySize;
@@ -199,14 +215,14 @@ bool PBitmapFile::Decode(const uint8_t* data, size_t size, Image& out) {
     }
   }
 
-  if (offBits > size) return false;
+  if (offBits > size) return Refuse(refusal, kCutShort);
   if (runLength) {
     std::vector<uint8_t> indices;
     if (!DecodeRunLength(data + offBits, size - offBits, compression == kCompressionRle4, width, height, indices))
-      return false;
+      return Refuse(refusal, "broken run-length data");
     std::vector<uint32_t> pixels(indices.size());
     for (size_t i = 0; i < indices.size(); ++i) {
-      if (indices[i] >= palette.size()) return false;
+      if (indices[i] >= palette.size()) return Refuse(refusal, kIndexPastPalette);
       pixels[i] = palette[indices[i]];
     }
     out.width = static_cast<int32_t>(width);
@@ -215,7 +231,7 @@ bool PBitmapFile::Decode(const uint8_t* data, size_t size, Image& out) {
     return true;
   }
   const uint64_t stride = ((static_cast<uint64_t>(width) * bitCount + 31) / 32) * 4;
-  if (stride * static_cast<uint64_t>(height) > size - offBits) return false;
+  if (stride * static_cast<uint64_t>(height) > size - offBits) return Refuse(refusal, kCutShort);
 
   const Channel red(masks[0]);
   const Channel green(masks[1]);
@@ -234,7 +250,7 @@ bool PBitmapFile::Decode(const uint8_t* data, size_t size, Image& out) {
           const uint64_t bit = static_cast<uint64_t>(x) * bitCount;
           const uint32_t byte = row[bit / 8];
           const uint32_t index = (byte >> (8 - bitCount - bit % 8)) & ((1u << bitCount) - 1);
-          if (index >= palette.size()) return false;
+          if (index >= palette.size()) return Refuse(refusal, kIndexPastPalette);
           c = palette[index];
           break;
         }
@@ -272,25 +288,28 @@ PBitmapFile::Loader& TheLoader() {
 
 void PBitmapFile::SetLoader(Loader loader) { TheLoader() = std::move(loader); }
 
-bool PBitmapFile::Load(const std::string& path, Image& out) {
-  if (TheLoader()) return TheLoader()(path, out);
-  return LoadFromDisk(path, out);
+bool PBitmapFile::Load(const std::string& path, Image& out, std::string* refusal) {
+  if (!TheLoader()) return LoadFromDisk(path, out, refusal);
+  if (TheLoader()(path, out)) return true;
+  return Refuse(refusal, "refused by the loader");
 }
 
-bool PBitmapFile::LoadFromDisk(const std::string& path, Image& out) {
+bool PBitmapFile::LoadFromDisk(const std::string& path, Image& out, std::string* refusal) {
   out = Image{};
   auto file = PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting);
-  if (!file) return false;
+  if (!file) return Refuse(refusal, "unreadable");
   const int64_t size = file->Size();
-  if (size <= 0 || size > kMaxFileSize) return false;
+  if (size == 0) return Refuse(refusal, "empty");
+  if (size < 0) return Refuse(refusal, "unreadable");
+  if (size > kMaxFileSize) return Refuse(refusal, "too large a file for a picture of the largest size");
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   size_t got = 0;
   while (got < bytes.size()) {
     const int64_t n = file->Read(bytes.data() + got, bytes.size() - got);
-    if (n <= 0) return false;
+    if (n <= 0) return Refuse(refusal, "unreadable");
     got += static_cast<size_t>(n);
   }
-  return Decode(bytes.data(), bytes.size(), out);
+  return Decode(bytes.data(), bytes.size(), out, refusal);
 }
 
 uint32_t PBitmapFile::ToPixel(uint32_t rgb, PPixelFormat format) {

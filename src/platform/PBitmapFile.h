@@ -26,11 +26,13 @@ class PBitmapFile {
     std::vector<uint32_t> pixels;
   };
 
-  static bool Decode(const uint8_t* data, size_t size, Image& out);
+  // False for a refused picture; refusal, when given, then says why in a few words ("cut
+  // short", "over 4096 pixels a side", "an unsupported compression (4)"), for a log line.
+  static bool Decode(const uint8_t* data, size_t size, Image& out, std::string* refusal = nullptr);
   // Reads and decodes a file by program-form path, through the loader when one is set.
-  static bool Load(const std::string& path, Image& out);
+  static bool Load(const std::string& path, Image& out, std::string* refusal = nullptr);
   // The same from the disk, whatever the loader.
-  static bool LoadFromDisk(const std::string& path, Image& out);
+  static bool LoadFromDisk(const std::string& path, Image& out, std::string* refusal = nullptr);
   // Stands in for the disk in Load: a host that runs the program many times in one process
   // (a fuzz target) keeps the pictures it read once. Set before the first picture is read
   // and kept to the end of the process; an empty loader reads from the disk.

@@ -126,7 +126,8 @@ void PFileChooser::Load() {
   for (std::string& name : SubFolders(folder_)) entries_.push_back(Entry{std::move(name), true});
   std::vector<std::string> files;
   for (std::string& name : PFileSystem::ListFolder(folder_, "")) {
-    if (Matches(name)) files.push_back(std::move(name));
+    // Hidden files are left out, as hidden folders are.
+    if (!name.empty() && name[0] != '.' && Matches(name)) files.push_back(std::move(name));
   }
   std::sort(files.begin(), files.end(), NameOrder);
   for (std::string& name : files) entries_.push_back(Entry{std::move(name), false});
@@ -203,9 +204,11 @@ void PFileChooser::Accept() {
     const auto isFile = [](const std::string& p) {
       return p.size() <= kMaxPath && PFileSystem::Exists(p) && !PFileSystem::IsFolder(p);
     };
-    if (noExtension && !isFile(path)) {
-      // A name typed without its extension is looked for under each listed type in turn, the
-      // default first: an open dialog for two types finds a file of either.
+    // A name typed without one of the listed extensions ("Hill 112 v1.2" has "2") is looked
+    // for under each listed type in turn, the default first: an open dialog for two types
+    // finds a file of either.
+    const bool tryExtensions = !settings_.defaultExtension.empty() && (noExtension || !Matches(name));
+    if (tryExtensions && !isFile(path)) {
       std::vector<std::string> extensions{settings_.defaultExtension};
       for (const std::string& extension : settings_.extensions) {
         if (!PPath::SameIgnoringCase(extension, settings_.defaultExtension)) extensions.push_back(extension);

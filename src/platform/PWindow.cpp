@@ -1,6 +1,7 @@
 #include "platform/PWindow.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +15,9 @@ int gWindowedRequest = -1;  // -1: ask the environment
 }
 
 PWindow::PWindow(std::unique_ptr<PBackEnd> backEnd) : backEnd_(std::move(backEnd)) {
+  // A write past the process's file-size limit fails with EFBIG, which the file layer reports
+  // as "file too large", instead of ending the program with the signal the system sends.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (!backEnd_) backEnd_ = std::make_unique<PSdlBackEnd>();
 }
 

@@ -82,7 +82,7 @@ TEST(FileListViewTest, WithoutFilesOnlyTheQuickBattleIsOfferedAndTheOperationsTa
   r.rig.folder.WriteFile("BMP/10033.bmp", "BM damaged");
   FileListView& list = r.Show();
   const std::vector<std::string> log = r.rig.folder.LogLines();
-  EXPECT_NE(std::find(log.begin(), log.end(), "Bitmap BMP\\10033.bmp not a bitmap"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Bitmap BMP\\10033.bmp not a bitmap: cut short"), log.end());
   EXPECT_EQ(list.GetUnreadableLine()->GetText().Length(), 0);
   EXPECT_FALSE(list.GetUnreadableLine()->IsVisible());  // no empty box over the list's foot
   EXPECT_EQ(list.GetTab(), 0);

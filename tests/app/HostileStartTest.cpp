@@ -159,10 +159,10 @@ TEST(HostileStartTest, SigtermEndsTheProgramLikeTheQuitCommand) {
   }
 }
 
-// A missing font bitmap and a missing game bitmap each end the program with the usual
-// fatal text, after a log line naming the file; a font bitmap too small for its glyph table
-// is found as it is loaded. A game bitmap that is there but cannot be read is named in the
-// log and the program goes on without it (fatal null).
+// A missing or unreadable font bitmap and a missing game bitmap each end the program with
+// the fatal text of a missing bitmap, after a log line naming the file and why; a font bitmap
+// too small for its glyph table is found as it is loaded. A game bitmap that is there but
+// cannot be read is named in the log and the program goes on without it (fatal null).
 TEST(HostileStartTest, AMissingOrDamagedBitmapIsNamedInTheLogBeforeTheFatalLine) {
   struct Case {
     const char* file;
@@ -172,11 +172,11 @@ TEST(HostileStartTest, AMissingOrDamagedBitmapIsNamedInTheLogBeforeTheFatalLine)
     const char* gameBitmap;
   };
   const Case cases[] = {
-      {"30001.bmp", nullptr, "Bitmap BMP\\30001.bmp missing", "ERROR: GGraphic line 1316", nullptr},
+      {"30001.bmp", nullptr, "Bitmap BMP\\30001.bmp missing", "ERROR: GGraphic line 711", nullptr},
       {"1000.bmp", nullptr, "Bitmap BMP\\1000.bmp missing", "ERROR: GGraphic line 711", "1000"},
-      {"1000.bmp", "BM but short", "Bitmap BMP\\1000.bmp not a bitmap", nullptr, "1000"},
-      {"30000.bmp", "not a bitmap at all", "Bitmap BMP\\30000.bmp not a bitmap", "ERROR: GGraphic line 1316",
-       nullptr},
+      {"1000.bmp", "BM but short", "Bitmap BMP\\1000.bmp not a bitmap: cut short", nullptr, "1000"},
+      {"30000.bmp", "not a bitmap at all", "Bitmap BMP\\30000.bmp not a bitmap: no bitmap signature",
+       "ERROR: GGraphic line 711", nullptr},
       {"30002.bmp", "", "Bitmap BMP\\30002.bmp too small for its font", "ERROR: GGraph3D line 1353", nullptr},
   };
   for (const Case& c : cases) {

@@ -29,6 +29,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/Campaign.h"
 #include "game/units/Unit.h"
+#include "game/units/tables/Hack.h"
 #include "game/battle/HeadlessBattle.h"
 #include "game/map/OrderState.h"
 #include "game/ui/ResourceLabel.h"
@@ -597,6 +598,52 @@ TEST(TestGamesTest, TheBuildsGamesOpenInTheProgram) {
     EXPECT_EQ(rig.app->GetBattle()->UnitCount(), 6) << game.path;
     EXPECT_EQ(rig.app->GetSideToPlay(), game.side) << game.path;
   }
+}
+
+// A full temporary folder: the built-in tables, which go through a work file there, are
+// decoded in memory instead, byte for byte the same, and the program goes on; the battle the
+// editor rebuilds through a work file stays as it is, with no alert of a damaged file.
+TEST(TemporaryFolderTest, AFullTemporaryFolderKeepsTheTablesAndTheBattle) {
+  ShellRig rig(false);
+  const std::string temp = rig.folder.Native() + "tmp";
+  std::filesystem::create_directories(temp);
+  TmpdirIn tmpdir(temp);
+  const auto bytesOf = [](const auto& table) {
+    return std::string(reinterpret_cast<const char*>(table.Bytes()), table.Length());
+  };
+  Hack::LoadTables();
+  const std::string vehicles = bytesOf(gVehicleClasses);
+  const std::string formations = bytesOf(gFormations);
+  ASSERT_GT(gVehicleClasses.Count(), 0);
+  ASSERT_GT(gFormations.Count(), 0);
+  PFailureInjection::LimitDiskSpace(0);
+  Hack::LoadTables();
+  PFailureInjection::Reset();
+  EXPECT_EQ(bytesOf(gVehicleClasses), vehicles);
+  EXPECT_EQ(bytesOf(gFormations), formations);
+  EXPECT_TRUE(Names(temp).empty());
+
+  {
+    const std::string path = PPath::ToProgram(std::string(TARVANE_TEST_GAMES_DIR) + "/Scenarios/Test Scenario.wrb");
+    GFile file;
+    ASSERT_TRUE(file.IFile(PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting), path.c_str(),
+                           GFile::kModeReadGameFile));
+    ASSERT_TRUE(rig.app->ReadGameFile(&file, nullptr));
+  }
+  Battle* battle = rig.app->GetBattle();
+  ASSERT_NE(battle, nullptr);
+  PFailureInjection::LimitDiskSpace(0);
+  rig.app->RoundTripGame();
+  PFailureInjection::Reset();
+  EXPECT_EQ(rig.app->GetBattle(), battle);
+  EXPECT_EQ(battle->UnitCount(), 6);
+  EXPECT_EQ(rig.app->GetAlertBox(), nullptr);
+  EXPECT_TRUE(Names(temp).empty());
+  // With room the battle goes through its stored form again.
+  rig.app->RoundTripGame();
+  ASSERT_NE(rig.app->GetBattle(), nullptr);
+  EXPECT_EQ(rig.app->GetBattle()->UnitCount(), 6);
+  EXPECT_EQ(rig.app->GetAlertBox(), nullptr);
 }
 
 }  // namespace

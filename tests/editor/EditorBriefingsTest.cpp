@@ -9,6 +9,7 @@
 #include <string>
 
 #include "EditorRig.h"
+#include "framework/ui/GLabel.h"
 #include "framework/ui/GView.h"
 #include "game/battle/Battle.h"
 #include "platform/PFakeBackEnd.h"
@@ -131,7 +132,10 @@ TEST(EditorBriefings, AFailedWriteBeepsLogsAndGoesOn) {
   EditorRig rig;
   TheBattle(rig).briefing[kOverall] = std::string(200000, 'o');
   TheBattle(rig).briefing[kAxis] = "axis";
+  // The file the player agrees to replace is kept whole when the new one cannot be written.
+  rig.shell.folder.WriteFile("Full.txt", "the old briefing");
   rig.Choose("Full.txt");
+  rig.Type("y");
   rig.Choose("Axis.txt");
   rig.Cancel();
   const int32_t beeps = rig.shell.fake->BeepCount();
@@ -149,4 +153,13 @@ TEST(EditorBriefings, AFailedWriteBeepsLogsAndGoesOn) {
   EXPECT_TRUE(rig.Logged("Briefing could not be written"));
   EXPECT_TRUE(rig.Logged("Full.txt"));
   EXPECT_EQ(rig.shell.folder.ReadFile("Axis.txt"), "axis");
+  EXPECT_EQ(rig.shell.folder.ReadFile("Full.txt"), "the old briefing");
+  EXPECT_FALSE(rig.Exists("Full.txt.new"));
+  // Once the dialogs are done the player is told which file was not saved, and why.
+  GView* box = rig.App().GetAlertBox();
+  ASSERT_NE(box, nullptr);
+  std::string text;
+  for (int32_t i = 0; i < box->GetChildCount(); ++i)
+    if (auto* label = dynamic_cast<GLabel*>(box->GetChild(i))) text += std::string(label->GetText().CStr()) + "|";
+  EXPECT_NE(text.find("Full.txt: the file is too large for the disk. Try another name."), std::string::npos) << text;
 }

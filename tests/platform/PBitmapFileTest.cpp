@@ -121,6 +121,20 @@ TEST(PBitmapFile, RefusesMalformedFiles) {
   EXPECT_FALSE(Decode(hugeOffset, img));
   EXPECT_TRUE(img.pixels.empty());
   EXPECT_FALSE(PBitmapFile::Decode(nullptr, 0, img));
+  // Each refusal says why, for the log line that names the file.
+  const auto refusal = [&img](const std::string& file) {
+    std::string why;
+    EXPECT_FALSE(PBitmapFile::Decode(reinterpret_cast<const uint8_t*>(file.data()), file.size(), img, &why));
+    return why;
+  };
+  EXPECT_EQ(refusal(good.substr(0, good.size() - 1)), "cut short");
+  EXPECT_EQ(refusal(good.substr(0, 20)), "cut short");
+  EXPECT_EQ(refusal(notBm), "no bitmap signature");
+  EXPECT_EQ(refusal(MakeBmp(0, 1, 24, 0, "", row)), "a side of no pixels");
+  EXPECT_EQ(refusal(MakeBmp(4097, 1, 24, 0, "", std::string(12292, '\0'))), "over 4096 pixels a side");
+  EXPECT_EQ(refusal(MakeBmp(1, 1, 7, 0, "", row)), "an unsupported depth of 7 bits");
+  EXPECT_EQ(refusal(MakeBmp(1, 1, 32, 6, "", row)), "an unsupported compression (6)");
+  EXPECT_EQ(refusal(MakeBmp(1, 1, 8, 0, pal, Bytes({2, 0, 0, 0}), 2)), "a colour index past its palette");
 }
 
 TEST(PBitmapFile, ConvertsByTruncationAndWritesGoldenBytes) {

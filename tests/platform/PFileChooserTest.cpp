@@ -156,6 +156,46 @@ TEST_F(PFileChooserTest, OpenTakesOnlyAFileThatExistsAddingTheDefaultExtensionWh
   }
 }
 
+// A name with dots of its own ("Hill 112 v1.2", "St. Vith") is saved with the default
+// extension added, and the same text typed in the open dialog finds that file; a name typed
+// in full still opens the file as typed. Hidden files are not listed, as hidden folders are not.
+TEST_F(PFileChooserTest, ANameWithDotsOpensAsItWasSavedAndHiddenFilesAreNotListed) {
+  folder_.WriteFile(".secret.wrb", "s");
+  std::filesystem::create_directories(folder_.Native() + ".hidden");
+  PFileChooser listed(Settings(PFileChooser::Kind::kOpen), 800, 600);
+  EXPECT_EQ(Shown(listed), (std::vector<std::string>{"[alpha]", "[Saved Games]", "A.WRC", "b.wrb"}));
+
+  for (const char* typed : {"Hill 112 v1.2", "St. Vith"}) {
+    PFileChooser save(Settings(PFileChooser::Kind::kSave), 800, 600);
+    Type(save, typed);
+    Enter(save);
+    ASSERT_EQ(save.GetState(), PFileChooser::State::kChosen) << typed;
+    const std::string saved = folder_.Program() + typed + ".wrb";
+    EXPECT_EQ(save.ChosenPath(), saved);
+    folder_.WriteFile(std::string(typed) + ".wrb", "x");
+    PFileChooser open(Settings(PFileChooser::Kind::kOpen), 800, 600);
+    Type(open, typed);
+    Enter(open);
+    ASSERT_EQ(open.GetState(), PFileChooser::State::kChosen) << typed << ": " << open.MessageText();
+    EXPECT_EQ(open.ChosenPath(), saved);
+  }
+  // A file under the very name typed is taken before one with the extension added.
+  folder_.WriteFile("Hill 112 v1.2", "plain");
+  for (const std::pair<const char*, const char*>& c :
+       {std::pair{"Hill 112 v1.2", "Hill 112 v1.2"}, {"notes.txt", "notes.txt"}, {"St. Vith.wrb", "St. Vith.wrb"}}) {
+    PFileChooser open(Settings(PFileChooser::Kind::kOpen), 800, 600);
+    Type(open, c.first);
+    Enter(open);
+    ASSERT_EQ(open.GetState(), PFileChooser::State::kChosen) << c.first;
+    EXPECT_EQ(open.ChosenPath(), folder_.Program() + c.second);
+  }
+  PFileChooser missing(Settings(PFileChooser::Kind::kOpen), 800, 600);
+  Type(missing, "Hill 112 v1.3");
+  Enter(missing);
+  EXPECT_EQ(missing.GetState(), PFileChooser::State::kRunning);
+  EXPECT_EQ(missing.MessageText(), "File not found.");
+}
+
 TEST_F(PFileChooserTest, ClickingAFileFillsTheNameAndADoubleClickTakesIt) {
   PFileChooser c(Settings(PFileChooser::Kind::kOpen), 800, 600);
   ClickRow(c, 2);

@@ -9,6 +9,6 @@ class GBlackKeyGraphic : public GGraphic {
   ~GBlackKeyGraphic() override = default;
 
   // Loads as GGraphic::Load, quiet only with a detail other than 0, then sets the key. A
-  // graphic that could not be loaded has no surface to key, which is fatal.
+  // bitmap that could not be loaded (missing or unreadable) is logged and fatal.
   bool Load(int32_t kind, int32_t number, int32_t detail = 0, bool quiet = false) override;
 };

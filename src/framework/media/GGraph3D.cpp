@@ -80,7 +80,12 @@ bool GGraph3D::Init3D() {
 
   cursorHidden_ = false;
   SafeDelete(cursor_);
-  if (graphics && ready_ && host_->IsSeparate3DCard()) cursor_ = GGraphicFactory::NewGraphicOfKind(1, kCursorBitmap);
+  if (graphics && ready_ && host_->IsSeparate3DCard()) {
+    cursor_ = GGraphicFactory::NewGraphicOfKind(1, kCursorBitmap);
+    // Without its picture the player would have no pointer at all: as fatal as a missing one
+    // (the load has logged the file and why).
+    if (cursor_->GetStub() == nullptr && !textureMemoryExhausted_) FatalError(711, "GGraphic");
+  }
   return true;
 }
 

@@ -39,7 +39,20 @@ void GGraphic::LogLoadFailure(int32_t number) {
   GGraphicHost* host = GGraphicHost::Current();
   std::string folder;
   if (host != nullptr) host->GetBaseFolder(folder, false);
-  LogBitmapProblem(number, PFileSystem::Exists(folder + BitmapName(number)) ? "not a bitmap" : "missing");
+  const std::string path = folder + BitmapName(number);
+  if (!PFileSystem::Exists(path)) {
+    LogBitmapProblem(number, "missing");
+    return;
+  }
+  // Read again to tell why: this is the way to a fatal exit, not a path of every frame.
+  PBitmapFile::Image image;
+  std::string why;
+  LogBitmapProblem(number, PBitmapFile::LoadFromDisk(path, image, &why) ? "could not be loaded"
+                                                                           : RefusedText(why).c_str());
+}
+
+std::string GGraphic::RefusedText(const std::string& why) {
+  return why.empty() ? std::string("not a bitmap") : "not a bitmap: " + why;
 }
 
 void GGraphic::LogBitmapProblem(int32_t number, const char* why) {
@@ -100,12 +113,13 @@ GStub* GGraphic::IGraphic(GGraphic* owner, int32_t kind, int32_t number, int32_t
 
   PBitmapFile::Image image;
   bool unreadable = false;
-  if (!ReadNumberedBitmap(number, false, image, unreadable)) {
+  std::string why;
+  if (!ReadNumberedBitmap(number, false, image, unreadable, &why)) {
     // A file that is there but cannot be read is worth a line even when its absence is not.
     if (unreadable || !quiet) GErrorLog::LogValue("GGraphic::IGraphic failed to load bitmap ID #", number);
     // A picture that is there but cannot be read (retouched by another program, damaged) is
     // drawn without, as an excluded one is: only a missing one is a broken installation.
-    if (unreadable && !quiet) LogBitmapProblem(number, "not a bitmap");
+    if (unreadable && !quiet) LogBitmapProblem(number, RefusedText(why).c_str());
     if (quiet || unreadable) return nullptr;
     LogLoadFailure(number);
     FatalError(711, "GGraphic");

@@ -46,15 +46,20 @@ uint16_t ScaleField(uint32_t field, float factor) {
   return static_cast<uint16_t>(static_cast<int32_t>(v));
 }
 
-bool TryRead(const std::string& path, PBitmapFile::Image& out, bool& unreadable) {
-  if (PBitmapFile::Load(path, out)) return true;
-  if (PFileSystem::Exists(path)) unreadable = true;
+bool TryRead(const std::string& path, PBitmapFile::Image& out, bool& unreadable, std::string* refusal) {
+  std::string why;
+  if (PBitmapFile::Load(path, out, &why)) return true;
+  if (PFileSystem::Exists(path)) {
+    unreadable = true;
+    if (refusal != nullptr) *refusal = why;
+  }
   return false;
 }
 
 }  // namespace
 
-bool ReadNumberedBitmap(int32_t number, bool alwaysRetry, PBitmapFile::Image& out, bool& unreadable) {
+bool ReadNumberedBitmap(int32_t number, bool alwaysRetry, PBitmapFile::Image& out, bool& unreadable,
+                        std::string* refusal) {
   GGraphicHost* host = Host(__LINE__);
   unreadable = false;
   const std::string name = GGraphic::BitmapName(number);
@@ -63,10 +68,10 @@ bool ReadNumberedBitmap(int32_t number, bool alwaysRetry, PBitmapFile::Image& ou
   // Observers hear of every number looked up in the program's own bitmap folder.
   if (PResourceObserver::Current() != nullptr)
     PResourceObserver::Note(PResourceObserver::Kind::kBitmap, number, (folder + "BMP\\").c_str());
-  if (TryRead(folder + name, out, unreadable)) return true;
+  if (TryRead(folder + name, out, unreadable, refusal)) return true;
   std::string alternate;
   if (!host->GetBaseFolder(alternate, true) && !alwaysRetry) return false;
-  return TryRead(alternate + name, out, unreadable);
+  return TryRead(alternate + name, out, unreadable, refusal);
 }
 
 PResult CreateBitmapSurface(int32_t width, int32_t height, bool texture, std::unique_ptr<PSurface>& out) {

@@ -4,6 +4,7 @@
 // texels, halving).
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/PBitmapFile.h"
 #include "platform/PResult.h"
@@ -12,8 +13,10 @@
 // Reads "BMP\<number>.bmp" from the program folder and, when that fails, from the alternate
 // data folder: only when one is known, or with alwaysRetry from whatever folder the host
 // gives for it (the program folder again when none is known). unreadable tells whether a file
-// was found but could not be decoded (malformed, cut short or too large).
-bool ReadNumberedBitmap(int32_t number, bool alwaysRetry, PBitmapFile::Image& out, bool& unreadable);
+// was found but could not be decoded (malformed, cut short or too large); refusal, when given,
+// then says why (PBitmapFile::Decode).
+bool ReadNumberedBitmap(int32_t number, bool alwaysRetry, PBitmapFile::Image& out, bool& unreadable,
+                        std::string* refusal = nullptr);
 
 // A surface of the size on the host's display: a texture (ARGB1555, from the texture budget
 // when there is one) or an off-screen surface in the screen format.

@@ -96,7 +96,7 @@ TEST(GGraphicsStore, ExcludedAndMissingBitmapsFailAndUnreadableFilesAreLogged) {
   EXPECT_FALSE(g.Load(0, 13));
   EXPECT_EQ(g.GetStub(), nullptr);
   EXPECT_EQ(host.Log(),
-            "GGraphic::IGraphic failed to load bitmap ID # 13\r\nBitmap BMP\\13.bmp not a bitmap\r\n");
+            "GGraphic::IGraphic failed to load bitmap ID # 13\r\nBitmap BMP\\13.bmp not a bitmap: cut short\r\n");
 
   // The alternate data folder is the second place to look.
   host.alternate = std::make_unique<TestFolder>();
@@ -229,7 +229,7 @@ TEST_F(GGraphicsStoreDeathTest, MisusedHandlesStop) {
         GBlackKeyGraphic font;
         font.Load(1, 7, 0, false);
       },
-      fatal, "GGraphic line 1316\\.");
+      fatal, "GGraphic line 711\\.");
 }
 
 }  // namespace

@@ -90,11 +90,19 @@ void Hack::LoadTablesFrom(const uint8_t* block, size_t size, uint32_t endKey) {
   if (file != nullptr) {
     if (!plain.empty()) file->Write(plain.data(), static_cast<int32_t>(plain.size()));
     file->CloseAndDelete();
+    // A work file made but not filled (the temporary folder full, or its decoded copy cut
+    // short) holds no whole block: it is given up, and the block decoded in memory below.
+    if (file->HasError()) {
+      GKernel::LogError("The data tables could not go through a work file: decoded in memory");
+      SafeDelete(file);
+    }
+  }
+  if (file != nullptr) {
     ReadTables(*file, lengths);
     SafeDelete(file);
   } else {
-    // No work file could be made (the temporary folder full, refused or gone): the block is
-    // decoded in memory instead, which works the same.
+    // No work file could be made or filled (the temporary folder full, refused or gone): the
+    // block is decoded in memory instead, which works the same.
     GMemoryFile memory(std::string(plain.begin(), plain.end()), GFile::kModeReadCompressed);
     ReadTables(memory.File(), lengths);
   }
