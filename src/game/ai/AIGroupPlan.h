@@ -37,6 +37,11 @@ class AIGroupPlan {
   void SupportRound();
   // When most of the group still stands, its strong squads go forward too.
   void ForwardStrongSquads();
+  // A carrier the rounds left with riders aboard puts them down when it is going nowhere (a
+  // carrier that cannot take part, or whose route was not found) or stands near an objective,
+  // and a boat afloat with riders makes for the bank first; the carriers still held are left to
+  // Hold.
+  void PutRidersDown();
   // The rest hold: their moves cancelled, riders look for a place, armour keeps firing.
   void Hold();
 

@@ -16,6 +16,7 @@
 #include "game/battle/Battle.h"
 #include "game/map/FineTerrain.h"
 #include "game/map/Map.h"
+#include "game/map/PathPoints.h"
 #include "game/map/PlanningMath.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/ports/InfantryServices.h"
@@ -111,6 +112,67 @@ bool StrongSquadForward(int32_t index, GObject* member, void* arg) {
   Unit& unit = *static_cast<UnitPlan*>(member)->unit;
   if (!IsSquad(unit) || unit.GetMenPresent() <= 4) return false;
   return AIOperational::AdvanceOnGoal(plan.context, unit, plan.goal, nullptr);
+}
+
+// Riders are put down by a carrier standing this close to an objective.
+constexpr float kUnloadRadius = 100.0f;
+// How far past the water's edge a boat lands its riders.
+constexpr float kInland = 6.0f;
+
+// A boat on the water: no one gets off it there.
+bool IsAfloat(const Unit& unit) {
+  const VehicleServices* vehicle = unit.AsVehicle();
+  return vehicle != nullptr && vehicle->IsBoat() && unit.GetTerrainHere() == FineTerrain::kWater;
+}
+
+// Takes a boat afloat straight to the nearest bank where its rider may get off, looking first
+// within 60 degrees of the way to the nearest objective, then all round (200 m at most). The
+// route search finds no way over water, so the boat is given the bank itself, a few metres in
+// past the water's edge when it can go there.
+void SendAshore(const AIPlanContext& context, Unit& boat, Unit& rider) {
+  const Map& map = *context.battle->map;
+  float gx = boat.x;
+  float gy = boat.y;
+  float distance = 0.0f;
+  if (const AIGoalGroup* goal = AIOperational::NearestGoal(context, boat.x, boat.y, &distance)) {
+    gx = goal->centreX;
+    gy = goal->centreY;
+  }
+  constexpr float kRadians = 0.017453292519444445f;
+  const float toward = gx != boat.x || gy != boat.y ? std::atan2(gy - boat.y, gx - boat.x) : boat.facing * kRadians;
+  const auto landable = [&](float px, float py) {
+    return map.IsOnMap(px, py) && map.TerrainTypeAt(px, py) != FineTerrain::kWater && rider.CanStandAt(px, py, true) &&
+           boat.CanStandAt(px, py, true);
+  };
+  constexpr std::array<float, 12> kTurns = {0.0f, 30.0f, -30.0f, 60.0f, -60.0f, 90.0f,
+                                           -90.0f, 120.0f, -120.0f, 150.0f, -150.0f, 180.0f};
+  for (const bool ahead : {true, false}) {
+    for (float d = 10.0f; d <= 200.0f; d += 10.0f) {
+      for (const float turn : kTurns) {
+        if ((std::fabs(turn) <= 60.0f) != ahead) continue;
+        const float a = toward + turn * kRadians;
+        PathPoints route;
+        route.count = 1;
+        route.x[0] = boat.x + d * std::cos(a);
+        route.y[0] = boat.y + d * std::sin(a);
+        if (!landable(route.x[0], route.y[0])) continue;
+        const float inX = route.x[0] + kInland * std::cos(a);
+        const float inY = route.y[0] + kInland * std::sin(a);
+        if (landable(inX, inY)) {
+          route.x[0] = inX;
+          route.y[0] = inY;
+        }
+        boat.withdraw = 0;
+        boat.SetPathWaypoints(route, AIOperational::RouteMoveMode(boat), map);
+        return;
+      }
+    }
+  }
+}
+
+bool HasRiders(const Unit& unit) {
+  const VehicleServices* vehicle = unit.AsVehicle();
+  return vehicle != nullptr && (vehicle->GetPassenger(0) != nullptr || vehicle->GetPassenger(1) != nullptr);
 }
 
 }  // namespace
@@ -362,15 +424,60 @@ void AIGroupPlan::ForwardStrongSquads() {
   }
 }
 
+void AIGroupPlan::PutRidersDown() {
+  for (int32_t i = 0; i < group.Count(); ++i) {
+    Unit& carrier = *group.UnitAt(i);
+    if (!carrier.IsAlive() || carrier.GetSideIndex() != context.side || !HasRiders(carrier)) continue;
+    bool held = false;
+    for (int32_t k = 0; k < plans.Count() && !held; ++k) held = At(k)->unit == &carrier;
+    if (held) continue;
+    const VehicleServices* vehicle = carrier.AsVehicle();
+    const bool going = carrier.HasMoveOrder();
+    if (IsAfloat(carrier)) {
+      Unit* rider = vehicle->GetPassenger(0) != nullptr ? vehicle->GetPassenger(0) : vehicle->GetPassenger(1);
+      if (!going) SendAshore(context, carrier, *rider);
+      continue;
+    }
+    if (going) {
+      float distance = 0.0f;
+      if (AIOperational::NearestGoal(context, carrier.x, carrier.y, &distance) == nullptr ||
+          !(distance <= kUnloadRadius)) {
+        continue;
+      }
+    }
+    std::array<Unit*, 2> sent{};
+    for (int32_t place = 0; place < 2; ++place) {
+      Unit* rider = vehicle->GetPassenger(place);
+      if (rider != nullptr && rider->FindBestNearbyCell(true, true) && rider->HasMoveOrder()) {
+        sent[static_cast<size_t>(place)] = rider;
+      }
+    }
+    if (sent[0] == nullptr && sent[1] == nullptr) continue;
+    // The carrier waits for its riders, and a rider of a carrier standing still gets off now:
+    // its move may yet be dropped to ease crowding, and it should not stay aboard for that.
+    if (going) carrier.CancelMoveOrders();
+    carrier.pendingDelaySteps = 1;
+    for (Unit* rider : sent) {
+      if (rider == nullptr) continue;
+      if (Infantry* squad = rider->AsInfantryUnit()) squad->TryDismount();
+    }
+  }
+}
+
 void AIGroupPlan::Hold() {
   for (int32_t i = 0; i < plans.Count(); ++i) {
     Unit& unit = *At(i)->unit;
     unit.CancelMoveOrders();
     if (unit.IsVehicle()) {
       if (const VehicleServices* vehicle = unit.AsVehicle()) {
+        Unit* aboard = nullptr;
         for (int32_t place = 0; place < 2; ++place) {
-          if (Unit* rider = vehicle->GetPassenger(place)) rider->FindBestNearbyCell(true, true);
+          Unit* rider = vehicle->GetPassenger(place);
+          if (rider == nullptr) continue;
+          rider->FindBestNearbyCell(true, true);
+          if (aboard == nullptr) aboard = rider;
         }
+        if (aboard != nullptr && IsAfloat(unit)) SendAshore(context, unit, *aboard);
       }
       unit.pendingDelaySteps = 1;
     }
@@ -449,5 +556,6 @@ void AIOperational::PlanGroup(const AIPlanContext& context, AIGroup& group) {
     plan.SupportRound();
     plan.ForwardStrongSquads();
   }
+  plan.PutRidersDown();
   plan.Hold();
 }
