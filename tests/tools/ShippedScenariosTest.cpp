@@ -721,6 +721,43 @@ TEST(ShippedScenarioPlay, TheComputersObjectivesStandWhereItsSetUpPlanPutThem) {
   }
 }
 
+// The Orne's Shermans are held up on the road: from the fourth turn on they come up at an even
+// chance a turn, so the turn they join differs from one game to the next, never before the
+// fourth, and they drive on at the west edge's entry point.
+TEST(ShippedScenarioPlay, TheOrnesShermansComeUpOnADrawnTurnFromTheFourth) {
+  PlayWorld world;
+  std::set<int32_t> arrivals;
+  // Seeds whose games bring them on different turns, found by playing them.
+  for (const int32_t base : {1000, 2000, 3000}) {
+    const auto seed = static_cast<uint16_t>(base);
+    HeadlessBattle headless;
+    BattleReport report(headless);
+    ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/The Orne Crossings.wrb"));
+    Battle& battle = *headless.GetBattle();
+    ASSERT_EQ(battle.reinforcements[1].Count(), 1);
+    const auto& group = *static_cast<const ReinforcementGroup*>(battle.reinforcements[1].GetItem(0));
+    EXPECT_EQ(group.arrivalTurn, 4);
+    EXPECT_FLOAT_EQ(group.chance, 0.5f);
+    std::vector<const Unit*> tanks;
+    for (int32_t i = 0; i < group.units.Count(); ++i) tanks.push_back(static_cast<const Unit*>(group.units.GetItem(i)));
+    ASSERT_EQ(tanks.size(), 2u);
+    report.Begin(seed);
+    while (battle.reinforcements[1].Count() != 0 && battle.currentTurn < battle.lastTurn && !battle.IsOver()) {
+      report.PlayTurn(static_cast<uint16_t>(seed + battle.currentTurn));
+    }
+    ASSERT_EQ(battle.reinforcements[1].Count(), 0) << "seed " << seed << ": the Shermans never came";
+    EXPECT_GE(battle.currentTurn, 4) << "seed " << seed;
+    arrivals.insert(battle.currentTurn);
+    for (const Unit* tank : tanks) {
+      bool inBattle = false;
+      for (int32_t i = 0; i < battle.UnitCount(); ++i) inBattle = inBattle || battle.UnitAt(i) == tank;
+      ASSERT_TRUE(inBattle) << "seed " << seed;
+      EXPECT_LT(std::hypot(tank->x, tank->y - 400.0f), 60.0f) << "seed " << seed << ": " << tank->x << ", " << tank->y;
+    }
+  }
+  EXPECT_GE(arrivals.size(), 2u) << "the Shermans came up on the same turn in every game";
+}
+
 // Every vehicle and gun team of the shipped battles, bailing out unhurt, leaves as a crew of
 // the men it had, at most eight for the Axis and seven for the Allies: a crew class of its
 // number of men and its army, with no weapon of its own to man.
@@ -1367,8 +1404,9 @@ int32_t AlliedAircraft(const Battle& battle) {
 // The air support the briefings promise for every day comes back after the first battle
 // deleted its aircraft: Mortain's fighter-bombers are in its second battle (the first battle's
 // clear sky the source's). Hill 112 fights through the night after its first day: its second
-// battle falls at night and, the British pressing on, is fought rather than skipped, and the
-// Typhoons of its second day wait for its third battle.
+// battle falls at night and, the British pressing on, is fought rather than skipped, with a
+// fresh rifle platoon come up for it and the SS reserve sent in against it, and the Typhoons of
+// its second day wait for its third battle.
 TEST(ShippedOperationPlay, LaterBattlesBringTheirAircraftAndTheNightIsFought) {
   PlayWorld world;
   const auto playFirst = [&](HeadlessBattle& headless, BattleReport& report) {
@@ -1403,10 +1441,45 @@ TEST(ShippedOperationPlay, LaterBattlesBringTheirAircraftAndTheNightIsFought) {
   OpenOperation(headless, gameFile, "Assault on Hill 112");
   EXPECT_EQ(headless.GetBattle()->timeOfDay, 0);
   EXPECT_EQ(AlliedAircraft(*headless.GetBattle()), 2);
+  // The SS regiment's reserve (a grenadier platoon and a Tiger) and the rifle platoon that
+  // comes up in the night wait with the operation.
+  std::vector<const Unit*> reserve, nightPlatoon;
+  {
+    const Campaign& operation = *headless.GetCampaign();
+    ASSERT_EQ(operation.reinforcements[0].Count(), 1);
+    EXPECT_EQ(static_cast<const ReinforcementGroup*>(operation.reinforcements[0].GetItem(0))->arrivalTurn, -2);
+    for (int32_t i = 0; i < operation.GroupUnits(0, 0).Count(); ++i) {
+      reserve.push_back(static_cast<const Unit*>(operation.GroupUnits(0, 0).GetItem(i)));
+    }
+    for (int32_t g = 0; g < operation.reinforcements[1].Count(); ++g) {
+      if (static_cast<const ReinforcementGroup*>(operation.reinforcements[1].GetItem(g))->arrivalTurn != 2) continue;
+      for (int32_t i = 0; i < operation.GroupUnits(1, g).Count(); ++i) {
+        nightPlatoon.push_back(static_cast<const Unit*>(operation.GroupUnits(1, g).GetItem(i)));
+      }
+    }
+  }
+  ASSERT_EQ(reserve.size(), 5u);
+  EXPECT_EQ(std::count_if(reserve.begin(), reserve.end(), [](const Unit* unit) { return unit->IsVehicle(); }), 1);
+  ASSERT_EQ(nightPlatoon.size(), 4u);
   playFirst(headless, report);
   Battle& night = *headless.GetBattle();
   EXPECT_EQ(night.timeOfDay, 2);
   EXPECT_EQ(AlliedAircraft(night), 0);
+  // Both stand in the night battle at their own side's edge of it: the platoon at the British
+  // (west), and the reserve, sent up after the first day wore the SS line thin (as it does with
+  // this game's draws, found by playing it), at the German (east).
+  EXPECT_EQ(headless.GetCampaign()->reinforcements[0].Count(), 0) << "the reserve was not released";
+  const auto standAtEdge = [&night](const std::vector<const Unit*>& group, bool west) {
+    for (const Unit* unit : group) {
+      bool inBattle = false;
+      for (int32_t i = 0; i < night.UnitCount(); ++i) inBattle = inBattle || night.UnitAt(i) == unit;
+      ASSERT_TRUE(inBattle);
+      const float fromEdge = west ? unit->x : night.map->size.worldWidth - unit->x;
+      EXPECT_TRUE(fromEdge >= 0.0f && fromEdge < 400.0f) << unit->x << ", " << unit->y;
+    }
+  };
+  standAtEdge(nightPlatoon, true);
+  standAtEdge(reserve, false);
   // Beside the vehicles recovered after the first day (a night follows it), the Typhoons wait
   // for the third battle.
   const Campaign& operation = *headless.GetCampaign();
@@ -1471,14 +1544,15 @@ TEST(ShippedOperationPlay, TheComputersFlagsStandBeyondTheFrontOfEveryBattleMap)
 // for good. Played through, battle by battle:
 // - a unit that fell back off the battle window by its own edge, with its side's ground going
 //   on behind it, was counted fit by the results; it stays with the operation and fights the
-//   next battle;
+//   next battle, unless it is a thinned-out squad's to merge with another of its letter and
+//   kind, which then holds its men;
 // - a gun or mortar its crew left, counted destroyed in its battle, that the crew mans again
 //   between the battles is not a loss of the operation;
 // - the last results screen's rows are the operation's tallies, killed in action beside the
 //   casualties they are part of.
 TEST(OperationTallies, CountWhatTheOperationLostForGood) {
   // The seeds' base: one with which the operation shows both, found by playing it.
-  constexpr int32_t kTalliesSeeds = 348;
+  constexpr int32_t kTalliesSeeds = 350;
   PlayWorld world;
   HeadlessBattle headless;
   BattleReport report(headless);
@@ -1509,14 +1583,35 @@ TEST(OperationTallies, CountWhatTheOperationLostForGood) {
       }
       break;
     }
-    // Those that fell back, each with the gun or vehicle it crews.
-    std::vector<std::pair<const Unit*, const Unit*>> fellBack;
+    // Those that fell back, each with the gun or vehicle it crews; what a squad among them was
+    // (it may not be there to ask after the advance); and the men every infantry unit of the
+    // operation had before it.
+    struct FellBack {
+      const Unit* unit;
+      const Unit* weapon;
+      bool squad;
+      int32_t side;
+      int32_t letter;
+      int32_t kind;
+      int32_t men;
+    };
+    std::vector<FellBack> fellBack;
     std::vector<const Unit*> guns;
+    std::vector<std::pair<const Unit*, int32_t>> menBefore;
+    const UnitList* groups[] = {&battle.units, &operation.units};
+    for (const UnitList* group : groups) {
+      for (int32_t i = 0; i < group->Count(); ++i) {
+        const auto* unit = static_cast<const Unit*>(group->GetItem(i));
+        if (unit->IsInfantry()) menBefore.emplace_back(unit, unit->GetMenPresent());
+      }
+    }
     for (int32_t i = 0; i < battle.UnitCount(); ++i) {
       const Unit* unit = battle.UnitAt(i);
       if (operation.WithdrewBehindOwnLines(*unit, battle)) {
         const Infantry* crew = unit->AsInfantryUnit();
-        fellBack.emplace_back(unit, crew != nullptr ? crew->parentUnit : nullptr);
+        const bool squad = crew != nullptr && crew->IsSquad() && crew->linkedHalf == nullptr && crew->parentUnit == nullptr;
+        fellBack.push_back({unit, crew != nullptr ? crew->parentUnit : nullptr, squad, unit->GetSideIndex(),
+                            unit->GetLetterCode(), unit->classIndex, unit->GetMenPresent()});
       }
       if (unit->IsInfantry() && Battle::IsLostInBattle(*unit) && Battle::GunOrMortarCategory(*unit) == BattleResults::kGuns) {
         guns.push_back(unit);
@@ -1524,11 +1619,28 @@ TEST(OperationTallies, CountWhatTheOperationLostForGood) {
     }
     ASSERT_TRUE(headless.AdvanceOperation(static_cast<uint16_t>(n)));
     Campaign& between = *headless.GetCampaign();
+    // A squad of the same side, letter and kind that is there still and holds at least its own
+    // men of before and the given ones more (men who come back between battles only add).
+    const auto tookIn = [&](const FellBack& gone) {
+      for (const auto& [unit, men] : menBefore) {
+        if (unit == gone.unit || !between.units.Contains(unit) || !unit->IsAlive() || unit->GetSideIndex() != gone.side) continue;
+        if (unit->GetLetterCode() != gone.letter || unit->classIndex != gone.kind) continue;
+        if (unit->GetMenPresent() >= men + gone.men) return true;
+      }
+      return false;
+    };
     std::vector<const Unit*> kept;
-    for (const auto& [unit, weapon] : fellBack) {
+    for (const FellBack& one : fellBack) {
+      const Unit* unit = one.unit;
       // A crew may have gone back to its gun or vehicle.
-      if (weapon != nullptr && !between.units.Contains(unit)) {
-        EXPECT_TRUE(between.units.Contains(weapon)) << "battle " << n;
+      if (one.weapon != nullptr && !between.units.Contains(unit)) {
+        EXPECT_TRUE(between.units.Contains(one.weapon)) << "battle " << n;
+        continue;
+      }
+      // Squads thinned out merge between battles, the one that fell back with the rest: its men
+      // fight on in a squad of its own letter and kind.
+      if (one.squad && !between.units.Contains(unit)) {
+        EXPECT_TRUE(tookIn(one)) << "battle " << n << ": nobody took in the " << one.men << " men of a squad";
         continue;
       }
       ASSERT_TRUE(between.units.Contains(unit)) << "battle " << n;
@@ -1651,6 +1763,10 @@ TEST(ScenarioTool, AnOperationsSlotsCountBattlesAndItsNightsFollowItsNightLine) 
   EXPECT_EQ(make(night, night + "\ntime day"), next + "an operation takes no time: its battles' time of day follows its night line");
   EXPECT_EQ(make(night, night + "\nslot allied 1 battle 4 100"), next + "the operation has 3 battles");
   EXPECT_EQ(make(night, night + "\nslot allied 1 2 100 0 500"), next + "an operation's slot names a battle or a reserve");
+  // A battle of an operation lasts one of the lengths the editor offers.
+  const std::string length = "operation 3 15 assault";
+  const std::string atLength = "op.txt:" + std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find(length)), '\n')) + ": ";
+  EXPECT_EQ(make(length, "operation 3 12 assault"), atLength + "a battle of an operation lasts 10, 15, 20, 25 or 30 turns, not 12");
   const std::string buy = "buy axis infantry 7";
   const std::string afterBuy = "op.txt:" + std::to_string(2 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find(buy)), '\n')) + ": ";
   EXPECT_EQ(make(buy, buy + "\nbuy axis slot 2 infantry 7"), afterBuy + "slot 2 has no slot line");
