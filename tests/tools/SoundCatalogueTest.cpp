@@ -2,7 +2,9 @@
 // exactly the numbers the units' voice table can draw, each in its group's language.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "tools/SoundTestRows.h"
@@ -96,6 +98,34 @@ TEST(SoundCatalogue, VoicesAreBasePlusTenTimesSituationPlusTakeInTheirGroupsLang
   for (const auto& [n, r] : rows)
     if (!r.phrase.empty()) voices.insert(n);
   EXPECT_EQ(voices, expected);
+}
+
+// What each situation's caller posts it for, the same in every language: situation 5 comes from
+// a squad as it gives itself up (just before situation 4's "don't shoot"), 8 from the crew of
+// its own knocked-out vehicle, 10 from a mortar crew just before its own round lands.
+const char* const kSituationPurpose[15] = {
+    "moving off", "falling back", "target gone", "man hit", "surrender",
+    "giving up", "low on HE", "close assault", "own vehicle knocked out: its crew bails out", "mine",
+    "own mortar round about to land", "aircraft", "idle talk", "armour sighted", "relief after pinning"};
+
+TEST(SoundCatalogue, EveryVoiceSpeaksForItsOwnSituationAndNoOther) {
+  const auto rows = ReadRows();
+  // A phrase belongs to one situation of its language, so that no squad shouts "take cover"
+  // as it gives up, nor at its own mortar round.
+  std::map<std::pair<std::string, std::string>, int> situationOf;
+  for (const VoiceGroup& g : kVoiceGroups) {
+    for (int s = 0; s < 15; ++s) {
+      for (int k = 0; k < g.takes[s]; ++k) {
+        const int n = g.base + 10 * s + k;
+        auto it = rows.find(n);
+        ASSERT_NE(it, rows.end()) << n;
+        const Row& r = it->second;
+        EXPECT_EQ(r.purpose, kSituationPurpose[s]) << n;
+        const auto at = situationOf.insert({{r.language, r.phrase}, s}).first;
+        EXPECT_EQ(at->second, s) << n << " " << r.phrase << " is situation " << at->second << "'s";
+      }
+    }
+  }
 }
 
 TEST(SoundCatalogue, FormsAndRecipesFitWhatPlaysThem) {

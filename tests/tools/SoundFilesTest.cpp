@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/media/GSoundWave.h"
 #include "tools/SoundTestRows.h"
@@ -104,6 +107,70 @@ TEST(SoundFiles, EverySoundIsAudibleAndNeverClips) {
     EXPECT_LT(static_cast<double>(full), 0.001 * static_cast<double>(m.samples.size()));
     EXPECT_LE(peak, 29205);  // -1 dBFS
   }
+}
+
+// How loud a mono sound is to the ear: the RMS of its loudest 0.4 s (of the whole sound when
+// shorter), in dBFS.
+double LoudestDb(const std::vector<int16_t>& samples) {
+  const size_t window = std::min<size_t>(samples.size(), 17640);
+  double sum = 0.0, best = 0.0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    sum += static_cast<double>(samples[i]) * samples[i];
+    if (i >= window) sum -= static_cast<double>(samples[i - window]) * samples[i - window];
+    if (i + 1 >= window) best = std::max(best, sum);
+  }
+  return 20.0 * std::log10(std::sqrt(best / static_cast<double>(std::max<size_t>(window, 1))) / 32768.0 + 1e-9);
+}
+
+// Every positional sound plays with the same distance law, so the files alone rank the
+// battlefield: gun reports by calibre, explosions by class, small arms under the lightest gun,
+// and voices, engines, fires, hatches and the bogged vehicle clearly under any gunfire.
+TEST(SoundFiles, LoudnessRanksAsOnTheBattlefield) {
+  std::vector<std::pair<double, double>> guns;  // calibre, loudness
+  std::map<int, std::vector<double>> blasts;    // by explosion class
+  double smallArms = -200.0, quiet = -200.0;
+  int quietSound = 0;
+  for (const auto& [n, r] : ReadRows()) {
+    if (r.Stereo()) continue;
+    const Made m = ReadMade(SoundPath(n));
+    ASSERT_EQ(m.result, 0) << n;
+    const double db = LoudestDb(m.samples);
+    const std::string recipe = r.recipe.substr(0, r.recipe.find(' '));
+    if (recipe == "gun") {
+      guns.push_back({std::atof(r.Arg("calibre").c_str()), db});
+    } else if (recipe == "explosion") {
+      ASSERT_EQ(r.purpose.rfind("class ", 0), 0u) << n;
+      blasts[r.purpose[6] - '0'].push_back(db);
+    } else if (recipe == "smallarms") {
+      smallArms = std::max(smallArms, db);
+    } else if (recipe == "voice" || recipe == "cry" || recipe == "engine" || recipe == "fire" || recipe == "hatch" ||
+               recipe == "bog") {
+      if (db > quiet) quietSound = n;
+      quiet = std::max(quiet, db);
+    }
+  }
+  ASSERT_GE(guns.size(), 19u);
+  std::sort(guns.begin(), guns.end());
+  for (size_t i = 1; i < guns.size(); ++i) {
+    EXPECT_GE(guns[i].second, guns[i - 1].second - 0.5) << guns[i].first << " mm against " << guns[i - 1].first;
+  }
+  auto gunOf = [&](double calibre) {
+    for (const auto& [c, db] : guns)
+      if (c == calibre) return db;
+    ADD_FAILURE() << "no " << calibre << " mm gun";
+    return 0.0;
+  };
+  EXPECT_LE(gunOf(20), gunOf(155) - 6.0);  // a 20 mm cannon against a 150 mm howitzer
+  ASSERT_EQ(blasts.size(), 5u);
+  auto mean = [](const std::vector<double>& v) {
+    double s = 0.0;
+    for (double x : v) s += x;
+    return s / static_cast<double>(v.size());
+  };
+  for (int c = 1; c < 5; ++c) EXPECT_GT(mean(blasts[c]), mean(blasts[c - 1]) + 1.5) << "class " << c;
+  EXPECT_LE(mean(blasts[0]), mean(blasts[3]) - 6.0);  // a grenade against a heavy shell
+  EXPECT_LE(smallArms, guns.front().second - 1.0);
+  EXPECT_LE(quiet, guns.front().second - 2.0) << quietSound;
 }
 
 // Loops: the step from the last sample back to the first is no larger than the 99th

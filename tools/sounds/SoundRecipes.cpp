@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <map>
 
 #include "SynthOps.h"
@@ -26,7 +27,6 @@ enum class Shape { kMono, kLoop, kStereo, kStereoLoop, kSpeech };
 struct Recipe {
   const char* name;
   Shape shape;
-  double levelDb;  // loudness (RMS, dBFS) of the family the recipe belongs to
   std::vector<ArgRule> args;
   // Makes n samples (n plus the loop fade for loops) into out.
   std::function<void(const Params&, size_t n, SynthRandom&, SoundSignal&)> make;
@@ -686,40 +686,40 @@ void MakeSpeech(const std::vector<float>& speech, SynthRandom& rng, SoundSignal&
 
 const std::vector<Recipe>& Recipes() {
   static const std::vector<Recipe> recipes = {
-      {"gun", Shape::kMono, -22, {{"calibre", {}, 7, 240, 75}}, MakeGun},
-      {"smallarms", Shape::kMono, -23,
+      {"gun", Shape::kMono, {{"calibre", {}, 7, 240, 75}}, MakeGun},
+      {"smallarms", Shape::kMono,
        {{"weapon", {"rifle", "semi", "smg", "lmg", "mg", "hmg", "heavy", "squad", "mixed"}, 0, 0, 0},
         {"rate", {}, 0, 1500, 0},
         {"shots", {}, 1, 40, 1}},
        MakeSmallArms},
-      {"explosion", Shape::kMono, -20, {{"size", {}, 0, 4, 0}}, MakeExplosion},
-      {"incoming", Shape::kMono, -24, {{"tone", {"shell", "mortar", "rocket"}, 0, 0, 0}}, MakeIncoming},
-      {"impact", Shape::kMono, -22,
+      {"explosion", Shape::kMono, {{"size", {}, 0, 4, 0}}, MakeExplosion},
+      {"incoming", Shape::kMono, {{"tone", {"shell", "mortar", "rocket"}, 0, 0, 0}}, MakeIncoming},
+      {"impact", Shape::kMono,
        {{"kind", {"ricochet", "shatter", "penetrate", "immobilise", "bullets"}, 0, 0, 0}}, MakeImpact},
-      {"hatch", Shape::kMono, -24, {{"action", {"open", "close"}, 0, 0, 0}}, MakeHatch},
-      {"bog", Shape::kMono, -24, {}, MakeBog},
-      {"engine", Shape::kLoop, -25,
+      {"hatch", Shape::kMono, {{"action", {"open", "close"}, 0, 0, 0}}, MakeHatch},
+      {"bog", Shape::kMono, {}, MakeBog},
+      {"engine", Shape::kLoop,
        {{"rpm", {}, 300, 4000, 800}, {"cylinders", {}, 2, 16, 6}, {"size", {}, 0, 1, 0.5}},
        MakeEngine},
-      {"fire", Shape::kLoop, -25, {{"size", {}, 0, 1, 0.5}}, MakeFire},
-      {"flame", Shape::kMono, -22, {{"burst", {}, 0.2, 10, 1.0}}, MakeFlame},
-      {"collapse", Shape::kMono, -21, {{"size", {}, 0, 2, 0}}, MakeCollapse},
-      {"aircraft", Shape::kMono, -22, {{"pass", {"approach", "mg", "cannon", "bombs", "rockets"}, 0, 0, 0}},
+      {"fire", Shape::kLoop, {{"size", {}, 0, 1, 0.5}}, MakeFire},
+      {"flame", Shape::kMono, {{"burst", {}, 0.2, 10, 1.0}}, MakeFlame},
+      {"collapse", Shape::kMono, {{"size", {}, 0, 2, 0}}, MakeCollapse},
+      {"aircraft", Shape::kMono, {{"pass", {"approach", "mg", "cannon", "bombs", "rockets"}, 0, 0, 0}},
        MakeAircraft},
-      {"assault", Shape::kMono, -22, {{"grenades", {}, 0, 4, 2}, {"bursts", {}, 0, 4, 2}}, MakeAssault},
-      {"cry", Shape::kMono, -23, {{"vowel", {"a", "o", "e", "u"}, 0, 0, 0}, {"pitch", {}, 80, 400, 180}}, MakeCry},
-      {"click", Shape::kMono, -27, {{"pitch", {}, 200, 6000, 1500}}, MakeClick},
-      {"blip", Shape::kMono, -27, {{"pitch", {}, 200, 6000, 1200}, {"pitch2", {}, 200, 6000, 1600}}, MakeBlip},
-      {"chime", Shape::kMono, -25,
+      {"assault", Shape::kMono, {{"grenades", {}, 0, 4, 2}, {"bursts", {}, 0, 4, 2}}, MakeAssault},
+      {"cry", Shape::kMono, {{"vowel", {"a", "o", "e", "u"}, 0, 0, 0}, {"pitch", {}, 80, 400, 180}}, MakeCry},
+      {"click", Shape::kMono, {{"pitch", {}, 200, 6000, 1500}}, MakeClick},
+      {"blip", Shape::kMono, {{"pitch", {}, 200, 6000, 1200}, {"pitch2", {}, 200, 6000, 1600}}, MakeBlip},
+      {"chime", Shape::kMono,
        {{"pitch", {}, 100, 3000, 660}, {"notes", {}, 1, 6, 3}, {"dir", {"up", "down"}, 0, 0, 0},
         {"voice", {"bell", "brass"}, 0, 0, 0}},
        MakeChime},
-      {"march", Shape::kStereo, -20, {{"tempo", {}, 60, 180, 120}}, MakeMarch},
-      {"ambience", Shape::kStereoLoop, -28,
+      {"march", Shape::kStereo, {{"tempo", {}, 60, 180, 120}}, MakeMarch},
+      {"ambience", Shape::kStereoLoop,
        {{"scene", {"snow", "rain", "fog", "autumn", "twilight", "night", "windy-night", "day"}, 0, 0, 0},
         {"guns", {}, 0, 6, 2}},
        MakeAmbience},
-      {"voice", Shape::kSpeech, -21,
+      {"voice", Shape::kSpeech,
        {{"speaker", {}, 0, 7, 0}, {"pitch", {}, 0, 99, 50}, {"rate", {}, 80, 400, 200}},
        nullptr},
   };
@@ -784,6 +784,50 @@ bool ReadParams(const Recipe& r, const SoundRow& row, Params& p, std::string& re
     }
   }
   return true;
+}
+
+// The loudness a row is made at: RMS over the whole sound, in dBFS, by what the sound is, so
+// that the battlefield ranks as it would to a man standing in it (every positional sound is
+// played with the same distance law, so the recordings alone set which is louder). Gunfire
+// leads: a gun report grows with the calibre, 10 dB a tenfold calibre from -21 dB at 155 mm
+// (a 20 mm cannon about 9 dB under a 150 mm howitzer), an explosion with its size, 2.5 dB a
+// size step from -21 dB at size 4 (a grenade about 9 dB under a heavy shell). Hits on armour,
+// collapses, aircraft and flame sit among the middle guns; small arms below the lightest gun;
+// voices, engines, hatches and the bogged vehicle clearly below gunfire. The loudest keep to the
+// peak limit (Level). The interface sounds and the streams are heard alone and keep one level.
+double LevelDb(const std::string& recipe, const Params& p) {
+  // A word argument's level from its list (the argument was checked against the same list).
+  auto byWord = [&](const char* key, const auto& levels) {
+    const double v = p.at(key);
+    return v >= 0.0 && v < static_cast<double>(std::size(levels)) ? levels[static_cast<size_t>(v)] : levels[0];
+  };
+  if (recipe == "gun") return -21.0 + 10.0 * std::log10(p.at("calibre") / 155.0);
+  if (recipe == "explosion") return -21.0 - 2.5 * (4.0 - p.at("size"));
+  if (recipe == "smallarms") {
+    // rifle, semi, smg, lmg, mg, hmg, heavy, squad, mixed
+    static const double kByWeapon[] = {-32.0, -30.0, -30.0, -31.0, -29.5, -30.5, -30.5, -31.5, -31.0};
+    return byWord("weapon", kByWeapon);
+  }
+  if (recipe == "incoming") return -26.5;
+  if (recipe == "impact") {
+    // ricochet, shatter, penetrate, immobilise, bullets
+    static const double kByKind[] = {-24.5, -23.0, -22.0, -24.5, -27.5};
+    return byWord("kind", kByKind);
+  }
+  if (recipe == "flame") return -23.0;
+  if (recipe == "collapse") return -25.5 + 1.5 * p.at("size");
+  if (recipe == "aircraft") return p.at("pass") == 0.0 ? -24.5 : -22.0;  // approaching, or attacking
+  if (recipe == "assault") return -24.0;
+  if (recipe == "voice") return -31.0;
+  if (recipe == "cry") return -32.0;
+  if (recipe == "engine") return -32.0 + 3.0 * p.at("size");
+  if (recipe == "fire") return -32.0 + 2.0 * p.at("size");
+  if (recipe == "bog") return -32.0;
+  if (recipe == "hatch") return -33.0;
+  if (recipe == "chime") return -25.0;
+  if (recipe == "march") return -20.0;
+  if (recipe == "ambience") return -28.0;
+  return -27.0;  // click, blip
 }
 
 void Level(SoundSignal& s, double levelDb) {
@@ -872,6 +916,6 @@ bool SoundRecipes::Make(const SoundRow& row, const std::vector<float>* speech, S
       if (row.IsStereo()) Fade(out.right, 0.0, 0.005);
     }
   }
-  Level(out, r->levelDb);
+  Level(out, LevelDb(r->name, p));
   return true;
 }
