@@ -140,8 +140,17 @@ void EditorState::DoCommand(int32_t command) {
     case 133: ShowOperationTypePanels(); return;
     case 134: StepWindowSize(true); return;
     case 135: StepWindowSize(false); return;
-    case 136: CloseMapEditScreen(); return;
-    case 137: ViewMapIn3D(); return;
+    case 136:
+      if (!AskBeforeLosingBuildings(false)) CloseMapEditScreen();
+      return;
+    case 137:
+      if (!AskBeforeLosingBuildings(true)) ViewMapIn3D();
+      return;
+    // YES to the question of 136 or 137: the buildings that cannot stand level go.
+    case 199:
+      if (mapView != nullptr) CloseMapEditScreen();
+      return;
+    case 200: ViewMapIn3D(); return;
     case 138:
     case 139:
     case 140: SetToolMode(command - 138); return;
@@ -190,7 +199,7 @@ void EditorState::DoCommand(int32_t command) {
         StepLeaderRating((command - 186) / 2, (command - 186) % 2 == 0);
         return;
       }
-      // Every number from 99 to 198 has its case above; the rest are not the editor's.
+      // Every number from 99 to 200 has its case above; the rest are not the editor's.
       return;
   }
 }

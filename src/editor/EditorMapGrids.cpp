@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "framework/core/GErrorLog.h"
 #include "framework/core/Quorl.h"
@@ -136,8 +138,7 @@ void EditorMapGrids::RaiseLower(bool raise) {
     const int32_t level = static_cast<int8_t>(byte);
     const int32_t moved = raise ? std::min<int32_t>(level + 1, kHighestToolLevel)
                                 : std::max<int32_t>(level - 1, kLowestToolLevel);
-    // A level outside the tool's range is kept on the side it lies.
-    moves[byte] = static_cast<uint8_t>(static_cast<int8_t>(raise ? std::max(moved, level) : std::min(moved, level)));
+    moves[byte] = static_cast<uint8_t>(static_cast<int8_t>(moved));
   }
   uint8_t* const levels = block_.data() + kLevelsAt;
   for (size_t i = 0; i < kZonesAt - kLevelsAt; ++i) levels[i] = moves[levels[i]];
@@ -146,4 +147,48 @@ void EditorMapGrids::RaiseLower(bool raise) {
 bool EditorMapGrids::CommitTo(Map& map, int32_t width, int32_t height) const {
   return map.NewMap(static_cast<float>(width) * Map::kTileSize, static_cast<float>(height) * Map::kTileSize,
                     block_.data());
+}
+
+int32_t EditorMapGrids::BuildingsLostOnCommit(const Map& edited, int32_t width, int32_t height) const {
+  // The stored terrain byte of every building tile the map holds at that size.
+  std::vector<std::pair<int32_t, int32_t>> buildings;
+  const int32_t across = std::clamp(width, 0, kSide);
+  const int32_t down = std::clamp(height, 0, kSide);
+  for (int32_t x = 0; x < across; ++x) {
+    for (int32_t y = 0; y < down; ++y) {
+      if (StoredBuildingCode(Code(x, y)) != 0) buildings.emplace_back(x, y);
+    }
+  }
+  if (buildings.empty()) return 0;
+  // The scratch map is read back as the commit's map is, with the reader's draws (rotations,
+  // trees): the game's generator must go on as if it had never been built.
+  const uint32_t generator = RandomState();
+  int32_t lost = 0;
+  {
+    Map scratch(edited.App());
+    scratch.size.heightScale = edited.size.heightScale;
+    if (CommitTo(scratch, width, height)) {
+      const std::unique_ptr<Map> rebuilt(scratch.RebuiltFromStoredForm());
+      if (rebuilt == nullptr) {
+        GErrorLog::LogError("Map editor: the grids were not read back for their buildings");
+      } else {
+        for (const auto& [x, y] : buildings) {
+          if (!rebuilt->terrain.tiles.Contains(x, y) ||
+              rebuilt->terrain.tiles.At(x, y).code != StoredBuildingCode(Code(x, y)))
+            ++lost;
+        }
+      }
+    }
+  }
+  SeedRandom(generator);
+  return lost;
+}
+
+int32_t EditorMapGrids::StoredBuildingCode(int32_t code) {
+  if (!TerrainCodeTable::IsUsed(code)) return 0;
+  int16_t terrain = 0;
+  int16_t road = 0;
+  uint8_t fire = 0;
+  TerrainCodeTable::DecodeTerrainCode(code, terrain, road, fire);
+  return terrain >= kFirstBuilding && terrain <= kLastBuilding ? terrain : 0;
 }

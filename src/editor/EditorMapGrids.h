@@ -39,10 +39,17 @@ class EditorMapGrids {
   // low edge. Only the first change that applies is made, the width before the height. Cells
   // uncovered at the low edge take code 0 and level 6 and keep their zone bytes.
   void ShiftForResize(int32_t oldWidth, int32_t oldHeight, int32_t newWidth, int32_t newHeight);
-  // Every cell, inside the map or not, one level up (at most 18) or down (at least -1).
+  // Every cell, inside the map or not, one level up (at most 18) or down (at least -1): a level
+  // beyond the tools' range, read from a file, comes into it from the side it is moved to.
   void RaiseLower(bool raise);
   // Rebuilds the map from the grids at the given size in tiles; false when the map refuses.
   bool CommitTo(Map& map, int32_t width, int32_t height) const;
+  // The building tiles of the map at that size that the map, read back as a file of it is,
+  // would not build: the reader leaves out a building that cannot stand level because a
+  // building or bridge beside it stands at another height. The grids go into a scratch map of
+  // the edited one's application and height scale and come back through its stored form; the
+  // edited map and the game's generator are left as they were. 0 when the map refuses the grids.
+  int32_t BuildingsLostOnCommit(const Map& edited, int32_t width, int32_t height) const;
 
   // Tiles along a side of so many metres: trunc((metres + 1) x 0.05).
   static int32_t TilesFor(double metres);
@@ -54,6 +61,12 @@ class EditorMapGrids {
   static int16_t CodeOfTile(const Map& map, int32_t x, int32_t y);
 
  private:
+  // Stored terrain bytes of the buildings.
+  static constexpr int32_t kFirstBuilding = 59;
+  static constexpr int32_t kLastBuilding = 90;
+
+  // The stored terrain byte of a terrain code that makes a building; 0 for any other code.
+  static int32_t StoredBuildingCode(int32_t code);
   size_t Index(int32_t x, int32_t y) const;
   void CopyCell(int32_t toX, int32_t toY, int32_t fromX, int32_t fromY);
   void ClearCell(int32_t x, int32_t y);

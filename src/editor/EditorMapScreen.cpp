@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "StringIds.h"
+#include "app/WRApplication.h"
 #include "editor/EditorDialogParts.h"
 #include "editor/EditorMapPreview.h"
 #include "editor/EditorState.h"
@@ -12,6 +14,7 @@
 #include "editor/EditorValueLabel.h"
 #include "editor/EditorZonePanel.h"
 #include "framework/core/GErrorLog.h"
+#include "framework/core/GString255.h"
 #include "framework/core/GString63.h"
 #include "framework/core/Quorl.h"
 #include "framework/kernel/GKernel.h"
@@ -30,6 +33,9 @@ constexpr const char* kMapScreenSource = "EditorMapScreen";
 constexpr int32_t kSizeStep = 80;
 constexpr int32_t kMaxTilesBattle = 200;
 constexpr int32_t kMaxTilesOperation = 150;
+// "Buildings on uneven ground ... cannot stand.": YES goes on with command 199 (OK) or 200 (3-D).
+constexpr int32_t kAlertBuildingsLostOnOk = 29;
+constexpr int32_t kAlertBuildingsLostIn3D = 30;
 
 using EditorDialogParts::Button;
 
@@ -132,6 +138,18 @@ void EditorState::CloseMapEditScreen() {
   mapWidthControl = nullptr;
   mapHeightControl = nullptr;
   CloseScreen();
+}
+
+bool EditorState::AskBeforeLosingBuildings(bool view3D) {
+  if (app_ == nullptr || mapView == nullptr || mapView->GetMap() == nullptr || previewRunning != 0) return false;
+  const int32_t lost =
+      mapView->Grids().BuildingsLostOnCommit(*mapView->GetMap(), mapView->GetWidthInTiles(), mapView->GetHeightInTiles());
+  if (lost <= 0) return false;
+  GString255 count;
+  count.AppendNumber(lost);
+  count.AppendResource(lost == 1 ? kStrMapBuildingRemoved : kStrMapBuildingsRemoved);
+  app_->ShowAlert(view3D ? kAlertBuildingsLostIn3D : kAlertBuildingsLostOnOk, &count);
+  return true;
 }
 
 void EditorState::SetToolMode(int32_t mode) {

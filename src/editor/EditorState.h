@@ -68,7 +68,7 @@ class EditorState : public EditorSeam, public ReinforcementSettings {
   // ---- EditorSeam ----
   // Builds the editor for its mode; called once, right after construction.
   void Open(bool quickBattle, bool purchaseOnly, int32_t side) override;
-  // The command switch: 99..198; 53 and every other number do nothing. Commands 110 and 194
+  // The command switch: 99..200; 53 and every other number do nothing. Commands 110 and 194
   // delete this state: nothing of it is touched after them.
   void DoCommand(int32_t command) override;
   // "+", "=" and "-" step the elevation tool's level; with Alt they raise or lower the whole
@@ -158,8 +158,9 @@ class EditorState : public EditorSeam, public ReinforcementSettings {
   // Each side's starting camera, unless it holds a valid one.
   void SetStartViews();
   int32_t PlacementEdge(int32_t side) const { return placementEdge_[side & 1]; }
-  // Command 137: the map editor's grids go into the map, the game is read back through its
-  // stored form and the battle screen opens on it; GO comes back (ResetBattleObjects).
+  // Command 137 (200 after the question of AskBeforeLosingBuildings): the map editor's grids
+  // go into the map, the game is read back through its stored form and the battle screen opens
+  // on it; GO comes back (ResetBattleObjects).
   void ViewMapIn3D();
   // The map editor's grids go into the edited battle's (or operation's) map: the battle read
   // back for the visit, and the operation's own after it, are new objects.
@@ -175,10 +176,15 @@ class EditorState : public EditorSeam, public ReinforcementSettings {
   // ---- The map editor screen (EditorMapScreen.cpp) ----
   // Builds the screen over the main view; its map view copies the map being edited.
   void MapEditScreen();
-  // Command 136: the grids go back into the map, which is then read back from its stored form
-  // (the buildings and every other object its tiles make), the screen is deleted and the main
-  // view shown.
+  // Command 136 (199 after the question of AskBeforeLosingBuildings): the grids go back into
+  // the map, which is then read back from its stored form (the buildings and every other object
+  // its tiles make), the screen is deleted and the main view shown.
   void CloseMapEditScreen();
+  // Before commands 136 and 137 put the grids into the map: when the map would leave out
+  // buildings that cannot stand level, asks whether to remove them (YES goes on with command
+  // 199 or 200, for OK or the 3-D view; NO leaves everything as it is) and gives true; false,
+  // with nothing shown, when none would be lost.
+  bool AskBeforeLosingBuildings(bool view3D);
   // Commands 138-140: the tool mode, then which controls the tool shows.
   void SetToolMode(int32_t mode);
   // Commands 141 and 142: the map view's elevation labels on or off.

@@ -245,11 +245,12 @@ void RandomMapGenerator::TownCentre() {
       }
     }
   }
-  // Writing, down to the first row and column of the map.
+  // Writing: cell (x, y) goes to tile (x - 1, y - 1), and cells 1 (the map's first row and
+  // column) are not written.
   constexpr int32_t kSideX[4] = {0, 1, 0, -1};
   constexpr int32_t kSideY[4] = {1, 0, -1, 0};
-  for (int32_t x = w_; x >= 1; --x) {
-    for (int32_t y = h_; y >= 1; --y) {
+  for (int32_t x = w_; x >= 2; --x) {
+    for (int32_t y = h_; y >= 2; --y) {
       const uint8_t v = roadGrid_.GetU8(x, y);
       if (v == 0) continue;
       MapTile& tile = map_.terrain.tiles.At(x - 1, y - 1);

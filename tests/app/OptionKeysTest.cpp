@@ -95,7 +95,15 @@ TEST(AlertTableTest, PlayBalanceTextsAndTheRows) {
   EXPECT_EQ(AlertTable::Find(6)->line1, 1710);
   EXPECT_EQ(AlertTable::Find(6)->line2, 1704);
   EXPECT_EQ(AlertTable::Find(6)->command1, 82);
-  EXPECT_EQ(AlertTable::Find(29), nullptr);
+  EXPECT_EQ(AlertTable::Find(31), nullptr);
+  // The map editor's question before buildings that cannot stand level go: YES goes on to OK's
+  // commit or to the 3-D view, NO does nothing.
+  for (int32_t number : {29, 30}) {
+    ASSERT_NE(AlertTable::Find(number), nullptr);
+    EXPECT_EQ(AlertTable::Find(number)->line1, 20911);
+    EXPECT_EQ(AlertTable::Find(number)->command1, number == 29 ? 199 : 200);
+    EXPECT_EQ(AlertTable::Find(number)->command2, 84);
+  }
   // A damaged e-mail turn: the damaged file's line and what to save instead.
   EXPECT_EQ(AlertTable::Find(AlertTable::kDamagedEmailTurn)->line1, 334);
   EXPECT_EQ(AlertTable::Find(AlertTable::kDamagedEmailTurn)->line2, 20906);

@@ -2,8 +2,11 @@
 // map, the fall-back for tiles without a code, and committing back into the map.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "MapTestRig.h"
 #include "editor/EditorMapGrids.h"
+#include "framework/core/Quorl.h"
 #include "game/map/TerrainCodeTable.h"
 
 namespace {
@@ -100,22 +103,28 @@ TEST(EditorMapGrids, OnlyTheWidthMovesWhenBothChange) {
   EXPECT_EQ(g.Zone(4, 0), 0);
 }
 
-TEST(EditorMapGrids, RaisingAndLoweringStopAtTheToolsRangeAndKeepLevelsBeyondIt) {
+TEST(EditorMapGrids, RaisingAndLoweringStopAtTheToolsRangeAndBringLevelsBeyondItIn) {
   EditorMapGrids g;
   g.SetLevel(0, 0, 18);
   g.SetLevel(1, 0, -1);
   g.SetLevel(2, 0, 25);
+  g.SetLevel(3, 0, -5);
   g.SetLevel(249, 249, 3);
   g.RaiseLower(true);
   EXPECT_EQ(g.Level(0, 0), 18);
   EXPECT_EQ(g.Level(1, 0), 0);
-  EXPECT_EQ(g.Level(2, 0), 25);
+  EXPECT_EQ(g.Level(2, 0), 18);  // a level read from a file above the range is raised to its top
+  EXPECT_EQ(g.Level(3, 0), -4);
   EXPECT_EQ(g.Level(249, 249), 4);
   EXPECT_EQ(g.Level(100, 100), 7);
   g.RaiseLower(false);
   g.RaiseLower(false);
   EXPECT_EQ(g.Level(1, 0), -1);
-  EXPECT_EQ(g.Level(2, 0), 23);
+  EXPECT_EQ(g.Level(2, 0), 16);
+  EXPECT_EQ(g.Level(3, 0), -1);  // lowering a level below the range lifts it to its foot
+  g.SetLevel(4, 0, 30);
+  g.RaiseLower(false);
+  EXPECT_EQ(g.Level(4, 0), 29);  // above the range, lowering takes one level off, as for any
 }
 
 TEST(EditorMapGrids, TilesWithoutACodeFallBackAndAreLogged) {
@@ -159,4 +168,57 @@ TEST(EditorMapGrids, CommittingRebuildsTheMapAtTheGridsSize) {
   EXPECT_EQ(EditorMapGrids::TileHeightLevel(map, 63, 47), -1);
   EXPECT_EQ(EditorMapGrids::TileHeightLevel(map, 0, 0), 6);
   EXPECT_EQ(EditorMapGrids::TileHeightLevel(map, 64, 0), 0);
+}
+
+// Houses in a row up and down a step, a house alone beside a slope and a level pair, for each
+// building byte: the count before the commit is what the commit then loses, whatever the
+// height scale, and the count leaves the edited map and the game's generator as they were.
+TEST(EditorMapGrids, BuildingsTheCommitWouldLoseAreCountedBeforeIt) {
+  MapRig rig;
+  int32_t kinds = 0;
+  for (int32_t building = 59; building <= 90; ++building) {
+    const int32_t code = TerrainCodeTable::FindTerrainCode(building, 0, 0);
+    if (code < 0) continue;
+    SCOPED_TRACE(building);
+    ++kinds;
+    Map map(rig.app);
+    ASSERT_TRUE(map.NewMap(400.0f, 300.0f, nullptr));
+    map.size.heightScale = building % 2 == 0 ? 0.37f : 1.3f;
+    EditorMapGrids g;
+    for (int32_t x = 5; x <= 8; ++x) {
+      g.SetCode(x, 5, static_cast<int16_t>(code));
+      g.SetLevel(x, 5, static_cast<int8_t>(x % 2 == 0 ? 7 : 6));
+    }
+    g.SetCode(8, 9, static_cast<int16_t>(code));
+    g.SetLevel(9, 9, 9);
+    g.SetCode(12, 12, static_cast<int16_t>(code));
+    g.SetCode(13, 12, static_cast<int16_t>(code));
+    g.SetLevel(12, 12, 8);
+    g.SetLevel(13, 12, 8);
+    SeedRandom(1944);
+    const int32_t counted = g.BuildingsLostOnCommit(map, 20, 15);
+    EXPECT_EQ(RandomState(), 1944u);
+    EXPECT_EQ(map.size.tilesX, 20);
+    EXPECT_EQ(map.terrain.tiles.At(5, 5).code, 0);
+    // The houses cut off by the map's edge are not the map's.
+    EXPECT_EQ(g.BuildingsLostOnCommit(map, 7, 15), 1);
+    ASSERT_TRUE(g.CommitTo(map, 20, 15));
+    std::unique_ptr<Map> read(map.RebuiltFromStoredForm());
+    ASSERT_NE(read, nullptr);
+    int32_t lost = 0;
+    for (int32_t x = 0; x < 20; ++x)
+      for (int32_t y = 0; y < 15; ++y) lost += g.Code(x, y) == code && read->terrain.tiles.At(x, y).code != building ? 1 : 0;
+    EXPECT_EQ(counted, lost);
+    EXPECT_EQ(counted, 3);  // of the row, only the last house stands
+    EXPECT_EQ(read->terrain.tiles.At(8, 9).code, building);
+    EXPECT_EQ(read->terrain.tiles.At(13, 12).code, building);
+  }
+  EXPECT_GE(kinds, 6);
+  // Level houses, or none at all, lose nothing.
+  EditorMapGrids flat;
+  Map map(rig.app);
+  EXPECT_EQ(flat.BuildingsLostOnCommit(map, 20, 15), 0);
+  flat.SetCode(3, 3, static_cast<int16_t>(TerrainCodeTable::FindTerrainCode(59, 0, 0)));
+  flat.SetCode(4, 3, static_cast<int16_t>(TerrainCodeTable::FindTerrainCode(59, 0, 0)));
+  EXPECT_EQ(flat.BuildingsLostOnCommit(map, 20, 15), 0);
 }

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "EditorRig.h"
+#include "app/AlertButton.h"
+#include "app/WRApplication.h"
 #include "editor/EditorMapPreview.h"
 #include "editor/EditorStatusLine.h"
 #include "editor/EditorTerrainPalette.h"
 #include "editor/EditorValueLabel.h"
 #include "editor/EditorZonePanel.h"
 #include "framework/core/GString63.h"
+#include "framework/core/Quorl.h"
+#include "framework/ui/GLabel.h"
 #include "framework/ui/GStripButton.h"
 #include "framework/ui/GTextEntry.h"
 #include "game/battle/Battle.h"
@@ -561,4 +565,90 @@ TEST(EditorMapScreen, CharactersTypedIntoTheLandmarkNameStayThere) {
   GString63 name;
   s.BattleMap().GetLandmarkNameAt(2, 2, name);
   EXPECT_STREQ(name.CStr(), "A+-=");
+}
+
+namespace {
+
+// The open alert's lines joined by "|", and its buttons (YES before NO).
+std::string AlertText(WRApplication& app) {
+  std::string text;
+  GView* box = app.GetAlertBox();
+  for (int32_t i = 0; box != nullptr && i < box->GetChildCount(); ++i)
+    if (auto* label = dynamic_cast<GLabel*>(box->GetChild(i))) text += std::string(label->GetText().CStr()) + "|";
+  return text;
+}
+
+void Answer(WRApplication& app, bool yes) {
+  std::vector<AlertButton*> buttons;
+  GView* box = app.GetAlertBox();
+  for (int32_t i = 0; box != nullptr && i < box->GetChildCount(); ++i)
+    if (auto* button = dynamic_cast<AlertButton*>(box->GetChild(i))) buttons.push_back(button);
+  ASSERT_EQ(buttons.size(), 2u);
+  buttons[yes ? 0 : 1]->Activate();
+}
+
+}  // namespace
+
+// Houses in a row on ground one level up and down: OK and the 3-D view ask first, NO changes
+// nothing, YES goes on, and the map keeps the one house that can stand.
+TEST(EditorMapScreen, OkAndTheThreeDViewAskBeforeBuildingsThatCannotStandLevelGo) {
+  MapScreen s;
+  LinkAllBitmaps(s.rig.shell.folder);
+  WRApplication& app = s.rig.App();
+  const int16_t house = static_cast<int16_t>(TerrainCodeTable::FindTerrainCode(59, 0, 0));
+  EditorMapGrids& g = s.view->Grids();
+  for (int32_t x = 5; x <= 8; ++x) {
+    g.SetCode(x, 5, house);
+    g.SetLevel(x, 5, static_cast<int8_t>(x % 2 == 0 ? 7 : 6));
+  }
+  g.SetCode(20, 20, house);
+  g.SetCode(21, 20, house);
+  const Map* before = &s.BattleMap();
+  SeedRandom(77);
+  app.DoCommand(136);
+  EXPECT_EQ(AlertText(app), "Buildings on uneven ground beside other buildings cannot stand.|"
+                            "3 buildings will be removed.  Remove them?|");
+  EXPECT_EQ(RandomState(), 77u);
+  Answer(app, false);
+  EXPECT_EQ(app.GetAlertBox(), nullptr);
+  ASSERT_EQ(s.state->mapView, s.view);
+  EXPECT_EQ(&s.BattleMap(), before);
+  EXPECT_EQ(s.BattleMap().terrain.tiles.At(5, 5).code, 0);
+  EXPECT_EQ(g.Code(5, 5), house);
+  EXPECT_EQ(g.Level(6, 5), 7);
+
+  // Two houses fewer in the row: one goes, and the question says so.
+  g.SetCode(5, 5, 0);
+  g.SetCode(6, 5, 0);
+  app.DoCommand(137);
+  EXPECT_EQ(AlertText(app), "Buildings on uneven ground beside other buildings cannot stand.|"
+                            "1 building will be removed.  Remove it?|");
+  Answer(app, false);
+  EXPECT_FALSE(s.state->IsBattleViewOpen());
+  g.SetCode(5, 5, house);
+  g.SetCode(6, 5, house);
+  app.DoCommand(137);
+  Answer(app, true);
+  ASSERT_TRUE(s.state->IsBattleViewOpen());
+  const Map* shown = app.GetBattle()->map;
+  EXPECT_EQ(shown->terrain.tiles.At(5, 5).code, 0);
+  EXPECT_EQ(shown->terrain.tiles.At(8, 5).code, 59);
+  app.DoCommand(9);
+  ASSERT_FALSE(s.state->IsBattleViewOpen());
+  // The grids still hold what was painted: OK asks again, and YES leaves the screen.
+  app.DoCommand(136);
+  EXPECT_NE(app.GetAlertBox(), nullptr);
+  Answer(app, true);
+  EXPECT_EQ(s.state->mapView, nullptr);
+  const Map& kept = s.BattleMap();
+  int32_t houses = 0;
+  for (int32_t x = 0; x < kept.size.tilesX; ++x)
+    for (int32_t y = 0; y < kept.size.tilesY; ++y) houses += kept.terrain.tiles.At(x, y).code == 59 ? 1 : 0;
+  EXPECT_EQ(houses, 3);  // the last of the row and the level pair
+  // Opened again, the screen holds only houses that stand: OK asks nothing.
+  app.DoCommand(106);
+  ASSERT_NE(s.state->mapView, nullptr);
+  app.DoCommand(136);
+  EXPECT_EQ(app.GetAlertBox(), nullptr);
+  EXPECT_EQ(s.state->mapView, nullptr);
 }

@@ -28,6 +28,8 @@ void CheckAgainstGrid(const RandomMapGenerator& g, const Map& map, int32_t type)
 }
 
 // The pavement of each pavement tile from the final map: a side joins pavement or a paved road.
+// The town is not written into the map's first row and column, so a side toward them is not
+// known from the map.
 void CheckPavement(const Map& map, int32_t* joinedRoads = nullptr, int32_t* dirtBeside = nullptr) {
   const int32_t sx[4] = {0, 1, 0, -1};
   const int32_t sy[4] = {1, 0, -1, 0};
@@ -39,7 +41,7 @@ void CheckPavement(const Map& map, int32_t* joinedRoads = nullptr, int32_t* dirt
       int32_t sides = 0;
       bool offMap = false;
       for (int32_t s = 0; s < 4; ++s) {
-        if (!map.terrain.tiles.Contains(x + sx[s], y + sy[s])) {
+        if (!map.terrain.tiles.Contains(x + sx[s], y + sy[s]) || x + sx[s] == 0 || y + sy[s] == 0) {
           offMap = true;
           continue;
         }
@@ -170,10 +172,11 @@ TEST(RandomMapTown, PavementJoinsPavedRoadsNotDirtOnes) {
   EXPECT_GT(dirt, 0);
 }
 
-TEST(RandomMapTown, BuildingsInTheFirstRowAndColumnAreWrittenAndOffMapOnesDrawNothing) {
+TEST(RandomMapTown, TheFirstRowAndColumnAreNotWrittenAndOffMapBuildingsDrawNothing) {
   MapRig rig;
   Map map(rig.app);
   int32_t inFirstColumn = 0;
+  int32_t inside = 0;
   int32_t skipped = 0;
   for (uint32_t seed = 0; seed < 60; ++seed) {
     SeedRandom(seed);
@@ -194,10 +197,14 @@ TEST(RandomMapTown, BuildingsInTheFirstRowAndColumnAreWrittenAndOffMapOnesDrawNo
       if (i < bounds.size() && bounds[i] == 4) ++i;
       else ++skipped;
     }
-    for (int32_t y = 0; y < 3; ++y) inFirstColumn += IsBuilding(map.terrain.tiles.At(0, y).code) ? 1 : 0;
-    for (int32_t x = 0; x < 3; ++x) inFirstColumn += IsBuilding(map.terrain.tiles.At(x, 0).code) ? 1 : 0;
+    // Neither town buildings nor their pavement reach the first row or column.
+    for (int32_t y = 0; y < 3; ++y) inFirstColumn += map.terrain.tiles.At(0, y).code != 0 ? 1 : 0;
+    for (int32_t x = 0; x < 3; ++x) inFirstColumn += map.terrain.tiles.At(x, 0).code != 0 ? 1 : 0;
+    for (int32_t x = 1; x < 3; ++x)
+      for (int32_t y = 1; y < 3; ++y) inside += IsBuilding(map.terrain.tiles.At(x, y).code) ? 1 : 0;
   }
-  EXPECT_GT(inFirstColumn, 0);
+  EXPECT_EQ(inFirstColumn, 0);
+  EXPECT_GT(inside, 0);
   EXPECT_GT(skipped, 0);
 }
 

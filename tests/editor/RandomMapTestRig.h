@@ -52,7 +52,8 @@ inline int32_t PieceOfTile(const Map& map, int32_t x, int32_t y) {
 
 // Every road piece on the map: its byte is one of the map type's, its shape one that a
 // reduced mask can give, and each of its ends leads to a tile whose piece leads back, to
-// pavement, or off the map; and every network reaches the edge.
+// pavement, or off the map (or, from the map's first row or column, which the town is not
+// written into, to a town building); and every network reaches the edge.
 inline void CheckRoadTiles(const Map& map, int32_t type) {
   const int32_t w = map.size.tilesX;
   const int32_t h = map.size.tilesY;
@@ -76,7 +77,8 @@ inline void CheckRoadTiles(const Map& map, int32_t type) {
           reached[static_cast<size_t>(x * h + y)] = 1;
           continue;
         }
-        if (IsPavement(map.terrain.tiles.At(nx, ny).code)) continue;
+        const int32_t code = map.terrain.tiles.At(nx, ny).code;
+        if (IsPavement(code) || ((x == 0 || y == 0) && code >= 83 && code <= 86)) continue;
         const int32_t other = PieceOfTile(map, nx, ny);
         ASSERT_NE(other, 0) << x << "," << y << " leads nowhere";
         ASSERT_NE(RandomMapTables::MaskOfPiece(other) & (1 << ((d + 4) % 8)), 0) << x << "," << y;
