@@ -69,6 +69,8 @@ struct NetLinkState {
   uint8_t replyPending = 0;   // a 0xFD whose 0xFE could not be queued yet
   uint8_t acceptPending = 0;  // a connection was accepted and its completion is awaited
   uint8_t parsing = 0;        // inside NetParseFrames (a handler may run a nested NetIdle)
+  uint32_t parseNext = 0;     // while a handler runs: where the frame after its message starts
+  uint8_t sendFailed = 0;     // the transport refused a send: the stream has failed
   uint32_t generation = 0;    // counts opens and closes, so a parse can tell it was cut off
   // The peer's deadlines, on the transport's clock: the handshake from the connection's start
   // until NetHandshakeDone, and the frame begun in the frame buffer from its first byte on.
@@ -145,6 +147,7 @@ uint32_t NetFlush() {
   NetLinkState& n = *gNet;
   if (!NetIsConnected() || n.sendWrite == 0) return 0;
   int32_t result = Transport().Send(n.endpoint, n.sendBuffer, n.sendWrite);
+  if (result == PNetTransport::kFailed) n.sendFailed = 1;
   if (result <= 0) return 0;
   uint32_t sent = std::min(static_cast<uint32_t>(result), n.sendWrite);
   NetCopyBytes(n.sendBuffer, n.sendBuffer + sent, n.sendWrite - sent);
@@ -232,6 +235,57 @@ void NetAnswerFreeRequest() {
   gNet->replyPending = NetQueueControl(kFrameFreeReply, RingFree()) ? 0 : 1;
 }
 
+void NetTakeFreeReply(uint32_t value) {
+  NetLinkState& n = *gNet;
+  const uint32_t free = std::min(value, kNetBufferSize);
+  n.peerFree = free > n.sentSinceRequest ? free - n.sentSinceRequest : 0;
+  n.requestOutstanding = 0;
+  n.beforeRequest = 0;
+  n.sentSinceRequest = 0;
+  n.sendBlocked = 0;
+}
+
+// While a send waits for the peer's room: takes in what has arrived and acts at once on the
+// flow-control frames among it, from *at (a frame's start) on. The peer's 0xFE is what ends the
+// wait, and its 0xFD may be what the peer's own waiting send needs, so neither can be left to
+// the next pass when the wait runs inside a message handler. Data frames stay where they are
+// for the pass that parses them; a control frame taken here becomes a keep-alive in the buffer,
+// so that pass does not act on it twice.
+void NetTakeControlFrames(uint32_t* at) {
+  NetLinkState& n = *gNet;
+  if (n.replyPending != 0) NetAnswerFreeRequest();
+  NetDrainRing();
+  while (*at <= n.frameFill && n.frameFill - *at >= kNetHeader) {
+    uint8_t* frame = n.frameBuffer + *at;
+    const uint32_t value = ReadBigEndian(frame + 1);
+    if (frame[0] == kFrameData) {
+      // A frame still coming, or one the pass will refuse, hides what follows it.
+      if (value == 0 || value > kNetMaxMessage || n.frameFill - *at - kNetHeader < value) return;
+      *at += kNetHeader + value;
+      continue;
+    }
+    if (frame[0] == kFrameFreeRequest) {
+      NetAnswerFreeRequest();
+      frame[0] = kFrameKeepAlive;
+    } else if (frame[0] == kFrameFreeReply) {
+      NetTakeFreeReply(value);
+      frame[0] = kFrameKeepAlive;
+    }
+    *at += kNetHeader;
+  }
+}
+
+// The end of a wait of the given seconds. It is kept on both clocks and the wait ends at the
+// first: the program's may be made to stand still while a test runs, the transport's may not.
+struct NetWaitEnd {
+  explicit NetWaitEnd(int32_t seconds)
+      : programSeconds(NetSeconds() + WaitSeconds(seconds)),
+        transportMs(Transport().Milliseconds() + uint64_t{WaitSeconds(seconds)} * 1000) {}
+  bool Passed() const { return NetSeconds() > programSeconds || Transport().Milliseconds() > transportMs; }
+  uint64_t programSeconds;
+  uint64_t transportMs;
+};
+
 // Forgets every received byte and drops the link; the loss is reported at the next pass.
 void NetDrop(NetLossCause cause) {
   NetLinkState& n = *gNet;
@@ -301,6 +355,7 @@ void NetParseFrames() {
         return;
       }
       if (n.frameFill - at - kNetHeader < value) break;  // the payload is still coming
+      n.parseNext = at + kNetHeader + value;
       n.messageHandler(frame + kNetHeader, value);
       if (n.generation != generation) {
         // The handler closed the link (and perhaps opened a new one, which starts empty):
@@ -320,12 +375,7 @@ void NetParseFrames() {
     if (type == kFrameFreeRequest) {
       NetAnswerFreeRequest();
     } else if (type == kFrameFreeReply) {
-      const uint32_t free = std::min(value, kNetBufferSize);
-      n.peerFree = free > n.sentSinceRequest ? free - n.sentSinceRequest : 0;
-      n.requestOutstanding = 0;
-      n.beforeRequest = 0;
-      n.sentSinceRequest = 0;
-      n.sendBlocked = 0;
+      NetTakeFreeReply(value);
     }
     // 0xFF and unknown types carry nothing more.
   }
@@ -479,6 +529,7 @@ bool NetOpenEndpoint(bool listen, uint32_t address, int32_t port, NetMessageHand
   n.ringRead = n.ringWrite = 0;
   n.frameFill = 0;
   n.replyPending = 0;
+  n.sendFailed = 0;
   n.acceptPending = 0;
   n.handshakePending = 0;
   n.handshakeStart = Transport().Milliseconds();
@@ -510,8 +561,8 @@ void NetCloseAfterDrain(int32_t seconds) {
   NetLinkState& n = *gNet;
   if (!LinkOpen()) return;
   if (n.sendWrite > 0) {
-    uint64_t deadline = NetSeconds() + WaitSeconds(seconds);
-    while (n.sendWrite > 0 && NetSeconds() <= deadline && NetIsConnected()) {
+    const NetWaitEnd end(seconds);
+    while (n.sendWrite > 0 && !end.Passed() && NetIsConnected() && n.sendFailed == 0) {
       if (NetFlush() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
@@ -544,13 +595,27 @@ int32_t NetQueueMessage(const void* data, uint32_t length) {
 }
 
 int32_t NetSend(const void* data, uint32_t length, int32_t seconds) {
-  uint64_t deadline = NetSeconds() + WaitSeconds(seconds);
-  do {
+  NetLinkState& n = *gNet;
+  const NetWaitEnd end(seconds);
+  // Inside a message handler the frames before the one after its message are the pass's.
+  uint32_t scanAt = n.parsing != 0 ? n.parseNext : 0;
+  for (;;) {
     int32_t result = NetQueueMessage(data, length);
     if (result != kNetNoRoom) return result;
-    if (NetFlush() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  } while (NetSeconds() <= deadline);
-  return kNetNoRoom;
+    const bool moved = NetFlush() != 0;
+    // A stream that failed or a peer that went away ends the wait (the loss itself is told by
+    // the next pass).
+    if (n.sendFailed != 0) return kNetNotConnected;
+    if (!moved) {
+      Transport().Idle(n.endpoint);
+      if (!NetIsConnected()) return kNetNotConnected;
+      const uint8_t blocked = n.sendBlocked;
+      NetTakeControlFrames(&scanAt);
+      if (blocked != 0 && n.sendBlocked == 0) continue;  // the reply came: at once
+    }
+    if (end.Passed()) return kNetNoRoom;
+    if (!moved) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void NetIdle() {

@@ -58,11 +58,16 @@ bool NetOpenEndpoint(bool listen, uint32_t address, int32_t port, NetMessageHand
                      NetLinkLostHandler linkLostHandler);
 void NetCloseEndpoint();
 // Sends what is queued for up to the given seconds (1 to 29; anything else 30), then closes.
+// The wait ends early when the stream fails. Waits are measured on the program's clock and on
+// the transport's, and end at the first of the two.
 void NetCloseAfterDrain(int32_t seconds);
 bool NetIsConnected();
 // Queues one data message without waiting.
 int32_t NetQueueMessage(const void* data, uint32_t length);
 // Queues one data message, waiting for room up to the given seconds (1 to 29, else 30).
+// While it waits it takes in what arrives and acts on the peer's flow-control frames at once
+// (data frames are left to the next pass, even when the wait runs inside a message handler);
+// kNetNotConnected when the stream fails or the peer goes away meanwhile.
 int32_t NetSend(const void* data, uint32_t length, int32_t seconds);
 // One pass of the link's work.
 void NetIdle();

@@ -96,8 +96,9 @@ class MapView : public GView, public BattlefieldView {
   // of reinforcements that arrived for the side to play.
   void TickAction() override;
   // The arrival flags of the side (0 or 1) in the battle and the operation (either may be
-  // null): true when either was set, and both are cleared.
-  static bool TakeArrivalNotice(Battle* battle, Campaign* operation, int32_t side);
+  // null): true when either was set, and both are cleared. With bothSides (TCP/IP play) the
+  // other side's flags are cleared as well, whether or not this side's were set.
+  static bool TakeArrivalNotice(Battle* battle, Campaign* operation, int32_t side, bool bothSides = false);
   // Turns or moves the camera by the screen edge's directions (shift slides sideways instead
   // of turning); nothing while the view is hidden or an alert is up (mode 9). A pick whose
   // unit or waypoint the scroll dropped ends. True when the camera moved.

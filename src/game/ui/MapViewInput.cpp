@@ -427,19 +427,24 @@ void MapView::TickAction() {
   const bool replaying = app.GetInputMode() == kReplay && battle != nullptr && battle->replayState != Replay::kPaused;
   app.Battlefield().SetCameraCounter(moving || replaying);
   if (network) app.Exchange().RedrawTransferProgress();
-  if (TakeArrivalNotice(battle, dynamic_cast<Campaign*>(app.GetOperation()), app.GetCurrentSide())) {
+  if (TakeArrivalNotice(battle, dynamic_cast<Campaign*>(app.GetOperation()), app.GetCurrentSide(), network)) {
     app.Battlefield().RequestReinforcementsNotice();
   }
 }
 
-bool MapView::TakeArrivalNotice(Battle* battle, Campaign* operation, int32_t side) {
+bool MapView::TakeArrivalNotice(Battle* battle, Campaign* operation, int32_t side, bool bothSides) {
   // The side to play is 2 only between games, when no view ticks: nothing to tell then.
   if (side < 0 || side > 1) return false;
   const auto at = static_cast<size_t>(side);
   const bool arrived = (battle != nullptr && battle->sideOnMap[at] != 0) ||
                        (operation != nullptr && operation->replayFlags[at] != 0);
-  if (!arrived) return false;
-  if (battle != nullptr) battle->sideOnMap[at] = 0;
-  if (operation != nullptr) operation->replayFlags[at] = 0;
-  return true;
+  // In TCP/IP play each machine tells its own player only and the other machine tells the
+  // other: both flags go at once, so that the two machines hold, and save, the same battle
+  // whichever side each one shows.
+  for (size_t s = 0; s < 2; ++s) {
+    if (s != at && !bothSides) continue;
+    if (battle != nullptr) battle->sideOnMap[s] = 0;
+    if (operation != nullptr) operation->replayFlags[s] = 0;
+  }
+  return arrived;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ std::vector<std::string> gEvents;
 std::vector<std::string> gEvents1;
 bool gCloseInHandler = false;
 bool gIdleInHandler = false;
+// A message the handler sends with NetSend (3 seconds) when not empty, and what NetSend said.
+std::string gSendInHandler;
+std::vector<int32_t> gSendResults;
 
 void OnMessage(const uint8_t* data, uint32_t length) {
   std::string text(reinterpret_cast<const char*>(data), length);
@@ -26,6 +30,9 @@ void OnMessage(const uint8_t* data, uint32_t length) {
   // A modal screen inside the handler runs event-loop passes of its own.
   if (gIdleInHandler) {
     for (int i = 0; i < 3; ++i) NetIdle();
+  }
+  if (!gSendInHandler.empty()) {
+    gSendResults.push_back(NetSend(gSendInHandler.data(), static_cast<uint32_t>(gSendInHandler.size()), 3));
   }
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), length), text);  // bytes untouched
 }
@@ -60,6 +67,15 @@ void PeerCallback(uint32_t endpoint, void* context, int32_t code, int32_t, uint3
   if (code == PNetTransport::kAcceptComplete) p.endpoint = endpoint;
 }
 
+// The memory transport with a hook run at every Idle call, before the transport's own work.
+struct HookedTransport : PNetMemoryTransport {
+  void Idle(uint32_t endpoint) override {
+    if (onIdle) onIdle(endpoint);
+    PNetMemoryTransport::Idle(endpoint);
+  }
+  std::function<void(uint32_t)> onIdle;
+};
+
 std::string PortConfig(int port) { return "IPaddr=127.0.0.1\tIPport=" + std::to_string(port); }
 
 class NetLinkTest : public ::testing::Test {
@@ -69,6 +85,8 @@ class NetLinkTest : public ::testing::Test {
     gEvents1.clear();
     gCloseInHandler = false;
     gIdleInHandler = false;
+    gSendInHandler.clear();
+    gSendResults.clear();
     PClock::SetFake([this] { return ms_; });
     NetSetTransport(&mem_);
     NetSelectLink(0);
@@ -109,7 +127,7 @@ class NetLinkTest : public ::testing::Test {
 
   static constexpr uint64_t kStart = 100000;  // seconds on the clock when a test begins
   uint64_t ms_ = kStart * 1000;
-  PNetMemoryTransport mem_;
+  HookedTransport mem_;
   Peer peer_;
 };
 
@@ -425,6 +443,65 @@ TEST_F(NetLinkTest, SendWaitsUntilItsDeadline) {
   PeerWrite(Frame(0xFE, 25));
   NetIdle();
   EXPECT_EQ(NetSend("abcdefghij", 10, 3), kNetQueued);  // 10 + 5 + 5 = 25 less the new request
+}
+
+// A send that waits for the peer's room inside a message handler, while the program's clock
+// stands still (as under a test driver): the peer's reply behind the message ends the wait
+// (and is acted on once), a peer that goes away ends it, and so does the transport's clock.
+TEST_F(NetLinkTest, ASendWaitingInsideAHandlerEndsByTheReplyTheLossOrTheTransportsClock) {
+  ConnectToPeer();
+  PeerWrite(Frame(0xFE, 20));
+  NetIdle();  // 15 left once the request for more has gone
+  EXPECT_EQ(PeerRead(), Frame(0xFD, 0));
+  gSendInHandler = "abcdefghijkl";  // 12 + 5 + 5 > 15
+  PeerWrite(Data("x") + Frame(0xFE, 100));
+  NetIdle();
+  EXPECT_EQ(gSendResults, std::vector<int32_t>{kNetQueued});
+  EXPECT_EQ(gEvents, std::vector<std::string>{"m:x"});
+  // 100 - 17 = 83, less the request asked again: the pass did not take the reply a second time.
+  EXPECT_EQ(PeerRead(), Data("abcdefghijkl") + Frame(0xFD, 0));
+  EXPECT_EQ(NetQueueMessage(std::string(69, 'n').data(), 69), kNetNoRoom);  // 69 + 10 > 78
+  gSendInHandler.clear();
+  PeerWrite(Frame(0xFE, 30));
+  NetIdle();
+  EXPECT_EQ(PeerRead(), Frame(0xFD, 0));  // 25 left
+
+  // The peer answers nothing and the transport's clock runs: the wait ends after 3 seconds.
+  gSendInHandler = std::string(30, 'w');
+  uint64_t waited = 0;
+  mem_.onIdle = [&](uint32_t) {
+    mem_.AdvanceClock(100);
+    waited += 100;
+  };
+  PeerWrite(Data("y"));
+  NetIdle();
+  EXPECT_GE(waited, 3000u);
+  EXPECT_LE(waited, 3300u);
+  EXPECT_EQ(gSendResults, (std::vector<int32_t>{kNetQueued, kNetNoRoom}));
+  EXPECT_TRUE(NetIsConnected());
+
+  // The peer goes away during the wait: it ends at once and the loss is told once.
+  mem_.onIdle = [&](uint32_t endpoint) {
+    if (gEvents.back() == "m:z" && endpoint == NetEndpointForTests()) mem_.InjectPeerClose(endpoint);
+  };
+  PeerWrite(Data("z"));
+  NetIdle();
+  EXPECT_EQ(gSendResults, (std::vector<int32_t>{kNetQueued, kNetNoRoom, kNetNotConnected}));
+  mem_.onIdle = nullptr;
+  NetIdle();
+  NetIdle();
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"m:x", "m:y", "m:z", "lost:1"}));
+}
+
+// A drain whose peer has gone ends when the transport refuses the bytes, not at its deadline
+// (the program's clock stands still here).
+TEST_F(NetLinkTest, CloseAfterDrainEndsWhenTheStreamFails) {
+  ConnectToPeer();
+  mem_.SetCapacity(peer_.endpoint, 1);
+  ASSERT_EQ(NetQueueMessage("hello", 5), kNetQueued);
+  mem_.CloseEndpoint(peer_.endpoint, false);
+  NetCloseAfterDrain(5);
+  EXPECT_EQ(NetEndpointForTests(), 0u);
 }
 
 TEST_F(NetLinkTest, CloseAfterDrainSendsWhatIsQueuedAndIsNotReported) {

@@ -206,7 +206,9 @@ TEST_F(MapViewClick, TheTickKeepsTheRadioInNetworkPlayAndTellsTheSideToPlayOfArr
   EXPECT_EQ(host->expiries, 1);
   EXPECT_EQ(host->progressRedraws, 2);
 
-  // Units of the other side arrived: its player hears of it on its own turn, once.
+  // Units of the other side arrived: its player hears of it on its own turn, once (one
+  // machine playing both sides; a TCP/IP machine plays one, see the next test).
+  host->connectionType = 0;
   EXPECT_EQ(host->notices, 0);
   host->currentSide = 0;
   battle->sideOnMap[0] = 0;
@@ -230,6 +232,27 @@ TEST_F(MapViewClick, TheTickKeepsTheRadioInNetworkPlayAndTellsTheSideToPlayOfArr
   operation.replayFlags[0] = 1;
   EXPECT_TRUE(MapView::TakeArrivalNotice(nullptr, &operation, 0));
   EXPECT_FALSE(MapView::TakeArrivalNotice(nullptr, &operation, 0));
+}
+
+TEST_F(MapViewClick, InTcpIpPlayTheArrivalNoticeLeavesTheSameBattleOnBothMachines) {
+  // Each machine shows one side; the flags are stored with the battle (and the operation), so
+  // the machines of the two sides must leave them alike, whichever sides' units arrived.
+  host->connectionType = 2;
+  Campaign operation(*host);
+  const uint8_t arrivals[3][2] = {{1, 1}, {1, 0}, {0, 1}};
+  for (const auto& arrived : arrivals) {
+    for (int32_t side = 0; side < 2; ++side) {
+      host->currentSide = side;
+      host->notices = 0;
+      battle->sideOnMap[0] = operation.replayFlags[0] = arrived[0];
+      battle->sideOnMap[1] = operation.replayFlags[1] = arrived[1];
+      view->TickAction();
+      EXPECT_EQ(host->notices, arrived[side]) << "side " << side;
+      EXPECT_EQ(battle->sideOnMap[0] | battle->sideOnMap[1], 0) << "side " << side;
+      EXPECT_EQ(MapView::TakeArrivalNotice(nullptr, &operation, side, true), arrived[side] != 0);
+      EXPECT_EQ(operation.replayFlags[0] | operation.replayFlags[1], 0) << "side " << side;
+    }
+  }
 }
 
 namespace {
