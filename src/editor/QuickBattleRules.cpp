@@ -27,11 +27,59 @@ constexpr int32_t kAxisForceCodes[5] = {6, 8, 7, 11, 10};
 constexpr int32_t kAlliedForceCodes[8] = {0, 1, 3, 4, 12, 14, 15, 17};
 constexpr int32_t kArmyItem = 1;
 constexpr int32_t kVolkssturmItem = 5;
+constexpr int32_t kAmericanItem = 1;
+constexpr int32_t kBritishItem = 3;
+constexpr int32_t kBritishAirborneItem = 4;
+constexpr int32_t kPolishItem = 6;
+constexpr int32_t kPolishAirborneItem = 7;
+constexpr int32_t kFrenchItem = 8;
 constexpr int32_t kVolkssturmDrawn = 4502;
 
-// The Axis "Force" item that stands for the Volkssturm on a date: itself from `from` on, the
-// Army (Heer) before.
-int32_t VolkssturmOrArmy(int32_t date, int32_t from) { return date >= from ? kVolkssturmItem : kArmyItem; }
+// A force that was not yet in the field for the whole of the quick battle's months, and the force
+// that fought in its place before: chosen, it stands from `chosen` on; the random tables give it
+// from `drawn` on.
+struct Dating {
+  int32_t side;
+  int32_t item;
+  int32_t chosen;
+  int32_t drawn;
+  int32_t before;
+};
+
+constexpr Dating kDatings[] = {
+    {0, kVolkssturmItem, QuickBattleRules::kVolkssturmFormed, kVolkssturmDrawn, kArmyItem},
+    {1, kPolishItem, QuickBattleRules::kPolesAndFrenchInTheField, QuickBattleRules::kPolesAndFrenchInTheField,
+     kBritishItem},
+    {1, kPolishAirborneItem, QuickBattleRules::kPolishParatroopsInTheField,
+     QuickBattleRules::kPolishParatroopsInTheField, kBritishAirborneItem},
+    {1, kFrenchItem, QuickBattleRules::kPolesAndFrenchInTheField, QuickBattleRules::kPolesAndFrenchInTheField,
+     kAmericanItem},
+};
+
+// The "Force" item that stands for `item` of `side` on a date, as chosen on the screen or, with
+// `drawn`, as drawn from the random tables: itself once it is in the field, the force that fought
+// in its place before. An item without a dating stands for itself.
+int32_t ItemOnDate(int32_t side, int32_t item, int32_t date, bool drawn) {
+  for (const Dating& dating : kDatings) {
+    if (dating.side != side || dating.item != item) continue;
+    return date >= (drawn ? dating.drawn : dating.chosen) ? item : dating.before;
+  }
+  return item;
+}
+
+// The force code a random table's draw gives on a date: the code of the item that stands for the
+// drawn force's item then.
+int32_t DrawnCodeOnDate(int32_t side, int32_t code, int32_t date) {
+  const int32_t* codes = side == 0 ? kAxisForceCodes : kAlliedForceCodes;
+  const int32_t count = side == 0 ? 5 : 8;
+  for (int32_t i = 0; i < count; ++i) {
+    if (codes[i] != code) continue;
+    const int32_t item = ItemOnDate(side, i + 1, date, true);
+    if (item < 1 || item > count) FatalError(__LINE__, kQuickBattleRulesSource);
+    return codes[item - 1];
+  }
+  return code;
+}
 
 // One row of a random force table: the first bound above the draw gives the force code.
 struct ForceRow {
@@ -43,6 +91,41 @@ int32_t Pick(const ForceRow* rows, int32_t count, int32_t otherwise, int32_t r) 
   for (int32_t i = 0; i < count; ++i)
     if (r < rows[i].bound) return rows[i].code;
   return otherwise;
+}
+
+// The force code of the random table of a side and force type 0..3, before any dating.
+int32_t TableCode(int32_t side, int32_t forceType) {
+  const int32_t r = Random(100);
+  if (side == 0) {
+    switch (forceType) {
+      case 1: {
+        const ForceRow rows[] = {{45, 6}, {65, 8}, {70, 11}, {85, 10}};
+        return Pick(rows, 4, 7, r);
+      }
+      case 3: {
+        const ForceRow rows[] = {{75, 6}};
+        return Pick(rows, 1, 8, r);
+      }
+      default: {
+        const ForceRow rows[] = {{65, 6}, {90, 8}};
+        return Pick(rows, 2, 7, r);
+      }
+    }
+  }
+  switch (forceType) {
+    case 1: {
+      const ForceRow rows[] = {{45, 0}, {55, 1}, {74, 3}, {78, 4}, {82, 14}, {83, 15}, {88, 17}};
+      return Pick(rows, 7, 12, r);
+    }
+    case 3: {
+      const ForceRow rows[] = {{55, 0}, {60, 17}, {85, 3}};
+      return Pick(rows, 3, 12, r);
+    }
+    default: {
+      const ForceRow rows[] = {{54, 0}, {59, 17}, {82, 3}, {87, 14}};
+      return Pick(rows, 4, 12, r);
+    }
+  }
 }
 
 }  // namespace
@@ -123,43 +206,12 @@ int32_t QuickBattleRules::ForceCodeOfRestriction(int32_t side, int32_t restricti
 }
 
 int32_t QuickBattleRules::RestrictionOnDate(int32_t side, int32_t restriction, int32_t date) {
-  return side == 0 && restriction == kVolkssturmItem ? VolkssturmOrArmy(date, kVolkssturmFormed) : restriction;
+  return ItemOnDate(side, restriction, date, false);
 }
 
 int32_t QuickBattleRules::DrawForceCode(int32_t side, int32_t forceType, int32_t date) {
   if (forceType < 0 || forceType > 3) FatalError(__LINE__, kQuickBattleRulesSource);
-  const int32_t r = Random(100);
-  if (side == 0) {
-    switch (forceType) {
-      case 1: {
-        const ForceRow rows[] = {
-            {45, 6}, {65, 8}, {70, 11}, {85, kAxisForceCodes[VolkssturmOrArmy(date, kVolkssturmDrawn) - 1]}};
-        return Pick(rows, 4, 7, r);
-      }
-      case 3: {
-        const ForceRow rows[] = {{75, 6}};
-        return Pick(rows, 1, 8, r);
-      }
-      default: {
-        const ForceRow rows[] = {{65, 6}, {90, 8}};
-        return Pick(rows, 2, 7, r);
-      }
-    }
-  }
-  switch (forceType) {
-    case 1: {
-      const ForceRow rows[] = {{45, 0}, {55, 1}, {74, 3}, {78, 4}, {82, 14}, {83, 15}, {88, 17}};
-      return Pick(rows, 7, 12, r);
-    }
-    case 3: {
-      const ForceRow rows[] = {{55, 0}, {60, 17}, {85, 3}};
-      return Pick(rows, 3, 12, r);
-    }
-    default: {
-      const ForceRow rows[] = {{54, 0}, {59, 17}, {82, 3}, {87, 14}};
-      return Pick(rows, 4, 12, r);
-    }
-  }
+  return DrawnCodeOnDate(side, TableCode(side, forceType), date);
 }
 
 int32_t QuickBattleRules::PickCategory(const std::array<int32_t, 6>& room, bool attacker, int32_t enemyForceType) {

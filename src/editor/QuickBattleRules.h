@@ -47,14 +47,22 @@ class QuickBattleRules {
   static int32_t DrawExperience(int32_t side, int32_t quality);
   // The force code of a "Force" item 1..5 (Axis) or 1..8 (Allied); fatal outside.
   static int32_t ForceCodeOfRestriction(int32_t side, int32_t restriction);
-  // A force code drawn by side and force type 0..3 (fatal outside); Volkssturm only from
-  // February 1945 (date 4502), the Army (Heer) before.
+  // A force code drawn by side and force type 0..3 (fatal outside), dated as RestrictionOnDate
+  // dates a chosen force, except that the tables give the Volkssturm only from February 1945
+  // (date 4502), the Army (Heer) before.
   static int32_t DrawForceCode(int32_t side, int32_t forceType, int32_t date);
   // The first month of the Volkssturm's squads and platoons (October 1944).
   static constexpr int32_t kVolkssturmFormed = 4410;
-  // The "Force" item a confirmed screen keeps on a date: Volkssturm (Axis item 5) before
-  // kVolkssturmFormed would have nothing but headquarters and scouts to buy, so it falls back to
-  // Army (Heer) (item 1), as the random draw does; any other item (0 none) is kept.
+  // The first month of the Polish armour and infantry and of the French in the field (August
+  // 1944), and of the Polish paratroops (September 1944).
+  static constexpr int32_t kPolesAndFrenchInTheField = 4408;
+  static constexpr int32_t kPolishParatroopsInTheField = 4409;
+  // The "Force" item a confirmed screen keeps on a date. A force not yet in the field falls back
+  // to the one that fought in its place, as the random draw does: Volkssturm (Axis item 5) before
+  // kVolkssturmFormed, which would have nothing but headquarters and scouts to buy, to Army (Heer)
+  // (item 1); Polish (Allied item 6) and French (8) before kPolesAndFrenchInTheField to British (3)
+  // and American (1); Polish Airborne (7) before kPolishParatroopsInTheField to British Airborne
+  // (4). Any other item (0 none) is kept.
   static int32_t RestrictionOnDate(int32_t side, int32_t restriction, int32_t date);
   // The category of the next pick: r = Random(the sum of the room left), the first category
   // whose running sum of room passes r; a defender's Artillery pick then becomes Support with

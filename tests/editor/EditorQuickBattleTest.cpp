@@ -642,7 +642,7 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:7 1:2 2:4 10:22 12:8 21:1 22:3 24:1 26:1 29:2 30:5 41:7 52:3 147:3 148:2 150:3 155:11 165:3 170:2 "
+            "0:6 1:3 10:11 11:3 12:10 21:5 22:1 23:1 24:6 30:14 39:1 41:1 52:1 147:3 148:2 150:3 155:11 165:3 170:2 "
             "172:2 179:2 180:2 192:1 193:2 197:1 199:1 208:1 219:1 220:3 ");
 
   // March 1945 offers them all.

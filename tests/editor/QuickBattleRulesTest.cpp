@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <vector>
 
 #include "editor/QuickBattleRules.h"
@@ -147,6 +148,47 @@ TEST(QuickBattleRules, ExperienceAndNationality) {
       break;
     }
   }
+}
+
+// The Poles and the French fought from August 1944, the Polish paratroops from September; the
+// Volkssturm's units stand from October 1944. Chosen or drawn earlier, each is the force that
+// fought in its place: the British, the Americans, the British paratroops, the Army (Heer).
+TEST(QuickBattleRules, ForcesNotYetInTheFieldFallBackToThoseWhoFought) {
+  struct Chosen {
+    int32_t side, item, first, before;
+  };
+  const Chosen chosen[] = {{1, 6, 4408, 3}, {1, 8, 4408, 1}, {1, 7, 4409, 4}, {0, 5, 4410, 1}};
+  for (const Chosen& c : chosen) {
+    EXPECT_EQ(QuickBattleRules::RestrictionOnDate(c.side, c.item, 4406), c.before) << c.item;
+    EXPECT_EQ(QuickBattleRules::RestrictionOnDate(c.side, c.item, c.first - 1), c.before) << c.item;
+    EXPECT_EQ(QuickBattleRules::RestrictionOnDate(c.side, c.item, c.first), c.item) << c.item;
+    EXPECT_EQ(QuickBattleRules::RestrictionOnDate(c.side, c.item, 4505), c.item) << c.item;
+  }
+  for (int32_t item = 0; item <= 5; ++item) EXPECT_EQ(QuickBattleRules::RestrictionOnDate(1, item, 4406), item);
+  for (int32_t item = 0; item <= 4; ++item) EXPECT_EQ(QuickBattleRules::RestrictionOnDate(0, item, 4406), item);
+
+  // Drawn: the same draw in July, August and September 1944 gives the fallback until the force's
+  // month; every other draw is the same in all three.
+  SeedRandom(23);
+  std::map<int32_t, int32_t> late;  // force code drawn in September: times
+  for (int32_t type = 0; type < 4; ++type) {
+    for (int32_t i = 0; i < 3000; ++i) {
+      const uint32_t state = RandomState();
+      const int32_t july = QuickBattleRules::DrawForceCode(1, type, 4407);
+      SeedRandom(state);
+      const int32_t august = QuickBattleRules::DrawForceCode(1, type, 4408);
+      SeedRandom(state);
+      const int32_t september = QuickBattleRules::DrawForceCode(1, type, 4409);
+      ++late[september];
+      switch (september) {
+        case 14: EXPECT_EQ(july, 3); EXPECT_EQ(august, 14); break;
+        case 15: EXPECT_EQ(july, 4); EXPECT_EQ(august, 4); break;
+        case 17: EXPECT_EQ(july, 0); EXPECT_EQ(august, 17); break;
+        default: EXPECT_EQ(july, september); EXPECT_EQ(august, september); break;
+      }
+    }
+  }
+  for (int32_t code : {14, 15, 17}) EXPECT_GT(late[code], 0) << code;
 }
 
 TEST(QuickBattleRules, LimitsAndCategoryPicks) {
