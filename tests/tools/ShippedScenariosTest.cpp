@@ -1121,6 +1121,96 @@ TEST(ShippedScenarioPlay, TwoMachinesOverTcpPlayOneBattleWithSplitSquadsAndBaile
   EXPECT_EQ(std::set<uint32_t>(identities[0].begin(), identities[0].end()).size(), identities[0].size());
 }
 
+// Where two stored battles part: the first byte that differs.
+std::string WhereApart(const std::string& a, const std::string& b) {
+  const auto [at, other] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", apart from byte " +
+         std::to_string(at - a.begin());
+}
+
+// The battle an action leaves is the one that plays on, on every machine: the computing
+// machine's whether or not its player watches the replay, and the receiving one's (e-mail or
+// TCP/IP), which has only the stored battle and the stored packets and watches the replay frame
+// by frame. A replay once left the fortifications' aim time at 0 on the receiving machine (their
+// packets store none) and a hidden tank's last seen place at the packets' thirds of a metre.
+TEST(ShippedScenarioPlay, AReceivedActionReplayedToItsEndLeavesTheBattleTheComputingMachineLeft) {
+  PlayWorld world;
+  HeadlessBattle headless;
+  BattleReport report(headless);
+  ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/The Orne Crossings.wrb"));
+  report.Begin(1001);
+  const auto watch = [](Battle& battle) {
+    // Frames of uneven length, as a screen's clock gives them, past the record's end.
+    const int32_t end = battle.RecordEndSlice();
+    for (int32_t slice = 1, frame = 3; slice < end; slice += frame, frame = frame % 11 + 4) battle.PlayRecordThrough(slice);
+    battle.FinishRecord();
+  };
+  int32_t fortifications = 0, moved = 0;
+  for (int32_t turn = 1; turn <= 4 && !headless.GetBattle()->IsOver(); ++turn) {
+    const uint16_t seed = static_cast<uint16_t>(1000 + turn);
+    std::string start;
+    ASSERT_TRUE(headless.SaveBytes(start));
+    const uint32_t generator = RandomState();
+    // The computing machine: the action computed, stored as it is sent, then its record run to
+    // its end unwatched.
+    Battle& battle = *headless.GetBattle();
+    std::vector<std::pair<float, float>> places;
+    for (int32_t i = 0; i < battle.UnitCount(); ++i) places.emplace_back(battle.UnitAt(i)->x, battle.UnitAt(i)->y);
+    battle.sharedSeed = seed;
+    battle.computerSides = {1, 1};
+    battle.planHost = &headless.Host();
+    battle.OrdersGo();
+    ASSERT_FALSE(battle.IsOver());
+    std::string sentBattle, computed;
+    ASSERT_TRUE(headless.SaveBytes(sentBattle));
+    GMemoryFile sentPackets;
+    battle.WritePackets(sentPackets.File());
+    battle.FinishRecord();
+    ASSERT_TRUE(headless.SaveBytes(computed));
+    for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+      const Unit& unit = *battle.UnitAt(i);
+      if (unit.IsInanimate() && unit.IsAlive()) ++fortifications;
+      if (!unit.IsVehicle() || i >= static_cast<int32_t>(places.size())) continue;
+      const auto& [x, y] = places[static_cast<size_t>(i)];
+      if (std::hypot(unit.x - x, unit.y - y) > 5.0f) ++moved;
+    }
+    const uint32_t after = RandomState();
+    {
+      // The same machine from the same start, its player watching the replay.
+      HeadlessBattle watched;
+      ASSERT_TRUE(watched.LoadBytes(start));
+      SeedAsOpened(generator);
+      Battle& again = *watched.GetBattle();
+      again.sharedSeed = seed;
+      again.computerSides = {1, 1};
+      again.planHost = &watched.Host();
+      watched.Host().options = headless.Host().options;
+      again.OrdersGo();
+      watch(again);
+      std::string bytes;
+      ASSERT_TRUE(watched.SaveBytes(bytes));
+      EXPECT_TRUE(bytes == computed) << "turn " << turn << " watched: " << WhereApart(bytes, computed);
+    }
+    {
+      // The receiving machine: the stored battle and packets, the received action replayed.
+      HeadlessBattle received;
+      ASSERT_TRUE(received.LoadBytes(sentBattle));
+      Battle& other = *received.GetBattle();
+      GMemoryFile packets(sentPackets.Bytes());
+      ASSERT_TRUE(other.ReadPackets(packets.File()));
+      other.ComputeAction(false);
+      watch(other);
+      std::string bytes;
+      ASSERT_TRUE(received.SaveBytes(bytes));
+      EXPECT_TRUE(bytes == computed) << "turn " << turn << " received: " << WhereApart(bytes, computed);
+    }
+    SeedRandom(after);
+    headless.NextTurn();
+  }
+  EXPECT_GT(fortifications, 0);
+  EXPECT_GT(moved, 0);
+}
+
 // Fire can drive a unit's suppression far past the bands; it stops where the stored form's
 // tenths in 16 bits end, so the unit opens as it was saved, still broken, rather than as a
 // steady unit with a wrapped, negative value.
@@ -1410,7 +1500,7 @@ int32_t AlliedAircraft(const Battle& battle) {
 TEST(ShippedOperationPlay, LaterBattlesBringTheirAircraftAndTheNightIsFought) {
   PlayWorld world;
   const auto playFirst = [&](HeadlessBattle& headless, BattleReport& report) {
-    PlayToTheEnd(headless, report, 100, *world.frame);
+    PlayToTheEnd(headless, report, 101, *world.frame);
     ASSERT_TRUE(headless.GetBattle()->IsOver());
     ASSERT_TRUE(headless.AdvanceOperation(1));
     ASSERT_TRUE(headless.StartNextOperationBattle());
@@ -1513,7 +1603,7 @@ TEST(ShippedOperationPlay, TheComputersFlagsStandBeyondTheFrontOfEveryBattleMap)
     int32_t firstCorner = 0;
     for (int32_t n = 1; n <= 3; ++n) {
       // Seeds with which each operation lasts its three battles.
-      const auto seed = static_cast<uint16_t>((defenders ? 100 : 200) * n);
+      const auto seed = static_cast<uint16_t>((defenders ? 100 : 202) * n);
       report.Begin(seed);
       // The front's tile on the operation map, less the battle window's corner.
       const int32_t corner = alongX ? op.windowX : op.windowY;
@@ -1552,7 +1642,7 @@ TEST(ShippedOperationPlay, TheComputersFlagsStandBeyondTheFrontOfEveryBattleMap)
 //   casualties they are part of.
 TEST(OperationTallies, CountWhatTheOperationLostForGood) {
   // The seeds' base: one with which the operation shows both, found by playing it.
-  constexpr int32_t kTalliesSeeds = 350;
+  constexpr int32_t kTalliesSeeds = 351;
   PlayWorld world;
   HeadlessBattle headless;
   BattleReport report(headless);
@@ -1660,6 +1750,109 @@ TEST(OperationTallies, CountWhatTheOperationLostForGood) {
   // The run shows both: units fell back off the window, and a gun was manned again.
   EXPECT_GT(fellBackInAll, 0);
   EXPECT_GT(mannedInAll, 0);
+}
+
+// A vehicle left immobilized or with its gun out after a battle is given up between the battles
+// when it is not repaired: its crew bails out and stays with the operation as a team of its own
+// (not sent back with the vehicle it left, then or after the next battle), and the vehicle
+// counts lost to its side once, in the operation's tally (the battle's results saw it running,
+// and the next battle's results leave the wreck out).
+TEST(OperationTallies, AVehicleGivenUpBetweenBattlesCountsLostOnceAndItsCrewFightsOn) {
+  // The seeds' base, found by playing it: the Axis leave three vehicles stranded after the first
+  // battle, whose crews come through the second whole, and the wrecks stand in both later ones.
+  constexpr int32_t kGivenUpSeeds = 21;
+  PlayWorld world;
+  HeadlessBattle headless;
+  BattleReport report(headless);
+  GameFile gameFile{headless.Host(), &headless, headless.Host().InPlay()};
+  OpenOperation(headless, gameFile, "Counterattack at Mortain");
+  ASSERT_NE(headless.GetCampaign(), nullptr);
+  Campaign& operation = *headless.GetCampaign();
+  // A vehicle given up, what its crew was, and the team it became.
+  struct GivenUp {
+    const Unit* vehicle;
+    int32_t side;
+    int32_t letter;
+    int32_t number;
+    int32_t men;
+    const Unit* crew;
+  };
+  std::vector<GivenUp> givenUp;
+  // Per side: the vehicles the battles' results counted lost, and those given up between them.
+  int32_t vehiclesLost[2] = {};
+  int32_t givenUpInAll[2] = {};
+  for (int32_t n = 1; n <= 3; ++n) {
+    ASSERT_NE(headless.GetBattle(), nullptr) << "battle " << n;
+    Battle& battle = *headless.GetBattle();
+    PlayToTheEnd(headless, report, static_cast<uint16_t>(kGivenUpSeeds * 100 + n), *world.frame);
+    ASSERT_TRUE(battle.IsOver());
+    for (int32_t side = 0; side < 2; ++side) vehiclesLost[side] += battle.results.losses[side][BattleResults::kVehicles];
+    // A wreck given up after an earlier battle and carried into this one is not its loss.
+    for (const GivenUp& one : givenUp) {
+      if (!battle.units.Contains(one.vehicle)) continue;
+      const Vehicle* wreck = one.vehicle->AsVehicleUnit();
+      ASSERT_NE(wreck, nullptr);
+      ASSERT_EQ(wreck->GetDesignationNumber(), one.number);
+      EXPECT_TRUE(wreck->IsLeftOutOfTallies()) << "battle " << n;
+      EXPECT_EQ(wreck->GetBattleLosses(), 0) << "battle " << n;
+    }
+    if (operation.IsOver()) break;
+    // The running vehicles the next step may give up.
+    std::vector<GivenUp> stranded;
+    const UnitList* groups[] = {&battle.units, &operation.units};
+    for (const UnitList* group : groups) {
+      for (int32_t i = 0; i < group->Count(); ++i) {
+        const auto* unit = static_cast<const Unit*>(group->GetItem(i));
+        const Vehicle* vehicle = unit->AsVehicleUnit();
+        if (vehicle == nullptr || !unit->IsAlive() || unit->status != 0 || vehicle->IsEmplacement()) continue;
+        if (unit->immobilized == 0 && vehicle->gunDestroyed == 0) continue;
+        stranded.push_back({unit, unit->GetSideIndex(), unit->GetLetterCode(), unit->GetDesignationNumber(),
+                            unit->GetMenPresent(), nullptr});
+      }
+    }
+    // The crews given their own way after an earlier battle that came through this one fit.
+    std::vector<const Unit*> fitCrews;
+    for (const GivenUp& one : givenUp) {
+      const bool there = battle.units.Contains(one.crew) || operation.units.Contains(one.crew);
+      if (there && one.crew->IsAlive() && one.crew->status == 0 && !one.crew->HasSurrendered()) fitCrews.push_back(one.crew);
+    }
+    const int16_t tallyBefore[2] = {operation.lossTally[0][BattleResults::kVehicles], operation.lossTally[1][BattleResults::kVehicles]};
+    ASSERT_TRUE(headless.AdvanceOperation(static_cast<uint16_t>(n)));
+    Campaign& between = *headless.GetCampaign();
+    int32_t givenUpNow[2] = {};
+    for (GivenUp& one : stranded) {
+      ASSERT_TRUE(between.units.Contains(one.vehicle)) << "battle " << n;
+      if (one.vehicle->IsAlive()) continue;  // repaired
+      ++givenUpNow[one.side];
+      // Its crew: a team of the vehicle's side, designation and commander standing where it got
+      // out, with its men (and any who came back to it), tied to no vehicle.
+      for (int32_t i = 0; i < between.units.Count() && one.crew == nullptr; ++i) {
+        const Unit* unit = between.UnitAt(i);
+        if (!unit->IsInfantry() || unit->GetSideIndex() != one.side || unit->leaderName != one.vehicle->leaderName) continue;
+        if (unit->GetLetterCode() != one.letter || unit->GetDesignationNumber() != one.number) continue;
+        if (std::abs(unit->x - one.vehicle->x) > 1.0f || std::abs(unit->y - one.vehicle->y) > 1.0f) continue;
+        one.crew = unit;
+      }
+      ASSERT_NE(one.crew, nullptr) << "battle " << n << ": the crew of a vehicle given up is gone";
+      EXPECT_TRUE(one.crew->IsAlive());
+      EXPECT_GE(one.crew->GetMenPresent(), one.men);
+      EXPECT_EQ(one.crew->AsInfantryUnit()->parentUnit, nullptr);
+      givenUp.push_back(one);
+    }
+    for (int32_t side = 0; side < 2; ++side) {
+      EXPECT_EQ(between.lossTally[side][BattleResults::kVehicles], tallyBefore[side] + givenUpNow[side]) << "side " << side;
+      givenUpInAll[side] += givenUpNow[side];
+    }
+    // This step does not send them back with their vehicles either.
+    for (const Unit* crew : fitCrews) EXPECT_TRUE(between.units.Contains(crew)) << "battle " << n;
+    ASSERT_TRUE(headless.StartNextOperationBattle());
+  }
+  // The run shows it, and the operation's vehicles lost are those of the battles' results and
+  // those given up, each once.
+  EXPECT_GT(givenUpInAll[0] + givenUpInAll[1], 0);
+  for (int32_t side = 0; side < 2; ++side) {
+    EXPECT_EQ(operation.lossTally[side][BattleResults::kVehicles], vehiclesLost[side] + givenUpInAll[side]) << "side " << side;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedOperation, ShippedOperations, testing::ValuesIn(kOperations),

@@ -141,16 +141,17 @@ void AIGroupGoals::MarkGoalTargeted(const AIPlanContext& context, const AIGroup&
 }
 
 void AIGroupGoals::ChooseGoal(const AIPlanContext& context, AIGroup& group, bool keepUntargeted) {
-  const Unit* reference = group.GetReferenceUnit();
+  float fromX = 0.0f;
+  float fromY = 0.0f;
   const GObjectGroup* goals = context.Objectives();
-  if (reference == nullptr || goals == nullptr) return;
+  if (!group.GetReferencePoint(fromX, fromY) || goals == nullptr) return;
   float best = 9.9e20f;
   AIGoalGroup* chosen = nullptr;
   int32_t chosenIndex = -1;
   for (int32_t k = goals->Count() - 1; k >= 0; --k) {
     auto* goal = static_cast<AIGoalGroup*>(goals->GetItem(k));
     if (!(goal->value > 0.0f) || goal->secured) continue;
-    float d = goal->DistanceTo(reference->x, reference->y);
+    float d = goal->DistanceTo(fromX, fromY);
     if (goal->targeted) d = d * 2.5f;
     const float score = (2.0f - goal->value) * (1.0f + RandomFloatTimes(0.25f)) * d;
     if (score < best) {

@@ -8,7 +8,6 @@
 #include "game/ai/AIPlanContext.h"
 #include "game/battle/AIGroup.h"
 #include "game/battle/Battle.h"
-#include "game/units/Unit.h"
 
 namespace {
 
@@ -105,11 +104,12 @@ void AIOperational::SendAttackersToGoals(const AIPlanContext& context) {
       AIGroup* group = pool[i];
       AIGroupGoals::ChooseGoal(context, *group, true);
       float d = kNoGoalDistance;
-      const Unit* reference = group->GetReferenceUnit();
-      if (group->mode != AIGroup::kFree && reference != nullptr) {
+      float fromX = 0.0f;
+      float fromY = 0.0f;
+      if (group->mode != AIGroup::kFree && group->GetReferencePoint(fromX, fromY)) {
         const AIGoalGroup* goal = context.Goal(group->mode - AIGroup::kSentBase);
         if (goal == nullptr) FatalError(5817, "AIOperational");
-        d = goal->DistanceTo(reference->x, reference->y);
+        d = goal->DistanceTo(fromX, fromY);
       }
       if (i == 0 || d < nearestDistance) {
         nearest = i;

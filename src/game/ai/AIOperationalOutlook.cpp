@@ -55,9 +55,12 @@ RingCount SampleRing(const Battle& battle, float x, float y, float h, const doub
         ring.total += 0.5f;
         continue;
       }
+      // Traced as a unit's own sight test traces, stopping where the view is blocked: a
+      // sample counts only when a unit on the tile could see it, so woods hide what lies
+      // beyond them instead of merely thinning the view.
       float seenFraction = 0.0f;
       float distance = 0.0f;
-      if (map.TraceLine(false, false, false, x, y, h, qx, qy, map.SurfaceHeightAt(qx, qy), seenFraction, distance) &&
+      if (map.TraceLine(false, true, false, x, y, h, qx, qy, map.SurfaceHeightAt(qx, qy), seenFraction, distance) &&
           seenFraction > 0.0f) {
         ring.seen += 1.0f;
       }

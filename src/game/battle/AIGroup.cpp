@@ -48,18 +48,24 @@ void AIGroup::ResolveIds(const BattleBase& battle) {
 
 Unit* AIGroup::UnitAt(int32_t index) const { return static_cast<Unit*>(GetItem(index)); }
 
-void AIGroup::UpdateCentre() {
-  const int32_t n = Count();
-  if (n == 0) return;
+bool AIGroup::MeanPosition(bool livingOnly, float& x, float& y) const {
+  int32_t counted = 0;
   float sumX = 0.0f;
   float sumY = 0.0f;
-  for (int32_t i = 0; i < n; ++i) {
-    sumX += UnitAt(i)->x;
-    sumY += UnitAt(i)->y;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const Unit* unit = UnitAt(i);
+    if (livingOnly && !unit->IsAlive()) continue;
+    sumX += unit->x;
+    sumY += unit->y;
+    ++counted;
   }
-  centreX = sumX / static_cast<float>(n);
-  centreY = sumY / static_cast<float>(n);
+  if (counted == 0) return false;
+  x = sumX / static_cast<float>(counted);
+  y = sumY / static_cast<float>(counted);
+  return true;
 }
+
+void AIGroup::UpdateCentre() { MeanPosition(false, centreX, centreY); }
 
 Unit* AIGroup::GetReferenceUnit() const {
   const int32_t n = Count();
@@ -68,4 +74,14 @@ Unit* AIGroup::GetReferenceUnit() const {
     if (unit->IsAlive() && !unit->CanMove()) return unit;
   }
   return n > 0 ? UnitAt(n - 1) : nullptr;
+}
+
+bool AIGroup::GetReferencePoint(float& x, float& y) const {
+  const Unit* reference = GetReferenceUnit();
+  if (reference == nullptr) return false;
+  // An immobile member is where the group fights from; a mobile group goes from its middle.
+  if (!(reference->IsAlive() && !reference->CanMove()) && MeanPosition(true, x, y)) return true;
+  x = reference->x;
+  y = reference->y;
+  return true;
 }

@@ -43,9 +43,15 @@ class AIGroup : public GObjectGroup {
   // The plain mean of the members' positions; an empty group keeps its centre.
   void UpdateCentre();
   // ---- The objectives' part ----
-  // The unit the group measures its way to an objective from: its first living member that
-  // cannot move, else its last member; null for an empty group.
+  // The member the group's reference point starts from: its first living member that cannot
+  // move, else its last member; null for an empty group.
   Unit* GetReferenceUnit() const;
+  // The point the group measures its way to an objective from: where its first living member
+  // that cannot move stands, else the centre of its living members, so that one mobile member
+  // far from the rest (a forward observer, a mortar team) does not choose for the whole group;
+  // with no living member, where its last member stands. False, leaving x and y alone, for an
+  // empty group.
+  bool GetReferencePoint(float& x, float& y) const;
   // ---- End of the objectives' part ----
 
   int32_t mode = kFree;
@@ -53,5 +59,9 @@ class AIGroup : public GObjectGroup {
   float centreY = 0.0f;
 
  private:
+  // The plain mean of the positions of the members, or of the living ones only; false, leaving
+  // x and y alone, when there is none to count.
+  bool MeanPosition(bool livingOnly, float& x, float& y) const;
+
   std::vector<int16_t> pendingIds_;
 };

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "framework/core/GErrorLog.h"
+#include "framework/core/GMemoryFile.h"
 #include "framework/core/Quorl.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleCanonicalPass.h"
@@ -212,6 +213,14 @@ void Battle::ComputeAction(bool compute) {
         packet->y = cloud->y;
         packet->smoke.lifetime = cloud->lifetime;
       }
+    }
+    // The packets as their stored form keeps them: the machine that receives the action, or a
+    // saved game, replays these very values, so the record leaves the same battle everywhere.
+    {
+      GMemoryFile stored;
+      WritePackets(stored.File());
+      GMemoryFile back(stored.Bytes());
+      if (stored.File().HasError() || !ReadPackets(back.File())) GErrorLog::LogError("The action's packets kept unstored");
     }
     LogPacketStatistics();
     UpdateQuietCounters();

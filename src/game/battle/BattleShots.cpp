@@ -137,6 +137,9 @@ void Battle::FileUnitShot(const Shot& round) {
   shot->weapon = round.weapon;
   shot->ammoKind = round.ammoKind;
   shot->shooter = round.shooter;
+  // An aircraft's rounds come down from above: its cannon strikes tracks or the engine deck,
+  // its rockets look for armour where they burst, and hull-down gives no cover from them.
+  shot->specialHit = round.shooter != nullptr && round.shooter->IsAirplane() ? 1 : 0;
   shot->target = round.hit != 0 ? round.targetUnit : nullptr;
   shot->startX = round.shooterX;
   shot->startY = round.shooterY;

@@ -143,6 +143,8 @@ class Campaign : public BattleBase {
   void TraceSupply();
   void ClearContestedTiles();
   void PullBackUnits();
+  // A vehicle left immobilized or with its gun out is given up where it stands: its crew
+  // bails out and stays with the operation, and the vehicle counts lost to its side.
   void RepairVehicles();
   void MarkLostWrecks();
   void DiscardUnits();
@@ -199,6 +201,8 @@ class Campaign : public BattleBase {
   // Removes the unit from both lists and the unit group and deletes it; no unit keeps a
   // reference to it, and a vehicle's crews become orphans.
   void DeleteUnit(Unit* unit);
+  // A vehicle given up between battles: one vehicle lost in its side's tally, counted once.
+  void CountAbandonedVehicle(Unit& vehicle);
   // After a step that deleted units: every unit drops its references to them.
   void DropReferencesToDeleted();
   static bool MayMerge(const Unit& unit);

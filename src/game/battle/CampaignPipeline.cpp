@@ -11,6 +11,7 @@
 #include "framework/core/GErrorLog.h"
 #include "framework/core/Quorl.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleResults.h"
 #include "game/battle/Campaign.h"
 #include "game/battle/CampaignHost.h"
 #include "game/battle/CampaignUnitHost.h"
@@ -576,13 +577,27 @@ void Campaign::RepairVehicles() {
       if ((gun != nullptr && *gun != 0) || unit->immobilized != 0) {
         unit->BailOutCrew(false);
         EmptyPassengerPlaces(*unit);
+        if (unit->alive == 0) CountAbandonedVehicle(*unit);
       }
     }
   }
   for (Unit* crew : unitHost_ != nullptr ? unitHost_->TakeCrews() : std::vector<Unit*>{}) {
+    // The vehicle it left is given up: the crew fights on as a team of the operation, with
+    // no vehicle to go back to now or after a later battle.
+    if (InfantryServices* team = crew->AsInfantry()) team->SetOriginUnit(nullptr);
     units.Append(crew);
     inSupply.Append(crew);
   }
+}
+
+void Campaign::CountAbandonedVehicle(Unit& vehicle) {
+  // The battle's results saw it still running, so its loss falls to the operation here. Its
+  // losses are settled at once: no later battle's results count the wreck again.
+  const int32_t side = vehicle.GetSideIndex();
+  if (side < 0 || side > 1) return;
+  int16_t& tally = lossTally[side][BattleResults::kVehicles];
+  tally = static_cast<int16_t>(tally + 1);
+  vehicle.CountLosses();
 }
 
 void Campaign::MarkLostWrecks() {

@@ -250,6 +250,41 @@ TEST(AIGroupGoals, AnAttackersFreeGroupsAreAllSentNearestFirst) {
   EXPECT_EQ(onWay->mode, 10006);
 }
 
+// Two attacking wings, each with a mobile team trailing far behind towards the other wing's
+// objective (a forward observer, a mortar), each go to the objective in front of their own
+// middle, so the wings do not cross. A member that cannot move still decides for its group.
+TEST(AIGroupGoals, AnAttackingWingGoesFromItsMiddleNotFromAStraggler) {
+  Groups g;
+  g.battle.attacker = 0;
+  AIGoalGroup* north = g.AddGoal(500.0f, 900.0f, 0.5f, false);
+  AIGoalGroup* south = g.AddGoal(500.0f, 100.0f, 0.5f, false);
+  // Centres 230 m from their own objective and 570 m from the other; each straggler, the last
+  // member, 250 m from the other wing's objective and 550 m from its own.
+  auto wing = [&](float y, float stragglerY) {
+    AIGroup* group = g.AddGroup(0);
+    for (float x : {400.0f, 440.0f, 480.0f, 520.0f}) group->Append(g.AddUnit(x, y));
+    group->Append(g.AddUnit(450.0f, stragglerY));
+    return group;
+  };
+  AIGroup* northWing = wing(750.0f, 350.0f);
+  AIGroup* southWing = wing(250.0f, 650.0f);
+  SeedRandom(3);
+  AIOperational::AssignObjectives(g.context);
+  EXPECT_EQ(northWing->mode, 10005);
+  EXPECT_EQ(southWing->mode, 10006);
+  EXPECT_TRUE(north->targeted && south->targeted);
+
+  // The north wing's straggler cannot move: the wing measures from where it stands. The dead
+  // leave the centre: with four of its five dead, the south wing measures from the one left.
+  north->targeted = south->targeted = false;
+  northWing->UnitAt(4)->immobilized = 1;
+  AIGroupGoals::ChooseGoal(g.context, *northWing, true);
+  EXPECT_EQ(northWing->mode, 10006);
+  for (int32_t i = 0; i < 4; ++i) southWing->UnitAt(i)->alive = 0;
+  AIGroupGoals::ChooseGoal(g.context, *southWing, true);
+  EXPECT_EQ(southWing->mode, 10005);
+}
+
 TEST(AIGroupGoals, ADefenderSendsFreeGroupsWhileTheDemandHolds) {
   for (float value : {0.5f, 0.25f / 0.67f}) {
     SCOPED_TRACE(value);

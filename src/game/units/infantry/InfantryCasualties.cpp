@@ -116,7 +116,7 @@ bool Infantry::TakeCasualties(int32_t rolls, float chance, bool quiet) {
   bool movable = false;
   bool typeOne = false;
   if (losses < full && IsCrewedWeapon(movable, typeOne)) {
-    if (timer > 0.0f && HasAnyAmmo()) timer += static_cast<float>(hits) * 5.0f;
+    if (reloadState > 0.0f && HasAnyAmmo()) reloadState += static_cast<float>(hits) * 5.0f;
     if (movable && full - losses == 1 && !typeOne && full > 2) {
       speed = 0.0f;
       SettleLevel();

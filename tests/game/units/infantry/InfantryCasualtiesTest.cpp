@@ -164,13 +164,15 @@ TEST(InfantryCasualties, CrewWeaponsAndTheirLastMan) {
   auto mortar = rig.Squad(InfantryRig::kMortar);
   mortar->AddWaypoint(150.0f, 150.0f, kOrderFastMove);
   mortar->waypointCount = 1;
-  mortar->timer = 2.0f;
+  mortar->reloadState = 2.0f;  // the crew's fire delay, not its throw timer
+  mortar->timer = 1.5f;
   mortar->ammo[0] = 5;
   EXPECT_TRUE(mortar->TakeCasualties(2, 1.0f, false));
   EXPECT_EQ(mortar->GetMenPresent(), 1);
   EXPECT_EQ(mortar->immobilized, 1);
   EXPECT_EQ(mortar->waypointCount, 0);
-  EXPECT_FLOAT_EQ(mortar->timer, 12.0f);
+  EXPECT_FLOAT_EQ(mortar->reloadState, 12.0f);
+  EXPECT_FLOAT_EQ(mortar->timer, 1.5f);
   EXPECT_EQ(mortar->casualtyFlag, 1);
 
   // A kind-1 hit of 100 always knocks out a gun; the crew leaves it.
