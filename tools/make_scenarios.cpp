@@ -36,8 +36,22 @@
 //   ruins <percent>                       that share of the map's buildings fallen to rubble
 //   bog <percent>                         patches of marsh over about that share of the map,
 //                                          on its open ground
+//   rail row|column <tile>                a railway along a row or column of tiles from edge to
+//                                          edge, on open ground: the woods, walls, buildings and
+//                                          ponds in its way are cleared; a road it meets keeps
+//                                          its tile, the level crossing; railways run all along
+//                                          rows or all along columns, for no two lines cross
+//   houses <x0> <y0> <x1> <y1> <percent>  a built-up place: houses on about that share of the
+//                                          tiles x0..x1, y0..y1 that hold open ground, trees or
+//                                          fields (no road, railway, water, wall or bridge)
+//   wood <x0> <y0> <x1> <y1> trees|woods|pines
+//                                          scattered trees, a wood or tall pines over the open
+//                                          ground, trees and fields of the tiles x0..x1, y0..y1
 //   river <column> <width>                a north-south river of water tiles, in tiles
-//   bridge <row>                          a bridge across the river at a row of tiles
+//   bridge <row> [wooden|stone|high]      a bridge across the river at a row of tiles, wooden
+//                                          unless named
+//   ford <row>                            a ford across the river at a row of tiles: shallow
+//                                          water that men on foot can wade and vehicles cannot
 //   edge west|north|east|south axis|allied|none
 //   exit axis|allied west|north|east|south
 //   force axis|allied <force code> <experience 0-4>
@@ -165,7 +179,19 @@ constexpr uint8_t kRubble = 19;
 constexpr uint8_t kMarsh = 12;
 constexpr uint8_t kFirstBuilding = 59;
 constexpr uint8_t kLastBuilding = 90;
+// The codes from the first building on that a village's house is drawn from: light, tall light
+// and heavy buildings (not the town's tall heavy ones or churches).
+constexpr int32_t kHouseCodes = 24;
 constexpr uint8_t kBridgeAlongX = 91;
+// The stone and the high bridge across a north-south river, and the ford across it.
+constexpr uint8_t kStoneBridgeAlongX = 93;
+constexpr uint8_t kHighBridgeAlongX = 95;
+constexpr uint8_t kFordAcrossY = 45;
+constexpr uint8_t kScatteredTrees = 13;
+constexpr uint8_t kLastField = 18;
+// The road byte of the first railroad piece.
+constexpr int32_t kFirstRailByte = 153;
+constexpr int32_t kLastRailByte = 189;
 constexpr uint8_t kFirstWall = 100;
 constexpr uint8_t kFirstBocage = 162;
 constexpr int32_t kLayouts = 30;
@@ -225,11 +251,20 @@ struct Scenario {
   bool bocage = false;
   std::vector<int32_t> laneRows, laneColumns;
   std::vector<int32_t> roadRows, roadColumns;
+  std::vector<int32_t> railRows, railColumns;
+  // Rectangles of tiles (inclusive) given houses, or a wood.
+  struct Patch {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    // The share of the tiles given a house, or the wood's terrain code.
+    int32_t value = 0;
+  };
+  std::vector<Patch> houses, woods;
   int32_t ruins = 0;
   int32_t bog = 0;
   int32_t riverColumn = -1;
   int32_t riverWidth = 0;
-  std::vector<int32_t> bridges;
+  // The river's crossings: the row and its tile code (a bridge or a ford).
+  std::vector<std::pair<int32_t, uint8_t>> crossings;
   int32_t fanaticism[2] = {};
   int32_t edgeOwner[4] = {2, 2, 2, 2};
   int32_t exitEdge[2] = {-1, -1};
@@ -407,6 +442,32 @@ Scenario Parse(const std::string& path) {
       const float metres = row ? s.map.heightMetres : s.map.widthMetres;
       const long tiles = static_cast<long>((metres + 1.0f) * 0.05f);
       (row ? s.roadRows : s.roadColumns).push_back(static_cast<int32_t>(r.Number(2, 1, tiles - 2)));
+    } else if (key == "rail") {
+      r.Expect(3);
+      if (!s.haveMap) r.Fail("a railway needs the map first");
+      const bool row = r.Choice(1, {"row", "column"}) == 0;
+      // The railroad pieces have no crossing of two lines.
+      if (!(row ? s.railColumns : s.railRows).empty()) r.Fail("railways along a row and a column would cross");
+      const float metres = row ? s.map.heightMetres : s.map.widthMetres;
+      const long tiles = static_cast<long>((metres + 1.0f) * 0.05f);
+      (row ? s.railRows : s.railColumns).push_back(static_cast<int32_t>(r.Number(2, 1, tiles - 2)));
+    } else if (key == "houses" || key == "wood") {
+      r.Expect(6);
+      if (!s.haveMap) r.Fail("a" + std::string(key == "wood" ? " wood" : "n built-up place") + " needs the map first");
+      const long tilesX = static_cast<long>((s.map.widthMetres + 1.0f) * 0.05f);
+      const long tilesY = static_cast<long>((s.map.heightMetres + 1.0f) * 0.05f);
+      Scenario::Patch patch;
+      patch.x0 = static_cast<int32_t>(r.Number(1, 0, tilesX - 1));
+      patch.y0 = static_cast<int32_t>(r.Number(2, 0, tilesY - 1));
+      patch.x1 = static_cast<int32_t>(r.Number(3, patch.x0, tilesX - 1));
+      patch.y1 = static_cast<int32_t>(r.Number(4, patch.y0, tilesY - 1));
+      if (key == "houses") {
+        patch.value = static_cast<int32_t>(r.Number(5, 1, 100));
+        s.houses.push_back(patch);
+      } else {
+        patch.value = kScatteredTrees + r.Choice(5, {"trees", "woods", "pines"});
+        s.woods.push_back(patch);
+      }
     } else if (key == "ruins") {
       r.Expect(2);
       s.ruins = static_cast<int32_t>(r.Number(1, 1, 100));
@@ -420,11 +481,19 @@ Scenario Parse(const std::string& path) {
       s.riverColumn = static_cast<int32_t>(r.Number(1, 2, tiles - 4));
       s.riverWidth = static_cast<int32_t>(r.Number(2, 1, 4));
       if (s.riverColumn + s.riverWidth > tiles - 2) r.Fail("the river runs off the map");
-    } else if (key == "bridge") {
-      r.Expect(2);
-      if (s.riverColumn < 0) r.Fail("a bridge needs the river first");
+    } else if (key == "bridge" || key == "ford") {
+      const bool bridge = key == "bridge";
+      if (bridge && r.Count() != 2 && r.Count() != 3) r.Fail("bridge takes 1 or 2 values");
+      if (!bridge) r.Expect(2);
+      if (s.riverColumn < 0) r.Fail("a " + key + " needs the river first");
       const long tiles = static_cast<long>((s.map.heightMetres + 1.0f) * 0.05f);
-      s.bridges.push_back(static_cast<int32_t>(r.Number(1, 1, tiles - 2)));
+      const auto row = static_cast<int32_t>(r.Number(1, 1, tiles - 2));
+      constexpr uint8_t kBridges[3] = {kBridgeAlongX, kStoneBridgeAlongX, kHighBridgeAlongX};
+      const uint8_t code = !bridge ? kFordAcrossY : kBridges[r.Count() == 3 ? r.Choice(2, {"wooden", "stone", "high"}) : 0];
+      for (const auto& [other, ignored] : s.crossings) {
+        if (other == row) r.Fail("the river is crossed at row " + std::to_string(row) + " already");
+      }
+      s.crossings.emplace_back(row, code);
     } else if (key == "edge") {
       r.Expect(3);
       s.edgeOwner[r.Choice(1, kEdges)] = r.Choice(2, {"axis", "allied", "none"});
@@ -782,6 +851,20 @@ void LayBocage(Map& map, const Scenario& s) {
   });
 }
 
+// The ways along rows and columns of a map w x h tiles, edge to edge, by tile: along x, along y
+// (a column laid over a row), or none.
+std::vector<uint8_t> WaysAlong(const std::vector<int32_t>& rows, const std::vector<int32_t>& columns, int32_t w,
+                               int32_t h) {
+  std::vector<uint8_t> ways(static_cast<size_t>(w * h), kNoWay);
+  for (const int32_t row : rows) {
+    for (int32_t x = 0; x < w; ++x) ways[static_cast<size_t>(row * w + x)] = kWayAlongX;
+  }
+  for (const int32_t column : columns) {
+    for (int32_t y = 0; y < h; ++y) ways[static_cast<size_t>(y * w + column)] = kWayAlongY;
+  }
+  return ways;
+}
+
 // Roads of the source along rows and columns, edge to edge: their ground cleared of whatever
 // stands on it but bridges, and their road pieces laid. A pond or stream in the road's way is
 // filled: a road piece on water is no tile the game or the editor knows.
@@ -789,14 +872,8 @@ void LayRoads(Map& map, const Scenario& s) {
   auto& tiles = map.terrain.tiles;
   const int32_t w = map.size.tilesX;
   const int32_t h = map.size.tilesY;
-  std::vector<uint8_t> ways(static_cast<size_t>(w * h), kNoWay);
-  auto way = [&](int32_t x, int32_t y) -> uint8_t& { return ways[static_cast<size_t>(y * w + x)]; };
-  for (const int32_t row : s.roadRows) {
-    for (int32_t x = 0; x < w; ++x) way(x, row) = kWayAlongX;
-  }
-  for (const int32_t column : s.roadColumns) {
-    for (int32_t y = 0; y < h; ++y) way(column, y) = kWayAlongY;
-  }
+  const std::vector<uint8_t> ways = WaysAlong(s.roadRows, s.roadColumns, w, h);
+  auto way = [&](int32_t x, int32_t y) { return ways[static_cast<size_t>(y * w + x)]; };
   for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x) {
       uint8_t& code = tiles.At(x, y).code;
@@ -804,6 +881,63 @@ void LayRoads(Map& map, const Scenario& s) {
     }
   }
   LayRoadPieces(map, [&](int32_t x, int32_t y) { return way(x, y); });
+}
+
+// Railways of the source along rows and columns, edge to edge: their ground cleared to open
+// ground but bridges (the railroad pieces lie on open ground only), their pieces joined to the
+// railway only. A tile that holds a road already keeps it: the road crosses the line there.
+void LayRails(Map& map, const Scenario& s) {
+  auto& tiles = map.terrain.tiles;
+  const int32_t w = map.size.tilesX;
+  const int32_t h = map.size.tilesY;
+  const std::vector<uint8_t> ways = WaysAlong(s.railRows, s.railColumns, w, h);
+  auto way = [&](int32_t x, int32_t y) { return ways[static_cast<size_t>(y * w + x)]; };
+  auto rail = [&](int32_t x, int32_t y, int32_t fromX, int32_t fromY) {
+    if (tiles.Contains(x, y)) return way(x, y) != kNoWay;
+    return way(fromX, fromY) == (x != fromX ? kWayAlongX : kWayAlongY) && (x == fromX || y == fromY);
+  };
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      MapTile& tile = tiles.At(x, y);
+      if (way(x, y) == kNoWay || (tile.roadCode != 0 && tile.roadCode < kFirstRailByte)) continue;
+      if (!(tile.code >= kBridgeAlongX && tile.code < kFirstWall)) tile.code = 0;
+      int32_t mask = 0;
+      for (int32_t d = 0; d < RandomMapTables::kDirections; ++d) {
+        if (rail(x + RandomMapTables::DirectionX(d), y + RandomMapTables::DirectionY(d), x, y)) mask |= 1 << d;
+      }
+      const int32_t piece = RandomMapTables::PieceOfMask(RandomMapTables::ReduceMask(mask));
+      const int32_t byte = piece - 1 + kFirstRailByte;
+      tile.roadCode = piece != 0 && byte <= kLastRailByte ? static_cast<uint8_t>(byte) : 0;
+    }
+  }
+}
+
+// Whether a built-up place or a wood may take the tile: open ground, trees or fields, no road.
+bool Free(const MapTile& tile) {
+  return tile.roadCode == 0 && (tile.code == 0 || (tile.code >= kScatteredTrees && tile.code <= kLastField));
+}
+
+// Houses on about the share of each built-up place's tiles of open ground, trees or fields
+// (drawn among the light, tall light and heavy buildings in their four turnings), then the woods
+// over open ground, trees and fields.
+void LayPatches(Map& map, const Scenario& s) {
+  auto& tiles = map.terrain.tiles;
+  for (const Scenario::Patch& place : s.houses) {
+    for (int32_t y = place.y0; y <= place.y1; ++y) {
+      for (int32_t x = place.x0; x <= place.x1; ++x) {
+        MapTile& tile = tiles.At(x, y);
+        if (Free(tile) && Random(100) < place.value) tile.code = static_cast<uint8_t>(kFirstBuilding + Random(kHouseCodes));
+      }
+    }
+  }
+  for (const Scenario::Patch& wood : s.woods) {
+    for (int32_t y = wood.y0; y <= wood.y1; ++y) {
+      for (int32_t x = wood.x0; x <= wood.x1; ++x) {
+        MapTile& tile = tiles.At(x, y);
+        if (Free(tile)) tile.code = static_cast<uint8_t>(wood.value);
+      }
+    }
+  }
 }
 
 // Patches of bog over about the share of the map: each a wandering chain of marsh from a drawn
@@ -835,8 +969,9 @@ void LayBog(Map& map, int32_t percent) {
   }
 }
 
-// The generator's map, with the source's painting over it: hedgerow country, ruins, a river of
-// level water and bridges across it.
+// The generator's map, with the source's painting over it: hedgerow country, bog, ruins, roads,
+// railways, built-up places and woods, a river of level water and the bridges and fords across
+// it.
 void LayMap(Map& map, const Scenario& s) {
   RandomMapGenerator::Generate(map, s.map);
   if (s.bocage) LayBocage(map, s);
@@ -850,6 +985,8 @@ void LayMap(Map& map, const Scenario& s) {
     }
   }
   if (!s.roadRows.empty() || !s.roadColumns.empty()) LayRoads(map, s);
+  if (!s.railRows.empty() || !s.railColumns.empty()) LayRails(map, s);
+  LayPatches(map, s);
   if (s.riverColumn < 0) return;
   auto& tiles = map.terrain.tiles;
   const int32_t h = map.size.tilesY;
@@ -859,10 +996,13 @@ void LayMap(Map& map, const Scenario& s) {
     for (int32_t x = s.riverColumn; x < s.riverColumn + s.riverWidth; ++x) low = std::min(low, map.terrain.tileHeight.At(x, y));
   }
   for (int32_t y = 0; y < h; ++y) {
-    const bool bridge = std::find(s.bridges.begin(), s.bridges.end(), y) != s.bridges.end();
+    uint8_t code = kWater;
+    for (const auto& [row, crossing] : s.crossings) {
+      if (row == y) code = crossing;
+    }
     for (int32_t x = s.riverColumn; x < s.riverColumn + s.riverWidth; ++x) {
       MapTile& tile = tiles.At(x, y);
-      tile.code = bridge ? kBridgeAlongX : kWater;
+      tile.code = code;
       tile.roadCode = 0;
       map.terrain.tileHeight.At(x, y) = low;
     }

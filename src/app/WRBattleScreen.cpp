@@ -28,7 +28,8 @@ Battle* WRBattleScreen::CurrentBattle() const { return app_.GetBattle(); }
 
 bool WRBattleScreen::IsHighlightAll() const {
   const Battle* battle = CurrentBattle();
-  return battle != nullptr && battle->selectionDrag != 0;
+  // Every member of a group is framed, during the drag that gathers it and after.
+  return battle != nullptr && (battle->selectionDrag != 0 || battle->multiSelection != 0);
 }
 
 int32_t WRBattleScreen::PlayBalance() const {

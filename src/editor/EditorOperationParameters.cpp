@@ -254,7 +254,9 @@ void EditorState::CommitOperationParameters() {
     }
     suppressRedraw = 0;
     sizeWalk_ = 0;
-    DoCommand(136);
+    // The walk is forced: buildings that cannot stand level go without the question the map
+    // screen's OK asks, which would leave the screen open and the new size unapplied.
+    CloseMapEditScreen();
   };
   if (tiles(operation.map, alongWidth) < kFewestTilesAlong)
     walk(alongWidth ? 146 : 148, alongWidth, true, kFewestTilesAlong);

@@ -636,14 +636,15 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
   }
   for (const int32_t c : late) EXPECT_EQ(bought.count(c), 0u) << c;
   // Both sides' vehicles by class (an Army force against an American one): the Germans' armour
-  // is Panzer IVs and IIIs, StuGs, Tigers, Panthers, Marders and Wespen with their half-tracks;
-  // the Americans' is Shermans, Stuarts and M10 GMCs with theirs, and the self-propelled guns
-  // (M12 GMCs, M8 HMCs), priced as the tanks' howitzers. No unarmed lorry or tractor is among them.
+  // is Panzer IVs and IIIs, StuGs, a Jagdpanzer, a Tiger, a Panther, Marders, a Puma and the
+  // self-propelled howitzers with their half-tracks; the Americans' is Shermans, Stuarts,
+  // Greyhounds and M10 GMCs with theirs, and the self-propelled guns (Priests, M12 GMCs, M8 HMCs),
+  // priced as the tanks' howitzers. No unarmed lorry or tractor is among them.
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:6 1:3 10:11 11:3 12:10 21:5 22:1 23:1 24:6 30:14 39:1 41:1 52:1 147:3 148:2 150:3 155:11 165:3 170:2 "
-            "172:2 179:2 180:2 192:1 193:2 197:1 199:1 208:1 219:1 220:3 ");
+            "0:7 10:6 11:1 12:4 21:7 22:2 23:3 24:4 30:8 41:4 52:5 148:2 150:3 155:8 160:1 166:1 172:3 177:1 "
+            "179:4 180:1 184:1 192:12 208:1 210:2 215:3 219:1 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);

@@ -1306,6 +1306,16 @@ void ExpectCleanStart(Battle& battle, int32_t number) {
       EXPECT_EQ(unit.identificationLevel, 0) << "battle " << number << ", unit " << i;
     }
   }
+  // Nor does the score count the wrecks and losses of the battles before.
+  float shares[2] = {};
+  battle.ComputeScoreShares(false, &shares[0], &shares[1]);
+  float casualties[2] = {};
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    const Unit& unit = *battle.UnitAt(i);
+    if (!unit.IsInanimate()) casualties[unit.GetSideIndex()] += unit.GetCasualtyValue();
+  }
+  EXPECT_EQ(casualties[0], 0.0f) << "battle " << number;
+  EXPECT_EQ(casualties[1], 0.0f) << "battle " << number;
   const BattleResults kept = battle.results;
   battle.results = BattleResults();
   for (int32_t i = 0; i < battle.UnitCount(); ++i) battle.TallyUnitResult(*battle.UnitAt(i));
@@ -1858,6 +1868,21 @@ TEST(OperationTallies, AVehicleGivenUpBetweenBattlesCountsLostOnceAndItsCrewFigh
 INSTANTIATE_TEST_SUITE_P(ShippedOperation, ShippedOperations, testing::ValuesIn(kOperations),
                          [](const testing::TestParamInfo<ShippedOperation>& info) { return NameOfTitle(info.param.title); });
 
+// The scenario tool run on text with `from` replaced by `to`, written as <name>.txt in the folder,
+// making its scenarios in out: "" when it succeeds, else its first message from the source's name on.
+std::string MakeScenarioFrom(TestFolder& folder, const std::string& text, const std::string& from, const std::string& to,
+                             const std::string& name, const std::string& out) {
+  std::string changed = text;
+  changed.replace(changed.find(from), from.size(), to);
+  const std::string path = folder.WriteFile(name + ".txt", changed);
+  const std::string log = folder.Native() + "log.txt";
+  const int status = std::system((std::string(MAKE_SCENARIOS) + " " + out + " " + path + " 2>" + log).c_str());
+  std::ifstream message(log);
+  std::string line;
+  std::getline(message, line);
+  return status == 0 ? std::string() : line.substr(line.find(name + ".txt"));
+}
+
 // A battle of armour alone, made by the scenario tool from its source in the reports' sources/
 // folder: the hit and penetration rules decide it, turn by turn as the report says.
 TEST(RegressionBattle, TankDuel) {
@@ -1941,15 +1966,7 @@ TEST(ScenarioTool, AnOperationsSlotsCountBattlesAndItsNightsFollowItsNightLine) 
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string out = world.folder.Native() + "out";
   const auto make = [&](const std::string& from, const std::string& to) {
-    std::string changed = text;
-    changed.replace(changed.find(from), from.size(), to);
-    const std::string source = world.folder.WriteFile("op.txt", changed);
-    const std::string log = world.folder.Native() + "log.txt";
-    const int status = std::system((std::string(MAKE_SCENARIOS) + " " + out + " " + source + " 2>" + log).c_str());
-    std::ifstream message(log);
-    std::string line;
-    std::getline(message, line);
-    return status == 0 ? std::string() : line.substr(line.find("op.txt"));
+    return MakeScenarioFrom(world.folder, text, from, to, "op", out);
   };
   const std::string night = "night 2 1 allied";
   const std::string next = "op.txt:" + std::to_string(2 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find(night)), '\n')) + ": ";
@@ -2027,16 +2044,7 @@ The Allied briefing.
 end
 )";
   const auto make = [&](const std::string& from, const std::string& to) {
-    std::string text = source;
-    text.replace(text.find(from), from.size(), to);
-    const std::string path = world.folder.WriteFile("placed.txt", text);
-    const std::string log = world.folder.Native() + "log.txt";
-    const std::string out = world.folder.Native() + "placed";
-    const int status = std::system((std::string(MAKE_SCENARIOS) + " " + out + " " + path + " 2>" + log).c_str());
-    std::ifstream message(log);
-    std::string line;
-    std::getline(message, line);
-    return status == 0 ? std::string() : line.substr(line.find("placed.txt"));
+    return MakeScenarioFrom(world.folder, source, from, to, "placed", world.folder.Native() + "placed");
   };
   ASSERT_EQ(make("title", "title"), "");
   HeadlessBattle headless;
@@ -2117,6 +2125,102 @@ end
   EXPECT_GT(standing[0], 3);
   EXPECT_EQ(standing[1], 2);
   EXPECT_EQ(make(zones, "zone axis 40 40 240 560\nzone allied 230 100 400 200"), at("zone allied") + "the zone overlaps the other side's zone");
+}
+
+// The ground a source lays over the generator's map, as the game reads it back: a railway carried
+// over the river by a stone bridge and crossed by a road at a level crossing; a high bridge and a
+// ford; a built-up place and a pine wood. And the lines that cannot be laid, named.
+TEST(ScenarioTool, LaysRailwaysBridgesFordsHousesAndWoods) {
+  PlayWorld world;
+  const std::string source = R"(title Ground
+date 4410
+time day
+weather clear
+turns 5
+type allied-attack
+seed 5
+map 600 600 farmland open 0
+road column 3
+rail row 10
+houses 20 20 24 24 100
+wood 5 20 9 24 pines
+river 14 2
+bridge 10 stone
+bridge 20 high
+ford 25
+edge west allied
+edge east axis
+force axis 6 2
+force allied 0 2
+zone axis 360 40 560 560
+zone allied 40 40 240 560
+buy axis formation 1
+buy allied formation 23
+flag large 450 300
+briefing overall
+The overall briefing.
+end
+briefing axis
+The Axis briefing.
+end
+briefing allied
+The Allied briefing.
+end
+)";
+  const auto make = [&](const std::string& from, const std::string& to) {
+    return MakeScenarioFrom(world.folder, source, from, to, "ground", world.folder.Native() + "ground");
+  };
+  ASSERT_EQ(make("title", "title"), "");
+  HeadlessBattle headless;
+  ASSERT_TRUE(LoadGameFileForPlay(headless, world.folder.Native() + "ground/Ground.wrb"));
+  const Map& map = *headless.GetBattle()->map;
+  const auto tile = [&map](int32_t x, int32_t y) -> const MapTile& { return map.terrain.tiles.At(x, y); };
+  const auto rail = [&tile](int32_t x, int32_t y) { return tile(x, y).road == 10 && tile(x, y).code == 0; };
+  int32_t rails = 0;
+  for (int32_t i = 0; i < 30; ++i) {
+    const bool river = i == 14 || i == 15;
+    // A road keeps its tile where it crosses the line.
+    EXPECT_TRUE(river ? tile(i, 10).code == 93 && tile(i, 10).roadCode == 0 : rail(i, 10) || tile(i, 10).road == 8) << i;
+    rails += rail(i, 10);
+  }
+  EXPECT_EQ(tile(3, 10).road, 8);
+  EXPECT_GT(rails, 24);
+  EXPECT_EQ(map.TerrainTypeAt(110.0f, 210.0f), 10);
+  for (const int32_t x : {14, 15}) {
+    EXPECT_EQ(tile(x, 20).code, 95);
+    EXPECT_TRUE(tile(x, 25).code == 45 && tile(x, 25).terrain == 26);
+  }
+  EXPECT_EQ(map.TerrainTypeAt(295.0f, 510.0f), 26);
+  std::multiset<int32_t> bridgeTypes;
+  for (int32_t i = 0; i < map.objects.buildings->Count(); ++i) {
+    const int32_t type = static_cast<const Building*>(map.objects.buildings->GetItem(i))->type;
+    if (type >= 36) bridgeTypes.insert(type);
+  }
+  EXPECT_EQ(bridgeTypes, (std::multiset<int32_t>{37, 37, 38, 38, 41, 41, 42, 42}));
+  int32_t houses = 0, pines = 0;
+  for (int32_t y = 20; y <= 24; ++y) {
+    for (int32_t x = 5; x <= 24; ++x) {
+      if (x > 9 && x < 20) continue;
+      const MapTile& at = tile(x, y);
+      houses += at.code >= 59 && at.code <= 82;
+      pines += at.code == 15;
+      // Roads and the generator's walls keep their tiles.
+      EXPECT_TRUE(at.roadCode != 0 || at.code >= 100 || (x < 10 ? at.code == 15 : at.code >= 59 && at.code <= 82)) << x << "," << y << ": " << int32_t{at.code};
+    }
+  }
+  EXPECT_GT(houses, 20);
+  EXPECT_GT(pines, 20);
+
+  const auto at = [&source](const std::string& what) {
+    return "ground.txt:" + std::to_string(1 + std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(source.find(what)), '\n')) + ": ";
+  };
+  EXPECT_EQ(make("ford 25", "ford 20"), at("ford 25") + "the river is crossed at row 20 already");
+  EXPECT_EQ(make("bridge 20 high", "bridge 20 iron"), at("bridge 20") + "\"iron\" is not one of wooden, stone, high");
+  EXPECT_EQ(make("road column 3", "ford 3"), at("road column 3") + "a ford needs the river first");
+  EXPECT_EQ(make("rail row 10", "rail row 10\nrail column 8"), at("houses") + "railways along a row and a column would cross");
+  EXPECT_EQ(make("houses 20 20 24 24", "houses 20 20 19 24"), at("houses") + "\"19\" is not a whole number 20..29");
+  EXPECT_EQ(make("pines", "firs"), at("wood") + "\"firs\" is not one of trees, woods, pines");
+  EXPECT_EQ(make("rail row 10", "rail row 29"), at("rail row") + "\"29\" is not a whole number 1..28");
 }
 
 }  // namespace

@@ -68,6 +68,23 @@ void Battle::CompleteGroupOrder() {
   }
   const float dx = destX - groupLeaderX;
   const float dy = destY - groupLeaderY;
+  // A rotation is added after the leader's moves, so it is measured from where those moves end;
+  // the members turn at the same offset from the ends of their own paths.
+  float turnDx = dx;
+  float turnDy = dy;
+  if (code == kOrderRotate) {
+    float refX = groupLeaderX;
+    float refY = groupLeaderY;
+    for (int32_t w = leader->waypointCount - 1; w >= 0; --w) {
+      const Waypoint& point = leader->WaypointAt(w);
+      if (point.moveMode == Waypoint::kRotateTo) continue;
+      refX = point.x;
+      refY = point.y;
+      break;
+    }
+    turnDx = destX - refX;
+    turnDy = destY - refY;
+  }
   const bool destinationOnMap = map->IsOnMap(destX, destY);
   Unit* target = leader->target;
   const float areaX = leader->targetX;
@@ -90,9 +107,21 @@ void Battle::CompleteGroupOrder() {
           own = kOrderFastMove;
         }
         if (!unit->CanTakeOrder(own)) break;
-        unit->CancelMoveOrders();
-        const float px = unit->x + dx;
-        const float py = unit->y + dy;
+        float px = unit->x + dx;
+        float py = unit->y + dy;
+        if (code == kOrderRotate) {
+          // As for the leader: a withdrawal is given up, other moves stay and only the old
+          // rotation is replaced.
+          if (unit->withdraw != 0) unit->CancelMoveOrders();
+          else unit->RemoveRotationPoint();
+          float baseX = unit->x;
+          float baseY = unit->y;
+          if (unit->waypointCount > 0) unit->GetLastWaypoint(baseX, baseY);
+          px = baseX + turnDx;
+          py = baseY + turnDy;
+        } else {
+          unit->CancelMoveOrders();
+        }
         if (map->IsOnMap(px, py) || !destinationOnMap) {
           unit->withdraw = withdrawing ? 1 : 0;
           unit->AddWaypoint(px, py, own, true, false, true, true);

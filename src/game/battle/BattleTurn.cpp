@@ -90,6 +90,9 @@ void Battle::EndBattleForSide(int32_t result) {
     // The panel and the results show the strength the side is left with, not the last turn's.
     ComputeStrengthRatios();
   }
+  // The men who gave up are no longer under anyone's command: the links are brought up to date
+  // as when the ended battle is opened again, so that save, open, save gives the same bytes.
+  RefreshUnitDisplays();
   MapAppServices& app = App();
   // A surrender or cease-fire ends the whole operation with this battle.
   if (auto* operation = dynamic_cast<Campaign*>(app.GetOperation())) operation->currentTurn = operation->lastTurn + 1;

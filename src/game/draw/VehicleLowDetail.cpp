@@ -173,7 +173,10 @@ void VehicleDraw::DrawLowDetailVehicleB(bool clip) {
   const ModelDrawContext& context = ModelDrawContext::Current();
   Vehicle* vehicle = context.vehicle;
   if (vehicle != nullptr) {
-    const float size = vehicle->TrueClass().Size();
+    // The body's measures are for a class size about half the tables' value (sizes there are
+    // the hit radius in metres, about 3 for a medium tank), so the far-away body stands about as
+    // large as the model it replaces rather than twice as large.
+    const float size = vehicle->TrueClass().Size() * 0.5f;
     const float root = size > 0.0f ? std::sqrt(size) : 0.0f;
     if (vehicle->IsAxis()) {
       g->Scale(0.9f * size, 0.9f * size, 0.9f * root);

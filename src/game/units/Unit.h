@@ -934,6 +934,10 @@ class Unit : public GBoundingBox, public MapUnitView, public MapPathUnit {
   int8_t positionErrorY = 0;
   int32_t burst = 0;
   int32_t lastMovingSlice = 0;
+  // Where the unit stood at the end of its last slice step: a unit moved by something else (a
+  // rider with its carrier, a squad set down off a vehicle) has moved as surely as one walking.
+  float lastStepX = 0.0f;
+  float lastStepY = 0.0f;
   int32_t setupZone = 0;
   int16_t leaderName = 0;
   int16_t incomingFire = 0;

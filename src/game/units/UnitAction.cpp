@@ -122,7 +122,9 @@ void Unit::StepSlice(int32_t) {
   if (gUnitStateChanged != 0) MakeStatePacket();
   sliceCounter += 1;
   // Climbing or coming down a floor in place moves the unit's eye as surely as walking does.
-  if (speed != 0.0f || level != levelBefore) lastMovingSlice = sliceCounter;
+  if (speed != 0.0f || level != levelBefore || x != lastStepX || y != lastStepY) lastMovingSlice = sliceCounter;
+  lastStepX = x;
+  lastStepY = y;
 }
 
 void Unit::SetSuppression(float value, bool noFanaticHold) {

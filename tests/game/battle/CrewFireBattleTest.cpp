@@ -748,11 +748,10 @@ TEST(CrewFireBattle, ASpecialWeaponFiredFromABuildingGivesItTwoChancesToCatchFir
   EXPECT_GT(fired, 1500);
 }
 
-TEST(CrewFireBattle, ALoneSurvivorOnAFireIsNotMadeIntoCrewAfterCrew) {
-  // A headquarters down to its last man of three or more stays where it is; when its tile
-  // burns it has no vehicle or gun to leave. It once bailed out as a crew, which, one man of
-  // its own three, stayed put on the same fire and bailed out again: a new unit every few
-  // seconds, all of one identity, which the other machine of a network game refused.
+TEST(CrewFireBattle, ALoneSurvivorOnAFireWalksOffIt) {
+  // A headquarters down to its last man of three or more has no piece to carry: he walks on,
+  // and off a burning tile, himself, never made into a crew (which, one man of its own three,
+  // once stayed put on the same fire and bailed out again: a new unit every few seconds).
   CrewRig rig;
   int32_t hqClass = -1;
   for (int32_t i = 0; i < gInfantryClasses.Count() && hqClass < 0; ++i) {
@@ -764,7 +763,7 @@ TEST(CrewFireBattle, ALoneSurvivorOnAFireIsNotMadeIntoCrewAfterCrew) {
   Infantry* hq = rig.AddInfantry(hqClass, 0, 301.0f, 301.0f, 90.0f);
   hq->TakeCasualties(gInfantryClasses[hqClass].Men() - 1, 1.0f);
   ASSERT_EQ(hq->GetMenPresent(), 1);
-  ASSERT_FALSE(hq->CanMove());
+  ASSERT_TRUE(hq->CanMove());
   rig.B().map->IgniteTile(301.0f, 301.0f, false);
   ASSERT_NE(rig.B().map->BurningAt(301.0f, 301.0f), 0);
   const int32_t units = rig.B().UnitCount();
@@ -772,4 +771,5 @@ TEST(CrewFireBattle, ALoneSurvivorOnAFireIsNotMadeIntoCrewAfterCrew) {
   EXPECT_EQ(rig.B().UnitCount(), units);
   EXPECT_EQ(hq->alive, 1);
   EXPECT_EQ(hq->GetMenPresent(), 1);
+  EXPECT_EQ(rig.B().map->BurningAt(hq->x, hq->y), 0);
 }

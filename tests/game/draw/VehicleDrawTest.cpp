@@ -178,7 +178,8 @@ TEST(VehicleDraw, LowDetailBodiesOfBothSides) {
   for (const auto* call : w.r.device.Draws())
     if (call->format == kP3DColouredFormat) dark.push_back(call->count - 2);
   EXPECT_EQ(dark, (std::vector<int32_t>{2, 2, 2, 4, 2, 4, 2, 2, 4, 3, 2, 2, 2, 2, 2, 2}));
-  // Body B leaves its size scaling on the caller's matrix: Axis 0.9 S, Allied 0.8 S across.
+  // Body B leaves its size scaling on the caller's matrix: Axis 0.9 S, Allied 0.8 S across, S
+  // half the table's size (a hit radius in metres), so the body is about the model's size.
   const float size = w.tank->TrueClass().Size();
   for (uint8_t side : {0, 1}) {
     w.tank->side = side;
@@ -188,7 +189,7 @@ TEST(VehicleDraw, LowDetailBodiesOfBothSides) {
     const GTransform after = w.r.r->Top();
     w.r.r->PopMatrix();
     const float factor = w.tank->IsAxis() ? 0.9f : 0.8f;
-    EXPECT_NEAR(after.m[0][0] / before.m[0][0], factor * size, 1e-4f) << static_cast<int>(side);
+    EXPECT_NEAR(after.m[0][0] / before.m[0][0], factor * size * 0.5f, 1e-4f) << static_cast<int>(side);
   }
   // Body-to-category table: the three kinds of row and every category 0..39 has one.
   EXPECT_EQ(VehicleDraw::LowDetailBodyFor(31), VehicleDraw::Body::kA);

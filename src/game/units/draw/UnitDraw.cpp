@@ -183,7 +183,9 @@ void Unit::DrawOnMap(float scale, float menFactor, float vehicleFactor) {
       const int32_t cy = (bounds.top + bounds.bottom) / 2;
       boxSelection = Inside(box, cx, cy) ? 1 : 0;
     }
-    if ((selected || boxSelection == 1) && host != nullptr) {
+    // Members marked by the box (1) and those added by Shift-click (2) are framed alike.
+    const bool marked = boxSelection != 0 && IsCommandable();
+    if ((selected || marked) && host != nullptr) {
       const bool snow = battle->IsSnowGround();
       if (!selected) {
         host->DrawUnitFrame(bounds, 0, 200, 255);

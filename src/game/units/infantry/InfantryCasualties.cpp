@@ -117,7 +117,9 @@ bool Infantry::TakeCasualties(int32_t rolls, float chance, bool quiet) {
   bool typeOne = false;
   if (losses < full && IsCrewedWeapon(movable, typeOne)) {
     if (reloadState > 0.0f && HasAnyAmmo()) reloadState += static_cast<float>(hits) * 5.0f;
-    if (movable && full - losses == 1 && !typeOne && full > 2) {
+    // A lone man cannot carry the piece on. Men with no piece at all (a headquarters, a
+    // bailed-out crew) walk on however few are left.
+    if (movable && full - losses == 1 && !typeOne && full > 2 && Data().MainWeapon() != kNoWeapon) {
       speed = 0.0f;
       SettleLevel();
       waypointCount = 0;

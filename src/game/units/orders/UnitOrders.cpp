@@ -288,6 +288,8 @@ void Unit::BeginTurn() {
   ResetSliceCounter();
   incomingFire = 0;
   lastMovingSlice = -1;
+  lastStepX = x;
+  lastStepY = y;
   // The has-moved mark tells of this turn alone: the last turn's replay has shown it.
   movementFlag = 0;
   routeTries = 5;
@@ -332,10 +334,9 @@ void Unit::EscapeFire() {
   const Map* map = UnitBattleMap();
   if (map == nullptr || !map->BurningAt(x, y)) FatalError(__LINE__, "Unit.cpp");
   if (GetSpeedClass() < 2) {
-    // The crew leaves what holds it there: a vehicle or a heavy weapon. Men held by nothing but
-    // their own losses (a lone officer or crewman) have nothing to leave; made into a crew, the
-    // survivor would stand on the same fire as a new lone crewman and do it again every few
-    // seconds, a new unit each time.
+    // The crew leaves what holds it there: a vehicle or a heavy weapon. Men with no such piece
+    // have nothing to leave; made into a crew, they would stand on the same fire as a new crew
+    // and do it again every few seconds, a new unit each time.
     if (IsInfantry() && !HasMainWeaponOfType23(true)) return;
     const bool handedOver = GetUnitOrderHost() != nullptr;
     Unit* crew = BailOutCrew(false);

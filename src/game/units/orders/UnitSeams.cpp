@@ -145,10 +145,18 @@ float Unit::GetPointValue(bool& counted) const {
 
 float Unit::GetCasualtyValue() const {
   const float cost = GetFreshPurchaseCost();
-  if (alive == 0 && status == 0) return cost;
+  if (alive == 0 && status == 0) {
+    // A wreck an earlier battle of the operation settled was scored there: it stands on the
+    // map, but no longer counts against its side.
+    const VehicleServices* vehicle = AsVehicle();
+    return vehicle != nullptr && vehicle->IsLeftOutOfTallies() ? 0.0f : cost;
+  }
   const int32_t full = GetFullStrength();
   if (full == 0) return 0.0f;
-  return cost * (1.0f - static_cast<float>(GetMenPresent()) / static_cast<float>(full));
+  // By the men this battle took: those lost in an operation's earlier battles were scored there,
+  // and the men a split squad's halves count lost to each other are not lost at all.
+  const int32_t lost = std::max(losses - static_cast<int32_t>(lossesCountedByMorale), 0);
+  return cost * static_cast<float>(std::min(lost, full)) / static_cast<float>(full);
 }
 
 float Unit::FlagInfluenceAt(float px, float py, const uint8_t* sideFlags) const {
@@ -159,11 +167,11 @@ float Unit::FlagInfluenceAt(float px, float py, const uint8_t* sideFlags) const 
   const float dy = py - y;
   const float d = std::sqrt(dx * dx + dy * dy);
   if (d > 80.0f) return 0.0f;
-  // A unit the enemy has barely made out counts only on the second look, taken for a side that
-  // had nothing else near the flag; there it counts at its full weight. (A token weight on the
-  // first look would keep that side's sum above 0, so the second look never came, and a squad
-  // hidden on the flag lost it to an enemy team standing 70 m off.)
-  if (identificationLevel < 2 && sideFlags[GetSideIndex()] == 0) return 0.0f;
+  // A unit the enemy has barely made out counts at its full weight too: the ground is held by
+  // the men on it, not by what the enemy knows of them. (A token weight let a squad hidden on
+  // the flag lose it to an enemy team standing 70 m off, and counting such a unit only when
+  // its side had nothing else near let a friendly team coming up hand the flag to the enemy.)
+  static_cast<void>(sideFlags);
   float weight = GetPurchaseCost();
   if (d > 30.0f) weight *= (80.0f - d) * 0.02f;
   // Whether the unit sees the flag's ground: the flag's point or one 20 m from it.

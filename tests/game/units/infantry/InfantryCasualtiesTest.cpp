@@ -174,6 +174,13 @@ TEST(InfantryCasualties, CrewWeaponsAndTheirLastMan) {
   EXPECT_FLOAT_EQ(mortar->reloadState, 12.0f);
   EXPECT_FLOAT_EQ(mortar->timer, 1.5f);
   EXPECT_EQ(mortar->casualtyFlag, 1);
+  // The last man of a headquarters of three, officer first and no piece to carry, walks on.
+  CasualtyRig::Put32(rig.Class(InfantryRig::kPlatoonHq) + 92, 3);
+  CasualtyRig::Put32(rig.Class(InfantryRig::kPlatoonHq) + 108, 4);
+  auto hq = rig.Squad(InfantryRig::kPlatoonHq);
+  EXPECT_TRUE(hq->TakeCasualties(2, 1.0f, false));
+  EXPECT_EQ(hq->GetMenPresent(), 1);
+  EXPECT_EQ(hq->immobilized, 0);
 
   // A kind-1 hit of 100 always knocks out a gun; the crew leaves it.
   rig.world.Battle().endState[0] = 2;  // a side surrendered: the battle is over

@@ -118,6 +118,8 @@ TEST(UnitSeams, CasualtyValueByLosses) {
   EXPECT_FLOAT_EQ(squad.GetCasualtyValue(), 100.0f);
   squad.status = 1;  // left it: by the men present again
   EXPECT_FLOAT_EQ(squad.GetCasualtyValue(), 50.0f);
+  squad.lossesCountedByMorale = 3;  // lost before this battle: scored in the one they fell in
+  EXPECT_FLOAT_EQ(squad.GetCasualtyValue(), 20.0f);
   Foot crewless;  // no full strength: nothing
   EXPECT_FLOAT_EQ(crewless.GetCasualtyValue(), 0.0f);
 }
@@ -138,15 +140,13 @@ TEST(UnitSeams, FlagInfluenceByDistanceSightAndKind) {
   unit.seenX = 130.0f;
   unit.seenY = 80.0f;
   EXPECT_FLOAT_EQ(unit.FlagInfluenceAt(130.0f, 100.0f, flags), 100.0f);
-  // Little known: nothing while the caller's byte for the side is clear; with it set (the side
-  // found nothing else), its full weight.
+  // Little known to the enemy: still its full weight, so a side never loses a flag by bringing
+  // more men up.
   Foot hidden;
   hidden.side = 1;
   Place(hidden, 100.0f, 100.0f);
-  EXPECT_FLOAT_EQ(hidden.FlagInfluenceAt(130.0f, 100.0f, flags), 0.0f);
-  const uint8_t nothingFound[2] = {1, 1};
-  EXPECT_FLOAT_EQ(hidden.FlagInfluenceAt(130.0f, 100.0f, nothingFound), 100.0f);
-  EXPECT_FLOAT_EQ(hidden.FlagInfluenceAt(180.5f, 100.0f, nothingFound), 0.0f);
+  EXPECT_FLOAT_EQ(hidden.FlagInfluenceAt(130.0f, 100.0f, flags), 100.0f);
+  EXPECT_FLOAT_EQ(hidden.FlagInfluenceAt(180.5f, 100.0f, flags), 0.0f);
   // Who holds nothing.
   unit.surrendered = true;
   EXPECT_FLOAT_EQ(unit.FlagInfluenceAt(130.0f, 100.0f, flags), 0.0f);

@@ -243,17 +243,17 @@ TEST(VehicleCost, EveryClassIsPricedWithinReason) {
     EXPECT_LE(cost, 250.0f) << gVehicleClasses[cls].Name();
     dearest = std::max(dearest, cost);
   }
-  // The tracked classes' prices go with their ground pressures: the Sturmtiger's 14.9 psi,
-  // the Calliope's 14.6, the Tiger B's 14.2 and the Sherman's 13.7 each take 1% a psi above 12;
+  // The tracked classes' prices go with their ground pressures: the Sturmtiger's 15.1 psi,
+  // the Calliope's 14.7, the Tiger B's 14.4 and the Sherman's 13.8 each take 1% a psi above 12;
   // the Sturmtiger's slow-firing mortar takes a tenth and its slower rate of fire more (the
   // Tiger B's gun fires one-piece rounds, as the Jagdpanther's); their close-defence weapon adds
   // 4%; the Tiger B's plate of 1944-45, at 95%, a little less.
-  EXPECT_NEAR(Make(159)->PurchaseCost(true), 131.338f, 0.01f);  // Sturmtiger
-  EXPECT_NEAR(Make(60)->PurchaseCost(true), 136.825f, 0.01f);   // M4A3 Calliope T34, ripples of 3
-  EXPECT_NEAR(Make(182)->PurchaseCost(true), 119.940f, 0.01f);  // Panzerwerfer 42, ripples of 5
-  EXPECT_NEAR(Make(167)->PurchaseCost(true), 229.502f, 0.01f);  // Tiger Ausf B, the dearest
+  EXPECT_NEAR(Make(159)->PurchaseCost(true), 130.389f, 0.01f);  // Sturmtiger
+  EXPECT_NEAR(Make(60)->PurchaseCost(true), 135.678f, 0.01f);   // M4A3 Calliope T34, ripples of 3
+  EXPECT_NEAR(Make(182)->PurchaseCost(true), 118.772f, 0.01f);  // Panzerwerfer 42, ripples of 5
+  EXPECT_NEAR(Make(167)->PurchaseCost(true), 227.844f, 0.01f);  // Tiger Ausf B, the dearest
   EXPECT_EQ(dearest, Make(167)->PurchaseCost(true));
-  EXPECT_NEAR(Make(10)->PurchaseCost(true), 98.103f, 0.01f);     // M4 Sherman
+  EXPECT_NEAR(Make(10)->PurchaseCost(true), 97.312f, 0.01f);     // M4 Sherman
 }
 
 // Every class that mounts a machine gun carries a full load for each group its guns draw on,
