@@ -103,6 +103,11 @@
 //                                          does: a village, crossroads, bridge or wood the
 //                                          briefings speak of (an operation's in tiles of its
 //                                          whole map, shown in each battle whose ground holds it)
+//   supply <axis 0-5> <allied 0-5>        an operation's supply of each side, from 0 ample to 5
+//                                          severe: how many men come back to its squads and how
+//                                          much ammunition between battles (2 and 1 when not given)
+//   recovery <axis 0-4> <allied 0-4>      an operation's vehicle recovery and repair of each side,
+//                                          from 0 excellent to 4 none (2 and 0 when not given)
 //   briefing overall|axis|allied          the text follows up to a line "end"; lines join
 //                                          with blanks, an empty line starts a paragraph
 //   operation <battles 2-10> <turns a battle 10|15|20|25|30> advance|assault|destroy good|mixed|bad [progress]
@@ -298,6 +303,10 @@ struct Scenario {
   // may open a night battle.
   int32_t nightEvery = 0;
   int32_t openingSlot = 0;
+  // Its supply and its vehicle recovery and repair by side, and the line of the first given.
+  int32_t supply[2] = {2, 1};
+  int32_t recovery[2] = {2, 0};
+  int32_t logisticsLine = 0;
   uint8_t mayStartNight[2] = {0, 0};
   // The line that set each reinforcement slot (0 none), and whether it counts battles.
   int32_t slotLine[2][EditorState::kSlots] = {};
@@ -606,6 +615,12 @@ Scenario Parse(const std::string& path) {
       s.autoObjective = r.Choice(1, {"automatic", "attacker"}) == 0;
       if (r.Count() == 3) s.flagValue = static_cast<int32_t>(r.Number(2, 100, 2000));
       s.objectiveLine = lineNumber;
+    } else if (key == "supply" || key == "recovery") {
+      r.Expect(3);
+      const bool supply = key == "supply";
+      for (int32_t side = 0; side < 2; ++side)
+        (supply ? s.supply : s.recovery)[side] = static_cast<int32_t>(r.Number(static_cast<size_t>(1 + side), 0, supply ? 5 : 4));
+      if (s.logisticsLine == 0) s.logisticsLine = lineNumber;
     } else if (key == "dig-in") {
       r.Expect(1);
       s.digInLine = lineNumber;
@@ -677,6 +692,8 @@ Scenario Parse(const std::string& path) {
     Reader(path, s.objectiveLine, noWords).Fail("an objective needs dynamic flags");
   if (s.objectiveLine != 0 && !s.autoObjective && s.attacker > 1)
     Reader(path, s.objectiveLine, noWords).Fail("a meeting engagement has no attacker to pick the objective");
+  if (s.logisticsLine != 0 && s.battles == 0)
+    Reader(path, s.logisticsLine, noWords).Fail("supply and recovery are an operation's, between its battles");
   if (s.digInLine != 0 && s.battles != 0)
     Reader(path, s.digInLine, noWords).Fail("an operation's battles take no dig-in");
   if (s.digInLine != 0 && s.attacker > 1)
@@ -1336,6 +1353,10 @@ void BuildOperation(const Scenario& s, const std::string& path, const std::files
     operation.expectedProgress = s.expectedProgress;
     operation.weatherPattern = s.weatherPattern;
     operation.nightEvery = s.nightEvery;
+    for (int32_t side = 0; side < 2; ++side) {
+      operation.supply[side] = s.supply[side];
+      operation.recovery[side] = s.recovery[side];
+    }
     operation.openingSlot = s.openingSlot;
     operation.mayStartNight[0] = s.mayStartNight[0];
     operation.mayStartNight[1] = s.mayStartNight[1];

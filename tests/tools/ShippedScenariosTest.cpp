@@ -1990,6 +1990,7 @@ TEST(ScenarioTool, AnOperationsSlotsCountBattlesAndItsNightsFollowItsNightLine) 
   ASSERT_TRUE(operation != nullptr && battle != nullptr);
   EXPECT_EQ(operation->nightEvery, 2);
   EXPECT_EQ(operation->openingSlot, 0);
+  EXPECT_TRUE(operation->supply[0] == 3 && operation->supply[1] == 2 && operation->recovery[0] == 3 && operation->recovery[1] == 1);
   EXPECT_TRUE(operation->mayStartNight[1] != 0 && operation->mayStartNight[0] == 0);
   EXPECT_EQ(battle->timeOfDay, 0);
   EXPECT_EQ(battle->weather, 1) << "the source's overcast first day";
@@ -2215,6 +2216,7 @@ end
     return "ground.txt:" + std::to_string(1 + std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(source.find(what)), '\n')) + ": ";
   };
   EXPECT_EQ(make("ford 25", "ford 20"), at("ford 25") + "the river is crossed at row 20 already");
+  EXPECT_EQ(make("ford 25", "supply 1 1\nford 25"), at("ford 25") + "supply and recovery are an operation's, between its battles");
   EXPECT_EQ(make("bridge 20 high", "bridge 20 iron"), at("bridge 20") + "\"iron\" is not one of wooden, stone, high");
   EXPECT_EQ(make("road column 3", "ford 3"), at("road column 3") + "a ford needs the river first");
   EXPECT_EQ(make("rail row 10", "rail row 10\nrail column 8"), at("houses") + "railways along a row and a column would cross");
