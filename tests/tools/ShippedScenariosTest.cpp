@@ -1868,6 +1868,11 @@ TEST(OperationTallies, AVehicleGivenUpBetweenBattlesCountsLostOnceAndItsCrewFigh
 INSTANTIATE_TEST_SUITE_P(ShippedOperation, ShippedOperations, testing::ValuesIn(kOperations),
                          [](const testing::TestParamInfo<ShippedOperation>& info) { return NameOfTitle(info.param.title); });
 
+// The three briefings every source ends with.
+constexpr const char* kThreeBriefings =
+    "briefing overall\nThe overall briefing.\nend\nbriefing axis\nThe Axis briefing.\nend\nbriefing allied\nThe Allied "
+    "briefing.\nend\n";
+
 // The scenario tool run on text with `from` replaced by `to`, written as <name>.txt in the folder,
 // making its scenarios in out: "" when it succeeds, else its first message from the source's name on.
 std::string MakeScenarioFrom(TestFolder& folder, const std::string& text, const std::string& from, const std::string& to,
@@ -2034,16 +2039,7 @@ buy allied aircraft x2
 slot allied 1 3 100 0 300
 buy allied slot 1 aircraft
 flag large 450 300
-briefing overall
-The overall briefing.
-end
-briefing axis
-The Axis briefing.
-end
-briefing allied
-The Allied briefing.
-end
-)";
+)" + std::string(kThreeBriefings);
   const auto make = [&](const std::string& from, const std::string& to) {
     return MakeScenarioFrom(world.folder, source, from, to, "placed", world.folder.Native() + "placed");
   };
@@ -2158,16 +2154,7 @@ zone allied 40 40 240 560
 buy axis formation 1
 buy allied formation 23
 flag large 450 300
-briefing overall
-The overall briefing.
-end
-briefing axis
-The Axis briefing.
-end
-briefing allied
-The Allied briefing.
-end
-)";
+)" + std::string(kThreeBriefings);
   const auto make = [&](const std::string& from, const std::string& to) {
     return MakeScenarioFrom(world.folder, source, from, to, "ground", world.folder.Native() + "ground");
   };
