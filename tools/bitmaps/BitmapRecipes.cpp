@@ -340,6 +340,8 @@ void Panel(Painter& p, const Row& row, const BitmapCatalogue& catalogue) {
       p.Text("OF", 207, 10, 8, 20, kCream, Painter::Face::kSansBold, 0, true);
       Well(p, 110, 26, 145, 16, base);  // game name
       Well(p, 110, 47, 145, 34, base);  // date, weather, ground
+      // The free lower left of the date box opens the key help when clicked: marked so.
+      p.Text("? KEYS", 140, 75, 7, 56, Painter::Shade(kKhaki, 0.8), Painter::Face::kSansBold, 0, false, false);
       for (int k = 0; k < 2; ++k) {
         Well(p, 28 + 266 * k, 3, 56, 28, base);  // emblem
         Well(p, 40 + 266 * k, 48, 58, 32, base);  // percentages
