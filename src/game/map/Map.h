@@ -551,6 +551,11 @@ class Map : public GObject {
   // one and closes it with a beep when the menu does not take it. Without a selected unit the
   // key only beeps.
   void OrdersMenuKey(int32_t key);
+  // Where a point of the ground shows in the battlefield view, in its pixels; false when the
+  // view is not drawn in 3-D or the point lies behind the camera.
+  bool ProjectOntoView(float x, float y, float z, int32_t& screenX, int32_t& screenY);
+  // An orders menu opened by a key opens at the selected unit, wherever the mouse last was.
+  void PlaceOrdersMenuAtSelectedUnit();
   // Shows or hides the battlefield view.
   void SetViewVisible(bool visible);
   // The dragged corner of the selection box, in whole pixels; starts the box selection.

@@ -11,6 +11,7 @@
 #include "framework/media/GBoundingBox.h"
 #include "framework/media/GGraph3D.h"
 #include "framework/ui/GView.h"
+#include "framework/ui/GViewHost.h"
 #include "game/map/BattlefieldScreen.h"
 #include "game/map/Heading.h"
 #include "game/map/Map.h"
@@ -53,6 +54,29 @@ void Map::AimCamera(float x, float y) {
   app_->Battlefield().RefreshBattleScreen();
 }
 
+bool Map::ProjectOntoView(float x, float y, float z, int32_t& screenX, int32_t& screenY) {
+  auto* view = dynamic_cast<GView*>(display.battleView);
+  GGraph3D* g = gGraph3D;
+  if (view == nullptr || g == nullptr || GViewHost::Current() == nullptr || !GViewHost::Current()->Is3D()) return false;
+  view->SetRendererViewport();
+  if (!g->ProjectToScreen(&x, &y, z, false)) return false;
+  screenX = static_cast<int32_t>(x);
+  screenY = static_cast<int32_t>(y);
+  return true;
+}
+
+void Map::PlaceOrdersMenuAtSelectedUnit() {
+  MapBattleServices* battle = app_->GetBattleOrOperation();
+  const MapUnitView* unit = battle != nullptr ? battle->GetSelectedUnit() : nullptr;
+  if (unit == nullptr) return;
+  int32_t sx = 0;
+  int32_t sy = 0;
+  if (ProjectOntoView(unit->GetX(), unit->GetY(), ElevationAt(unit->GetX(), unit->GetY()), sx, sy)) {
+    orders.menuX = sx;
+    orders.menuY = sy;
+  }
+}
+
 void Map::OrdersMenuKey(int32_t key) {
   MapBattleServices* battle = app_->GetBattleOrOperation();
   if (battle == nullptr || battle->GetSelectedUnit() == nullptr) {
@@ -61,6 +85,7 @@ void Map::OrdersMenuKey(int32_t key) {
     return;
   }
   if (camera.openMenu == nullptr) {
+    PlaceOrdersMenuAtSelectedUnit();
     camera.openMenu = app_->OpenUnitOrdersMenu(false);
   } else if (!app_->OrdersMenuTakesKey(camera.openMenu, key)) {
     app_->Battlefield().Beep();

@@ -158,7 +158,10 @@ void Battle::HandleKey(uint8_t key, bool alt, bool keypad) {
     if (selectedUnit != nullptr && mode == InputModes::kNoPick) {
       // The key toggles the orders menu.
       if (map->camera.openMenu != nullptr) SafeDelete(map->camera.openMenu);
-      else map->camera.openMenu = app.OpenUnitOrdersMenu(false);
+      else {
+        map->PlaceOrdersMenuAtSelectedUnit();
+        map->camera.openMenu = app.OpenUnitOrdersMenu(false);
+      }
     } else if (IsPickMode(mode)) {
       // The pick is abandoned, and with it a group order waiting for it: the next release
       // must not hand anything to the group.
