@@ -1232,6 +1232,31 @@ TEST(ShippedScenarioReload, TheHeaviestSuppressionSavesAsItWas) {
   EXPECT_EQ(opened.GetBattle()->UnitAt(0)->GetBand(), unit.GetBand());
 }
 
+// A unit that goes many turns without looking for a target (a boat, a rider) counts its
+// slices only as far as the stored form's 16 bits go, so the game opens with the count it had
+// and the unit takes its next shot when it would have unsaved, not a dozen turns later.
+TEST(ShippedScenarioReload, ALongWaitForATargetSavesAsItWas) {
+  PlayWorld world;
+  HeadlessBattle headless;
+  BattleReport report(headless);
+  ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Storm Boats on the Roer.wrb"));
+  report.Begin(2);
+  report.PlayTurn(3);
+  Battle& battle = *headless.GetBattle();
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) battle.UnitAt(i)->sliceCount = INT16_MAX - 100;
+  report.PlayTurn(4);
+  std::string saved;
+  ASSERT_TRUE(headless.SaveBytes(saved));
+  HeadlessBattle opened;
+  ASSERT_TRUE(opened.LoadBytes(saved));
+  int32_t heldAtTop = 0;
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    EXPECT_EQ(opened.GetBattle()->UnitAt(i)->sliceCount, battle.UnitAt(i)->sliceCount) << "unit " << i;
+    heldAtTop += battle.UnitAt(i)->sliceCount == INT16_MAX ? 1 : 0;
+  }
+  EXPECT_GT(heldAtTop, 0);
+}
+
 // A game whose riders and carriers do not name each other, opened from a game file or taken in
 // the other machine's turn, is refused and the game in play kept: a squad a second vehicle also
 // lists, a vehicle listing a squad on foot, a squad on foot naming a vehicle that does not hold

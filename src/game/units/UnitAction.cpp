@@ -82,7 +82,9 @@ void Unit::StepSlice(int32_t) {
   } else {
     CountDown(commandDelay);
     CountDown(firingTimer);
-    sliceCount += 1;
+    // The count is kept as 16 bits signed in a saved game; held at its top, a unit long without
+    // a target search reloads with the count it had rather than a large negative one.
+    if (sliceCount < INT16_MAX) sliceCount += 1;
     if (burst > 0) burst -= 1;
     UpdateSlice(sliceCounter);
     facing += turnRate;

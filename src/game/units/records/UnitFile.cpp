@@ -137,7 +137,7 @@ void Unit::Write(GFile& file) const {
     file.WriteFloat(ordersPhaseTargetY);
   }
   file.WriteU16(designation);
-  file.WriteU16(static_cast<uint16_t>(sliceCount));
+  file.WriteU16(static_cast<uint16_t>(static_cast<int16_t>(std::clamp<int32_t>(sliceCount, INT16_MIN, INT16_MAX))));
   file.WriteScaled(speed, 500.0f);
   file.WriteScaled(turnRate, 1000.0f);
   file.WriteScaled(firingTimer, 500.0f);
