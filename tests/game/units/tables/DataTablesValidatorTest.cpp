@@ -354,6 +354,11 @@ TEST_F(DataTablesValidator, WeaponsKeepTheRulesTheCodeStopsOn) {
     if (w.ShotType() == WeaponData::kShotHollowCharge) {
       EXPECT_FALSE(Fires(w, 1));
     }
+    // A mix row gives only rounds the weapon fires: a saved game drops the others on loading.
+    for (int row = 0; row < WeaponData::kMixRows; ++row) {
+      EXPECT_TRUE(w.MixPercent(row, 1) == 0 || Fires(w, 4)) << "smoke in mix row " << row;
+      EXPECT_TRUE(w.MixCount(row) == 0 || Fires(w, 2)) << "tungsten in mix row " << row;
+    }
     if (type == 1 && i != 101) {
       EXPECT_TRUE(Fires(w, 3));
       EXPECT_FALSE(Fires(w, 0) || Fires(w, 1) || Fires(w, 2));
