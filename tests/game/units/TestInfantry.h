@@ -44,6 +44,9 @@ class TestInfantry : public TestUnit, public InfantryServices {
   }
   float GetActivityHoldValue() const override { return activityHold; }
   void LeaveHiding() override {}
+  bool FindUnitNearPointOnFoot(float px, float py, float atLevel) override {
+    return FindUnitNearPoint(px, py, atLevel, nullptr);
+  }
   // ---- Leader and carrier references (the battle's loading and enlargement) ----
   Unit* GetLeaderReference() const override { return leader; }
   void SetLeaderReference(Unit* unit) override { leader = unit; }

@@ -114,6 +114,7 @@ class Infantry : public Unit, public InfantryServices {
   void LeaveHiding() override {
     if (activityState == kHiding) activityState = kStationary;
   }
+  bool FindUnitNearPointOnFoot(float px, float py, float atLevel) override;
   // ---- The battle's reinforcement loading and force enlargement ----
   Unit* GetLeaderReference() const override { return commandingLeader; }
   void SetLeaderReference(Unit* leader) override { commandingLeader = leader; }

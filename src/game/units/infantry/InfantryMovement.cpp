@@ -254,6 +254,17 @@ bool Infantry::FindUnitNearPoint(float px, float py, float atLevel, Unit** found
   return crowded;
 }
 
+bool Infantry::FindUnitNearPointOnFoot(float px, float py, float atLevel) {
+  Unit* const riding = carrier;
+  Unit* const boarding = boardingTarget;
+  carrier = nullptr;
+  boardingTarget = nullptr;
+  const bool taken = FindUnitNearPoint(px, py, atLevel, nullptr);
+  carrier = riding;
+  boardingTarget = boarding;
+  return taken;
+}
+
 bool Infantry::FindSpreadSpot(Unit& other, int32_t terrain, float radius, float& outX, float& outY) {
   const Map* map = UnitBattleMap();
   if (map == nullptr) return false;

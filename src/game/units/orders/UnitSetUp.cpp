@@ -11,6 +11,7 @@
 #include "game/map/MapAppServices.h"
 #include "game/map/MapBattleServices.h"
 #include "game/units/Unit.h"
+#include "game/units/ports/InfantryServices.h"
 #include "game/units/ports/UnitBattleQueries.h"
 #include "game/units/ports/UnitOrderHost.h"
 #include "game/units/ports/UnitScreen.h"
@@ -50,10 +51,15 @@ bool Unit::CanPlaceAt(float px, float py, Unit* carrier) {
   const Map* map = UnitBattleMap();
   if (map == nullptr || !CanStandAt(px, py, true) || !map->IsOnMap(px, py)) return false;
   if (!CanDeployAt(px, py)) return false;
-  if (FindUnitNearPoint(px, py, 0.0f, nullptr)) {
+  // A rider set down gets off its carrier first: the ground is asked of the squad on foot.
+  InfantryServices* infantry = AsInfantry();
+  const auto taken = [&](float atLevel) {
+    return infantry != nullptr ? infantry->FindUnitNearPointOnFoot(px, py, atLevel) : FindUnitNearPoint(px, py, atLevel, nullptr);
+  };
+  if (taken(0.0f)) {
     // The ground is taken: only the raised level of a building with a free upper floor is left.
     if (!IsTwoLevelBuildingTerrain(map->TerrainTypeAt(px, py)) || !HasNonGunWeapon() || IsQuiet()) return false;
-    if (FindUnitNearPoint(px, py, 1.0f, nullptr)) return false;
+    if (taken(1.0f)) return false;
   }
   if (IsVehicle()) {
     for (int32_t i = 0; i < 2; ++i) {

@@ -42,6 +42,9 @@ class InfantryServices {
   virtual float GetActivityHoldValue() const = 0;
   // A hiding unit whose hold is lifted stands again (to fire).
   virtual void LeaveHiding() = 0;
+  // The set-up's test of ground taken, asked of a rider as of the squad on foot it becomes when
+  // set down there: whether another unit stands near the point on the floor.
+  virtual bool FindUnitNearPointOnFoot(float px, float py, float atLevel) = 0;
 
   // ---- What the battle's reinforcement loading and force enlargement use ----
   // The leader the unit answers to (its commanding leader), or null.
