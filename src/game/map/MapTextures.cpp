@@ -177,7 +177,11 @@ void Map::LoadTileTextures() {
     end.roadShape = MapTile::kRoadEndShape;
     int32_t variant = 0;
     const int32_t index = TileTextureIndex(end, 1, &variant);
+    // Darkened on wet ground as the road pieces it joins are.
+    float previous[3];
+    const bool tinted = TintWaterTexture(previous, end.road);
     LoadSlot(slot, 600 + index + variant, kNormal);
+    if (tinted && gGraph3D != nullptr) gGraph3D->SwapColorScale(previous, nullptr);
   }
 }
 
