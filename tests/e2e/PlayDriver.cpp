@@ -470,6 +470,11 @@ class Driver {
   int32_t notedRounds_ = 0;
   std::array<int64_t, 2> notedForce_{};
   bool ExpectBattle(const std::string& rest);
+  // The mean colour of a screen area of the last frame, kept by keep-area and met again, within
+  // a tolerance per channel, by expect-area-as-kept.
+  bool AreaColour(const std::string& verb, const std::string& rest);
+  std::array<int32_t, 4> keptArea_{};
+  std::array<double, 3> keptColour_{};
   // After the run: every recorded turn computed again headless.
   bool CheckRecordedTurns();
   // A script's path: relative to the work folder, or with "$games/" to the build's test games.
@@ -1110,6 +1115,8 @@ bool Driver::RunLine(const std::string& line) {
     return DragWaypoint(rest);
   } else if (verb == "expect-selection") {
     return ExpectSelection(rest);
+  } else if (verb == "keep-area" || verb == "expect-area-as-kept") {
+    return AreaColour(verb, rest);
   } else if (verb == "note-camera") {
     const Battle* battle = App()->GetBattle();
     if (battle == nullptr || battle->map == nullptr) return Fail("no battle");
@@ -1193,6 +1200,44 @@ bool Driver::RunLine(const std::string& line) {
     }
   } else {
     return Fail("unknown step: " + line);
+  }
+  return true;
+}
+
+bool Driver::AreaColour(const std::string& verb, const std::string& rest) {
+  std::istringstream words(rest);
+  std::array<int32_t, 4> area = keptArea_;
+  int32_t tolerance = 0;
+  if (verb == "keep-area" ? !(words >> area[0] >> area[1] >> area[2] >> area[3]) : !(words >> tolerance)) {
+    return Fail(verb + ": keep-area x0 y0 x1 y1, expect-area-as-kept tolerance");
+  }
+  const std::vector<uint32_t>& frame = fake_->LastFrame();
+  const int32_t width = fake_->LastFrameWidth();
+  const int32_t height = fake_->LastFrameHeight();
+  if (frame.empty() || area[0] < 0 || area[1] < 0 || area[2] > width || area[3] > height || area[0] >= area[2] ||
+      area[1] >= area[3]) {
+    return Fail(verb + ": no frame, or the area is not on it");
+  }
+  std::array<double, 3> sum{};
+  for (int32_t y = area[1]; y < area[3]; ++y) {
+    for (int32_t x = area[0]; x < area[2]; ++x) {
+      const uint32_t pixel = frame[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+      for (int32_t c = 0; c < 3; ++c) sum[static_cast<size_t>(c)] += static_cast<double>((pixel >> (16 - 8 * c)) & 0xFFu);
+    }
+  }
+  const double count = static_cast<double>(area[2] - area[0]) * static_cast<double>(area[3] - area[1]);
+  for (double& channel : sum) channel /= count;
+  if (verb == "keep-area") {
+    keptArea_ = area;
+    keptColour_ = sum;
+    return true;
+  }
+  for (size_t c = 0; c < 3; ++c) {
+    if (std::fabs(sum[c] - keptColour_[c]) > tolerance) {
+      return Fail("the area's colour " + std::to_string(sum[0]) + " " + std::to_string(sum[1]) + " " +
+                  std::to_string(sum[2]) + " is not the kept " + std::to_string(keptColour_[0]) + " " +
+                  std::to_string(keptColour_[1]) + " " + std::to_string(keptColour_[2]));
+    }
   }
   return true;
 }

@@ -84,9 +84,14 @@ void Building::LoadGraphics() {
   const bool any = std::any_of(std::begin(numbers), std::end(numbers), [](int32_t n) { return n > 0; });
   if (!any) return;
   if (gGraph3D != nullptr) gGraph3D->SetMipmapsWanted(true);
+  // A copy of the turn's start, made at each action and replay, loads its textures as it is
+  // first drawn: in the battle's light, as the battle's own loading made the first ones.
+  float previous[3];
+  const bool tinted = map_->TintForTimeOfDay(previous);
   for (int32_t i = 0; i < Graphics::kCount; ++i) {
     if (numbers[i] > 0 && graphics.handle[i] == nullptr) graphics.handle[i] = GGraphicFactory::NewGraphic(numbers[i]);
   }
+  if (tinted) gGraph3D->SwapColorScale(previous, nullptr);
   if (gGraph3D != nullptr) gGraph3D->SetMipmapsWanted(false);
 }
 

@@ -626,6 +626,12 @@ class Map : public GObject {
   // (conditions 2..5) off snow; the previous scale goes to previousScale. False when nothing
   // changed.
   bool TintWaterTexture(float previousScale[3], int32_t kind) const;
+  // The colour scale a battle's textures are made with at its time of day (0 day, 1 dawn or
+  // dusk, 2 night): dimmer and bluer as the light goes. False for any other time.
+  static bool TimeOfDayColorScale(int32_t timeOfDay, float scale[3]);
+  // Swaps in the scale of the battle's time of day, when a battle is in play and its light is
+  // not full day, for a texture made while it is drawn; the old scale is handed back.
+  bool TintForTimeOfDay(float previousScale[3]) const;
 
   // ---- Camera distance (MapCamera.cpp) ----
 

@@ -221,6 +221,22 @@ bool Map::TintWaterTexture(float previousScale[3], int32_t kind) const {
   return true;
 }
 
+bool Map::TimeOfDayColorScale(int32_t timeOfDay, float scale[3]) {
+  static constexpr float kScales[3][3] = {{1.0f, 1.0f, 1.0f}, {0.81f, 0.78f, 0.75f}, {0.61f, 0.61f, 0.64f}};
+  if (timeOfDay < 0 || timeOfDay > 2) return false;
+  for (int32_t i = 0; i < 3; ++i) scale[i] = kScales[timeOfDay][i];
+  return true;
+}
+
+bool Map::TintForTimeOfDay(float previousScale[3]) const {
+  const MapBattleServices* battle = app_->GetBattleOrOperation();
+  float scale[3];
+  if (battle == nullptr || gGraph3D == nullptr || !TimeOfDayColorScale(battle->GetTimeOfDay(), scale)) return false;
+  if (battle->GetTimeOfDay() == 0) return false;
+  gGraph3D->SwapColorScale(scale, previousScale);
+  return true;
+}
+
 float Map::PerspectiveScaleAt(float x, float y, float z) const {
   const int32_t side = SideIndex(*app_);
   const float a = -camera.bearing[side];

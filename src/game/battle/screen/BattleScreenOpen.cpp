@@ -168,13 +168,8 @@ void Battle::ReleaseViewObjects() {
 }
 
 bool Battle::LoadTextures(bool flag) {
-  float scale[3] = {1.0f, 1.0f, 1.0f};
-  switch (timeOfDay) {
-    case 0: break;
-    case 1: scale[0] = 0.81f, scale[1] = 0.78f, scale[2] = 0.75f; break;
-    case 2: scale[0] = 0.61f, scale[1] = 0.61f, scale[2] = 0.64f; break;
-    default: FatalError(1120, kSource);
-  }
+  float scale[3];
+  if (!Map::TimeOfDayColorScale(timeOfDay, scale)) FatalError(1120, kSource);
   GGraph3D* renderer = gGraph3D;
   float previous[3];
   if (renderer != nullptr) renderer->SwapColorScale(scale, previous);
