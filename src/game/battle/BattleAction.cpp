@@ -177,6 +177,10 @@ void Battle::ComputeAction(bool compute) {
       for (int32_t i = 0; i < units.Count(); ++i) UnitAt(i)->RefreshTarget(true);
       ++currentSlice;
     }
+    // A unit made in the last slice (a crew leaving its gun) with no shot left in flight has
+    // not joined yet: it joins now, or the orders, the saved game and the packets naming it
+    // would go without it.
+    while (laterUnits.Count() > 0) units.Append(laterUnits.PopFirst());
     shotsAwaitingPacket.clear();
     shots.DeleteAll(true);
     laterShots.DeleteAll(true);

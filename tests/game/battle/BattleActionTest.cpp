@@ -62,6 +62,27 @@ GGroup& Clouds(Battle& battle) { return *battle.map->objects.smallObjects; }
 
 }  // namespace
 
+TEST(BattleAction, AUnitMadeInTheLastSliceJoinsBeforeTheOrders) {
+  // A crew leaving its gun in the last slice, with no shot in flight to run the tail: it joins
+  // the unit list as the action ends, to be ordered, saved and named by its packets.
+  BattleTestRig rig;
+  Battle& battle = rig.Fresh();
+  CountingUnit* gun = AddCounting(battle, 0, 100.0f, 100.0f);
+  CountingUnit* crew = nullptr;
+  gun->actAt = 2400;  // the last slice
+  gun->act = [&](int32_t) {
+    crew = new CountingUnit();
+    crew->Setup(105.0f, 100.0f, 0.0f, 6, 2);
+    battle.AddUnitLater(crew);
+  };
+  const int32_t before = battle.UnitCount();
+  battle.ComputeAction(true);
+  ASSERT_NE(crew, nullptr);
+  EXPECT_EQ(battle.laterUnits.Count(), 0);
+  EXPECT_EQ(battle.UnitCount(), before + 1);
+  EXPECT_TRUE(battle.units.Contains(crew));
+}
+
 TEST(BattleAction, CountsEverySliceAndThePeriodicWork) {
   BattleTestRig rig;
   Battle& battle = rig.Fresh();
