@@ -193,7 +193,10 @@ float DirectAgainstArmour(EffectCase& c) {
     pen = c.s.IsAxis() ? 500.0f : 95.0f;
     h = 0.35f;
   } else if (c.type == 0) {
-    pen = SpecialWeaponPenetration(c.mode, c.d, true, 450, 1.25f, nullptr);
+    // A machine gun's grade stands for the charge or grenade its team may carry to a tank: it
+    // counts only at close-assault distance. Beyond it bullets are scored as they strike, at
+    // nothing against armour, so a far tank no longer draws every burst from the infantry.
+    pen = SpecialWeaponPenetration(c.d < 40.0f ? c.mode : 0, c.d, true, 450, 1.25f, nullptr);
     h = emplacement ? RangeFalloff(c.d) : c.s.FirepowerAt(c.d, nullptr, true, true) * 0.002f;
     const InfantryServices* own = c.s.AsInfantry();
     const bool led = own != nullptr && (own->IsSquad() || own->GetClassData().LeaderLevel() >= 1);

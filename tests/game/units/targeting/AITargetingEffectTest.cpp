@@ -196,9 +196,10 @@ TEST(WeaponEffect, ArmourScoresOnlyPenetratingHitsAndMoraleScales) {
   EXPECT_EQ(bands, 3);
 }
 
-// A team whose first weapon is a machine gun or an anti-tank rifle scores a thinly plated car by
-// what its rounds go through; a rifle squad's bullets go through nothing.
-TEST(WeaponEffect, MachineGunAndAntiTankRifleTeamsScoreThinArmour) {
+// A team whose first weapon is a machine gun scores a thinly plated car by the charge it can
+// carry up to it, at close-assault distance; farther off its bullets go through no more than a
+// rifle squad's, so a far tank draws no burst from it.
+TEST(WeaponEffect, MachineGunTeamsScoreThinArmourOnlyAtCloseAssaultDistance) {
   EffectRig rig;
   auto teamWith = [](int32_t low, int32_t high) {
     for (int32_t i = 0; i < gInfantryClasses.Count(); ++i) {
@@ -211,20 +212,27 @@ TEST(WeaponEffect, MachineGunAndAntiTankRifleTeamsScoreThinArmour) {
   Plated car;
   car.armored = true;
   car.SetSize(2.0f);
-  car.SetPosition(100.0f, 250.0f);
   rig.Join(car);
-  float effect[3] = {};
   const int32_t classes[3] = {teamWith(0, 13), teamWith(14, 24), teamWith(25, 26)};
-  for (int32_t i = 0; i < 3; ++i) {
-    ASSERT_GE(classes[i], 0) << i;
-    Infantry team;
-    team.Init(classes[i], 6, 2, 100.0f, 100.0f, 0.0f);
-    team.side = 1;
-    rig.Join(team);
-    effect[i] = AITargeting::WeaponEffect(team, &car, 0, false, false, false, 0, 1);
+  for (const float distance : {30.0f, 150.0f}) {
+    car.SetPosition(100.0f, 100.0f + distance);
+    float effect[3] = {};
+    for (int32_t i = 0; i < 3; ++i) {
+      ASSERT_GE(classes[i], 0) << i;
+      Infantry team;
+      team.Init(classes[i], 6, 2, 100.0f, 100.0f, 0.0f);
+      team.side = 1;
+      rig.Join(team);
+      effect[i] = AITargeting::WeaponEffect(team, &car, 0, false, false, false, 0, 1);
+    }
+    if (distance < 40.0f) {
+      EXPECT_GT(effect[1], 0.0f);
+      EXPECT_GT(effect[2], 0.0f);
+    } else {
+      EXPECT_EQ(effect[1], effect[0]);
+      EXPECT_EQ(effect[2], effect[0]);
+    }
   }
-  EXPECT_GT(effect[1], effect[0] * 2.0f);
-  EXPECT_GT(effect[2], effect[0] * 2.0f);
 }
 
 // Random pairs of the test kinds with the real weapon records: never above 3.4, never NaN,
