@@ -1639,7 +1639,7 @@ TEST(ShippedOperationPlay, TheComputersFlagsStandBeyondTheFrontOfEveryBattleMap)
     int32_t firstCorner = 0;
     for (int32_t n = 1; n <= 3; ++n) {
       // Seeds with which each operation lasts its three battles.
-      const auto seed = static_cast<uint16_t>((defenders ? 100 : 202) * n);
+      const auto seed = static_cast<uint16_t>((defenders ? 100 : 203) * n);
       report.Begin(seed);
       // The front's tile on the operation map, less the battle window's corner.
       const int32_t corner = alongX ? op.windowX : op.windowY;
@@ -1796,7 +1796,7 @@ TEST(OperationTallies, CountWhatTheOperationLostForGood) {
 TEST(OperationTallies, AVehicleGivenUpBetweenBattlesCountsLostOnceAndItsCrewFightsOn) {
   // The seeds' base, found by playing it: vehicles are left stranded after a battle and given up,
   // and their crews fight on.
-  constexpr int32_t kGivenUpSeeds = 22;
+  constexpr int32_t kGivenUpSeeds = 24;
   PlayWorld world;
   HeadlessBattle headless;
   BattleReport report(headless);

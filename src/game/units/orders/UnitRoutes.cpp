@@ -241,6 +241,15 @@ void Unit::CheckPathAhead() {
 }
 
 bool Unit::TurnToward(float px, float py, bool away) {
+  // A point under the unit's feet (a cover spot where it stands) has no bearing: it is faced
+  // already, or the unit would turn to and fro on it for good and never take its next step.
+  if (std::fabs(px - x) < 0.01f && std::fabs(py - y) < 0.01f) {
+    if (turnRate != 0.0f) {
+      turnRate = 0.0f;
+      gUnitStateChanged = 1;
+    }
+    return true;
+  }
   const float heading = away ? Normalised(facing + 180.0f) : facing;
   const float turnStep = GetTurnStep();
   const float bearing = CompassBearing(px - x, py - y);

@@ -752,6 +752,12 @@ TEST(UnitRoutes, TurningTowardAPoint) {
   unit.facing = 2.0f;
   EXPECT_TRUE(unit.TurnToward(0.0f, 100.0f, true));
   EXPECT_NEAR(unit.facing, 0.0f, 1e-3f);
+  // The point it stands on is faced whatever the facing, and the turning stops.
+  unit.facing = 10.0f;
+  unit.turnRate = 5.0f;
+  EXPECT_TRUE(unit.TurnToward(100.0f, 100.0f, false));
+  EXPECT_FLOAT_EQ(unit.facing, 10.0f);
+  EXPECT_FLOAT_EQ(unit.turnRate, 0.0f);
 }
 
 TEST(UnitRoutes, AdvanceByCatchesUpTheSlicesMissed) {
