@@ -230,9 +230,9 @@ bool Map::TimeOfDayColorScale(int32_t timeOfDay, float scale[3]) {
 
 bool Map::TintForTimeOfDay(float previousScale[3]) const {
   const MapBattleServices* battle = app_->GetBattleOrOperation();
+  const int32_t timeOfDay = battle != nullptr ? battle->GetTimeOfDay() : 0;
   float scale[3];
-  if (battle == nullptr || gGraph3D == nullptr || !TimeOfDayColorScale(battle->GetTimeOfDay(), scale)) return false;
-  if (battle->GetTimeOfDay() == 0) return false;
+  if (timeOfDay == 0 || gGraph3D == nullptr || !TimeOfDayColorScale(timeOfDay, scale)) return false;
   gGraph3D->SwapColorScale(scale, previousScale);
   return true;
 }
