@@ -1132,13 +1132,15 @@ std::string WhereApart(const std::string& a, const std::string& b) {
 // machine's whether or not its player watches the replay, and the receiving one's (e-mail or
 // TCP/IP), which has only the stored battle and the stored packets and watches the replay frame
 // by frame. A replay once left the fortifications' aim time at 0 on the receiving machine (their
-// packets store none) and a hidden tank's last seen place at the packets' thirds of a metre.
-TEST(ShippedScenarioPlay, AReceivedActionReplayedToItsEndLeavesTheBattleTheComputingMachineLeft) {
+// packets store none) and a hidden tank's last seen place at the packets' thirds of a metre; and
+// where squads get off their halted carriers in the minute's first slice, the battle as sent
+// once held a carrier still naming a rider who had left it, and was refused.
+void ExpectReceivedActionsLeaveTheComputedBattle(const char* file, uint16_t seed, int32_t turns, bool expectMoves) {
   PlayWorld world;
   HeadlessBattle headless;
   BattleReport report(headless);
-  ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/The Orne Crossings.wrb"));
-  report.Begin(1001);
+  ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/" + file + ".wrb"));
+  report.Begin(static_cast<uint16_t>(seed + 1));
   const auto watch = [](Battle& battle) {
     // Frames of uneven length, as a screen's clock gives them, past the record's end.
     const int32_t end = battle.RecordEndSlice();
@@ -1146,8 +1148,8 @@ TEST(ShippedScenarioPlay, AReceivedActionReplayedToItsEndLeavesTheBattleTheCompu
     battle.FinishRecord();
   };
   int32_t fortifications = 0, moved = 0;
-  for (int32_t turn = 1; turn <= 4 && !headless.GetBattle()->IsOver(); ++turn) {
-    const uint16_t seed = static_cast<uint16_t>(1000 + turn);
+  for (int32_t turn = 1; turn <= turns && !headless.GetBattle()->IsOver(); ++turn) {
+    const uint16_t turnSeed = static_cast<uint16_t>(seed + turn);
     std::string start;
     ASSERT_TRUE(headless.SaveBytes(start));
     const uint32_t generator = RandomState();
@@ -1156,7 +1158,7 @@ TEST(ShippedScenarioPlay, AReceivedActionReplayedToItsEndLeavesTheBattleTheCompu
     Battle& battle = *headless.GetBattle();
     std::vector<std::pair<float, float>> places;
     for (int32_t i = 0; i < battle.UnitCount(); ++i) places.emplace_back(battle.UnitAt(i)->x, battle.UnitAt(i)->y);
-    battle.sharedSeed = seed;
+    battle.sharedSeed = turnSeed;
     battle.computerSides = {1, 1};
     battle.planHost = &headless.Host();
     battle.OrdersGo();
@@ -1181,7 +1183,7 @@ TEST(ShippedScenarioPlay, AReceivedActionReplayedToItsEndLeavesTheBattleTheCompu
       ASSERT_TRUE(watched.LoadBytes(start));
       SeedAsOpened(generator);
       Battle& again = *watched.GetBattle();
-      again.sharedSeed = seed;
+      again.sharedSeed = turnSeed;
       again.computerSides = {1, 1};
       again.planHost = &watched.Host();
       watched.Host().options = headless.Host().options;
@@ -1207,8 +1209,14 @@ TEST(ShippedScenarioPlay, AReceivedActionReplayedToItsEndLeavesTheBattleTheCompu
     SeedRandom(after);
     headless.NextTurn();
   }
+  if (!expectMoves) return;
   EXPECT_GT(fortifications, 0);
   EXPECT_GT(moved, 0);
+}
+
+TEST(ShippedScenarioPlay, AReceivedActionReplayedToItsEndLeavesTheBattleTheComputingMachineLeft) {
+  ExpectReceivedActionsLeaveTheComputedBattle("The Orne Crossings", 1000, 4, true);
+  ExpectReceivedActionsLeaveTheComputedBattle("Night at Chambois", 200, 4, false);
 }
 
 // Fire can drive a unit's suppression far past the bands; it stops where the stored form's

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "framework/core/GErrorLog.h"
@@ -51,9 +50,10 @@ int32_t PacketList::Sort(GGroup& list) {
     return Compare(*static_cast<const Packet*>(a), *static_cast<const Packet*>(b)) < 0;
   });
   list.Unlock();
-  // Two states of one unit in one slice: the later one wins in the replay; the pair is logged.
+  // Two states of one unit in one slice: the later one wins in the replay; the pair is logged,
+  // but for the turn's opening state followed by the unit's own first step, which is expected.
   int32_t conflicts = 0;
-  std::unordered_set<const Unit*> seen;
+  std::unordered_map<const Unit*, const Packet*> seen;
   int32_t runSlice = At(list, 0).timeSlice;
   for (int32_t i = 0; i < count; ++i) {
     const Packet& p = At(list, i);
@@ -62,10 +62,13 @@ int32_t PacketList::Sort(GGroup& list) {
       runSlice = p.timeSlice;
     }
     if (p.kind != Packet::kUnitState) continue;
-    if (!seen.insert(p.state.unit).second) {
-      GErrorLog::LogValue("Packet conflict at time slice ", p.timeSlice);
-      ++conflicts;
-    }
+    const auto [earlier, first] = seen.try_emplace(p.state.unit, &p);
+    if (first) continue;
+    const bool opening = earlier->second->timeSlice == 0 && earlier->second->state.lifeCode == UnitStatePacket::kRevived;
+    earlier->second = &p;
+    if (opening) continue;
+    GErrorLog::LogValue("Packet conflict at time slice ", p.timeSlice);
+    ++conflicts;
   }
   return conflicts;
 }

@@ -101,7 +101,11 @@ void Unit::StepSlice(int32_t) {
     UpdateFatigue();
     incomingFire = static_cast<int16_t>(std::max(incomingFire - 15, 0));
     const Map* map = UnitBattleMap();
-    if (map != nullptr && !map->IsOnMap(x, y) && !IsAirplane()) LeaveBattlefield(false);
+    if (map != nullptr && !map->IsOnMap(x, y) && !IsAirplane()) {
+      // The replay takes the unit off in the slice it crosses the edge.
+      LeaveBattlefield(false);
+      gUnitStateChanged = 1;
+    }
     if (target == nullptr && areaFire == 0 && goalGunElevation != 0.0f) {
       goalGunElevation = 0.0f;
       gUnitStateChanged = 1;

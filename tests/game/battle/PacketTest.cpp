@@ -359,14 +359,18 @@ TEST_F(PacketTest, ListReadRefusesBadListsAndKeepsTheOldOne) {
 TEST_F(PacketTest, SortIsStableByKindClassAndLogsDuplicateStates) {
   GObjectGroup list;
   list.SetOwnsMembers(true);
-  auto add = [&](int16_t slice, int8_t kind, int32_t tag) {
+  auto add = [&](int16_t slice, int8_t kind, int32_t tag, int32_t life = UnitStatePacket::kAlive) {
     auto* p = new Packet;
     p->timeSlice = slice;
     p->kind = kind;
     p->x = static_cast<float>(tag);
+    p->state.lifeCode = life;
     if (kind == Packet::kUnitState) p->state.unit = infantry;
     list.Append(p);
   };
+  // The turn's opening state and the unit's first step in slice 0 are no conflict.
+  add(0, Packet::kUnitState, 8, UnitStatePacket::kRevived);
+  add(0, Packet::kUnitState, 9);
   add(5, Packet::kSound, 0);
   add(5, Packet::kCraterRevealed, 1);
   add(5, Packet::kFire, 2);
@@ -374,12 +378,13 @@ TEST_F(PacketTest, SortIsStableByKindClassAndLogsDuplicateStates) {
   add(5, Packet::kUnitState, 4);
   add(5, Packet::kSound, 5);
   add(5, Packet::kUnitState, 6);  // the same unit again in slice 5
+  add(5, Packet::kUnitState, 10, UnitStatePacket::kRevived);
   add(5, Packet::kTileIgnites, 7);
-  EXPECT_EQ(PacketList::Sort(list), 1);
+  EXPECT_EQ(PacketList::Sort(list), 2);
   std::vector<int> order;
   for (int32_t i = 0; i < list.Count(); ++i)
     order.push_back(static_cast<int>(static_cast<Packet*>(list.GetItem(i))->x));
-  EXPECT_EQ(order, (std::vector<int>{3, 2, 4, 6, 7, 1, 0, 5}));
+  EXPECT_EQ(order, (std::vector<int>{8, 9, 3, 2, 4, 6, 10, 7, 1, 0, 5}));
   // Sorting again changes nothing.
   PacketList::Sort(list);
   for (int32_t i = 0; i < list.Count(); ++i)

@@ -38,6 +38,9 @@ class TestVehicle : public TestUnit, public VehicleServices {
       }
     }
   }
+  void ShowReplayedRider(Unit* rider, bool aboard) override {
+    if (!aboard) RemovePassenger(rider);
+  }
   // ---- Boarding (the battle's loading): as many riders as the record's capacity, two at most ----
   bool CanCarry(const Unit* unit, bool, bool) const override {
     return unit != nullptr && unit->IsInfantry() && riders < 2 && riders < GetClassData(0).TransportClass();

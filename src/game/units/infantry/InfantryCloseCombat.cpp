@@ -167,7 +167,7 @@ void Infantry::ClearMines() {
     delay += t + 140;
   }
   mine->alive = 0;
-  gPacketMark = PacketMark{true, -9999, delay, UnitStatePacket::kAlive};
+  gPacketMark = PacketMark{true, -9999, delay, UnitStatePacket::kDead};
   mine->MakeStatePacket();
   gPacketMark = PacketMark{};
 }

@@ -5,6 +5,7 @@
 
 #include "framework/core/Quorl.h"
 #include "game/units/infantry/Infantry.h"
+#include "game/units/ports/VehicleServices.h"
 
 void Infantry::WriteStateExtras(UnitStatePacket& packet) const {
   packet.extraUnits = {carrier, boardingTarget};
@@ -21,7 +22,14 @@ void Infantry::WriteStateExtras(UnitStatePacket& packet) const {
 }
 
 void Infantry::ReadStateExtras(const UnitStatePacket& packet) {
-  carrier = packet.extraUnits[0];
+  // A rider's packet and its vehicle's may fall in different slices: the vehicle's places
+  // follow the rider's own record of getting on or off.
+  Unit* next = packet.extraUnits[0];
+  if (next != carrier) {
+    if (VehicleServices* old = carrier != nullptr ? carrier->AsVehicle() : nullptr) old->ShowReplayedRider(this, false);
+    if (VehicleServices* now = next != nullptr ? next->AsVehicle() : nullptr) now->ShowReplayedRider(this, true);
+  }
+  carrier = next;
   boardingTarget = packet.extraUnits[1];
   commandingLeader = packet.leader;
 }

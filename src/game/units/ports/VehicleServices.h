@@ -41,6 +41,9 @@ class VehicleServices {
   virtual Unit* GetPassenger(int32_t place) const = 0;
   // The rider leaves its place (nothing when it holds none).
   virtual void RemovePassenger(Unit* unit) = 0;
+  // The record moves a rider on or off: the place it holds follows, so the links agree at
+  // every slice of the replay (nothing when the places are full or it holds none).
+  virtual void ShowReplayedRider(Unit* rider, bool aboard) = 0;
 
   // ---- What the battle's reinforcement loading uses ----
   // Whether the unit may board (planning when boardNow is false); the vehicle class answers,

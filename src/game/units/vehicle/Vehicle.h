@@ -112,6 +112,7 @@ class Vehicle : public Unit, public VehicleServices {
   void AddPassenger(Unit* unit) override;
   // A unit in neither slot is fatal.
   void RemovePassenger(Unit* unit) override;
+  void ShowReplayedRider(Unit* rider, bool aboard) override;
   // Whether the unit may board: planning (boardNow false) or at once.
   bool CanCarry(const Unit* unit, bool boardNow, bool allowHeavy) const override;
   // Whether a vehicle of the class takes a unit of the transport class with that many men

@@ -184,6 +184,8 @@ void Vehicle::LeaveBattlefield(bool ownExit) {
     rider->x = x;
     rider->y = y;
     rider->LeaveBattlefield(ownExit);
+    // Their own next step records them gone with it.
+    rider->stateChanged = 1;
   }
   Unit::LeaveBattlefield(ownExit);
 }

@@ -1,5 +1,6 @@
 // Who rides on a vehicle, which gun it fires, the class queries and the display of tracks
 // and turret between slices.
+#include <algorithm>
 #include <cmath>
 
 #include "framework/core/Quorl.h"
@@ -62,6 +63,18 @@ void Vehicle::RemovePassenger(Unit* unit) {
     FatalError(882, "Vehicle");
   }
   unit->stateChanged = 1;
+}
+
+void Vehicle::ShowReplayedRider(Unit* rider, bool aboard) {
+  if (rider == nullptr) return;
+  const auto held = std::find(passengers.begin(), passengers.end(), rider);
+  if (!aboard) {
+    if (held != passengers.end()) *held = nullptr;
+    return;
+  }
+  if (held != passengers.end()) return;
+  const auto free = std::find(passengers.begin(), passengers.end(), nullptr);
+  if (free != passengers.end()) *free = rider;
 }
 
 bool Vehicle::CanCarry(const Unit* unit, bool boardNow, bool allowHeavy) const {
