@@ -22,6 +22,7 @@
 #include "game/map/FineTerrain.h"
 #include "game/map/Heading.h"
 #include "game/map/Map.h"
+#include "game/units/Unit.h"
 
 namespace {
 
@@ -48,6 +49,20 @@ std::vector<int16_t> RunWithRandom(int16_t first, int32_t count) {
   std::vector<int16_t> ids = Run(first, count);
   ids.push_back(kRandomText);
   return ids;
+}
+
+// Sends each ground unit that cannot stand where it is to (0, 0), where the placement pass
+// looks for a spot for it. Whether any was sent.
+bool UnplaceUnitsThatCannotStand(Battle& battle) {
+  bool any = false;
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    Unit* unit = battle.UnitAt(i);
+    if (unit == nullptr || unit->IsAirplane() || unit->CanStandAt(unit->x, unit->y, true)) continue;
+    unit->x = 0.0f;
+    unit->y = 0.0f;
+    any = true;
+  }
+  return any;
 }
 
 }  // namespace
@@ -153,11 +168,11 @@ void EditorState::ApplyQuickBattleSetup() {
   const int32_t attacker = battle->attacker;
   battle->forcePoints[attacker] = static_cast<int16_t>(QuickBattleRules::AttackerPoints(quickType, base, handicap));
   battle->forcePoints[1 - attacker] = static_cast<int16_t>(base);
-  if (handicap != QuickBattleRules::kNoHandicap) {
-    battle->playBalanceNotice[0] = 1;
-    battle->playBalanceNotice[1] = 1;
-    battle->playBalance = QuickBattleRules::PlayBalance(handicap, attacker);
-  }
+  // A confirm after a cancelled one sets the balance afresh: no handicap leaves none behind.
+  const bool handicapped = handicap != QuickBattleRules::kNoHandicap;
+  battle->playBalanceNotice[0] = handicapped ? 1 : 0;
+  battle->playBalanceNotice[1] = handicapped ? 1 : 0;
+  battle->playBalance = handicapped ? QuickBattleRules::PlayBalance(handicap, attacker) : 0;
   if (quickType == QuickBattleRules::kMeetingEngagement) battle->attacker = 2;
   quickMapHeight = QuickBattleRules::ProposedHeight(base, item(kQuickMapSize));
   quickMapWidth = QuickBattleRules::ProposedWidth(base);
@@ -213,6 +228,13 @@ void EditorState::FinishQuickBattle() {
   battle->playBalance = balance;
   battle->playBalanceNotice[0] = notices[0];
   battle->playBalanceNotice[1] = notices[1];
+  // The computer's purchase placed its units before the map's fine terrain was derived, when
+  // every spot looked standable: a unit left in woods or tall pines could never move. Such a
+  // unit goes back to the edge placement, which now tests the real ground.
+  if (UnplaceUnitsThatCannotStand(*battle)) {
+    PrepareUnitPlacement();
+    SetUnitsForPlay(true);
+  }
   PlaceQuickBattleFlags(*battle);
   if (quickBattleStarter == nullptr) {
     GErrorLog::LogError("The quick battle cannot start yet");

@@ -233,6 +233,13 @@ TEST(EditorQuickBattle, ConfirmingTheDefaults) {
   EXPECT_EQ(rig.GetBattle()->forcePoints[1], 1100);
   EXPECT_EQ(rig.GetBattle()->forcePoints[0], 1000);
   EXPECT_EQ(rig.GetBattle()->playBalance, 5110);
+
+  // Confirmed again without a handicap, the last one's balance and message are gone.
+  state->DoCommand(145);
+  state->DoCommand(195);
+  EXPECT_EQ(rig.GetBattle()->forcePoints[1], 750);
+  EXPECT_EQ(rig.GetBattle()->playBalance, 0);
+  EXPECT_EQ(rig.GetBattle()->playBalanceNotice[0] + rig.GetBattle()->playBalanceNotice[1], 0);
 }
 
 TEST(EditorQuickBattle, RandomChoicesDrawInOrder) {
@@ -426,6 +433,36 @@ TEST(EditorQuickBattle, CompletionLaysZonesFlagsAndUnits) {
   EXPECT_GT(units[1], 0);
   EXPECT_NE(map.camera.viewLevel[0], Map::kViewLevelUnset);
   EXPECT_NE(map.camera.viewLevel[1], Map::kViewLevelUnset);
+}
+
+// Every ground unit of both sides starts where it can stand on the finished map (the purchase
+// places them before the fine terrain exists), in its own zone: heavy trees, mechanized vs armour.
+TEST(EditorQuickBattle, EveryUnitStartsWhereItCanStand) {
+  int32_t vehicles = 0;
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    QuickRig rig;
+    EditorState* state = rig.State();
+    rig.Choose(EditorState::kQuickBattleType, seed % 2 == 0 ? 3 : 1);
+    rig.Choose(EditorState::kQuickForceSize, 7);
+    rig.Choose(EditorState::kQuickAxisType, 2);
+    rig.Choose(EditorState::kQuickAlliedType, 3);
+    SeedRandom(seed * 977u);
+    state->DoCommand(195);
+    state->mapTypePopup->SetCurrentItem(static_cast<int32_t>(seed % 4));
+    state->treeCoveragePopup->SetCurrentItem(3);
+    state->DoCommand(144);
+    ASSERT_EQ(gStarts, 1);
+    Battle& battle = *rig.GetBattle();
+    for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+      Unit* unit = battle.UnitAt(i);
+      if (unit->IsAirplane()) continue;
+      vehicles += unit->IsVehicle() ? 1 : 0;
+      EXPECT_TRUE(unit->CanStandAt(unit->x, unit->y, true))
+          << seed << " unit " << i << " at " << unit->x << " " << unit->y;
+      EXPECT_EQ(unit->setupZone, unit->IsAxis() ? 4 : 1) << seed << " unit " << i;
+    }
+  }
+  EXPECT_GT(vehicles, 60);
 }
 
 TEST(EditorQuickBattle, FlagsKeepTheirDistance) {
