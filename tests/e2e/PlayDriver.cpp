@@ -89,12 +89,12 @@
 //                      on the battlefield view, a press at screen point (X1, Y1), four moves
 //                      on the way to (X2, Y2) with two frames drawn after each, and the
 //                      release there: the selection rectangle
-//   drag-waypoint N I X Y
+//   drag-waypoint N I X Y [D]
 //                      on the battlefield view, a right-button press on the screen where the
 //                      last frame drew the marker of waypoint I of unit N, four moves on the
 //                      way to where it shows map point (X, Y) with two frames drawn after
 //                      each, and the release there; the step fails when waypoint I does not
-//                      then lie within 3 m of (X, Y)
+//                      then lie within D metres (3 when not given) of (X, Y)
 //   expect-selection S M [U...]
 //                      the battle's selected unit is S (-1 none), its multi-selection flag is
 //                      M, and the units of the group (multi-selection state not 0) are exactly
@@ -1363,6 +1363,11 @@ bool Driver::DragWaypoint(const std::string& rest) {
   float toX = 0.0f;
   float toY = 0.0f;
   if (!(in >> index >> waypoint >> toX >> toY)) return Fail("drag-waypoint needs a unit, a waypoint and a map point");
+  float tolerance = 3.0f;
+  if (std::string word; in >> word) {
+    std::istringstream number(word);
+    if (!(number >> tolerance) || !(tolerance > 0.0f)) return Fail("drag-waypoint: the tolerance must be metres above 0");
+  }
   Unit* unit = BattleUnit(index);
   Battle* battle = App()->GetBattle();
   if (BattleView() == nullptr || unit == nullptr || gGraph3D == nullptr) return Fail("no battle view or no unit " + index);
@@ -1381,7 +1386,8 @@ bool Driver::DragWaypoint(const std::string& rest) {
   if (!gGraph3D->ProjectToScreen(&x2, &y2, battle->map->ElevationAt(toX, toY), false))
     return Fail("map point " + std::to_string(toX) + ", " + std::to_string(toY) + " is not in the view");
   const auto sx1 = static_cast<int32_t>(x1), sy1 = static_cast<int32_t>(y1);
-  const auto sx2 = static_cast<int32_t>(x2), sy2 = static_cast<int32_t>(y2);
+  // The release on the pixel nearest the map point, so that a tight tolerance measures the pick.
+  const auto sx2 = static_cast<int32_t>(std::lround(x2)), sy2 = static_cast<int32_t>(std::lround(y2));
   Post(PMessageType::kMouseMove, 0, sx1, sy1);
   Post(PMessageType::kRightDown, 0, sx1, sy1);
   Pump(1);
@@ -1395,7 +1401,7 @@ bool Driver::DragWaypoint(const std::string& rest) {
   if (waypoint >= std::min(unit->GetWaypointCount(), Unit::kMaxWaypoints))
     return Fail("unit " + index + " lost waypoint " + std::to_string(waypoint));
   const Waypoint& to = unit->waypoints[static_cast<size_t>(waypoint)];
-  if (std::hypot(to.x - toX, to.y - toY) > 3.0f)
+  if (std::hypot(to.x - toX, to.y - toY) > tolerance)
     return Fail("waypoint " + std::to_string(waypoint) + " of unit " + index + " lies at " + std::to_string(to.x) +
                 ", " + std::to_string(to.y));
   return true;

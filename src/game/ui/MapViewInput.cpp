@@ -72,6 +72,8 @@ void MapView::PickAt(int32_t x, int32_t y) {
   if (map_ == nullptr || !CanPick()) return;
   map_->Invalidate();
   UseFrameProjection();
+  // Only a building this pick draws under the pointer pulls the point toward its centre.
+  map_->SetPickedBuilding(nullptr);
   BeginPick(x, y);
   map_->Draw();
   NextPickPass();
