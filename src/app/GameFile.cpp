@@ -256,6 +256,9 @@ int32_t GameFile::ReadBody(GFile& file, GameFileSettings& settings, Campaign*& o
   const auto toggle = static_cast<uint8_t>(file.ReadByte());
   const auto operationMark = static_cast<uint8_t>(file.ReadByte());
   if (file.HasError() || players > 2 || side > 2 || (operationMark != 0 && operationMark != 2)) return kAlertRefused;
+  // An e-mail turn is always a game of two players with a side to play: anything else would
+  // open a side's battlefield without its password.
+  if (file.Mode() == GFile::kModeReadEmail && (players != 2 || side > 1)) return kAlertRefused;
   settings.humanPlayers = players;
   settings.sideToPlay = side;
   settings.sideToggle = toggle == 0 ? 1 : 0;

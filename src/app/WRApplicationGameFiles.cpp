@@ -185,6 +185,8 @@ void WRApplication::StartQuickBattle() {
   GString255 name;
   name.LoadResource(391);
   fileSettings_.gameName = name;
+  // A new game: a save under the name of the game saved before asks first.
+  lastSavedName_.Clear();
   // The editor's battle goes through its stored form: the game read back is the game a file
   // of it would give.
   // The play balance is not part of the stored form: it is carried across.

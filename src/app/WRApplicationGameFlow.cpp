@@ -141,6 +141,10 @@ void WRApplication::OpenChosenGame(GFile* file) {
     return;
   }
   playBalanceSet_ = 0;
+  // Another game: the names of the game saved before are not this one's, and a save under
+  // such a name must ask before it replaces that game's file.
+  lastSavedName_.Clear();
+  saveName_.Clear();
   if (BriefingOf(2) != nullptr && BattleNotBegun(inPlay_.GetBattle(), inPlay_.GetCampaign())) {
     if (screenRoot_ != nullptr) screenRoot_->SetVisible(0);
     ShowBriefing(2, false, false, 72, false);
@@ -377,16 +381,17 @@ void WRApplication::ShowHandOverScreen() {
 bool WRApplication::CheckPassword() {
   // One human player has no entry: the check succeeds.
   if (passwordEntry_ != nullptr) {
-    if (sideToPlay_ != 0 && sideToPlay_ != 1) FatalError(__LINE__, "WRApplication");
-    const size_t side = static_cast<size_t>(sideToPlay_);
+    // A side outside the two (a doctored file) has no password to pass: the check fails.
+    const bool known = sideToPlay_ == 0 || sideToPlay_ == 1;
+    const size_t side = known ? static_cast<size_t>(sideToPlay_) : 0;
     GString255 typed;
     passwordEntry_->GetText(&typed);
     GString63 digest;
     GKernel::DigestText(&typed, &digest);
     // A side's first password, the empty one included, becomes its password.
-    if (fileSettings_.passwordSet[side] == 0) {
+    if (known && fileSettings_.passwordSet[side] == 0) {
       fileSettings_.passwordDigest[side] = digest;
-    } else if (!digest.Equals(fileSettings_.passwordDigest[side])) {
+    } else if (!known || !digest.Equals(fileSettings_.passwordDigest[side])) {
       Beep();
       passwordEntry_->Clear();
       passwordEntry_->Invalidate();
@@ -645,7 +650,10 @@ void WRApplication::LoadEmailTurn(GFile* file, bool openFailed) {
   GString255 base;
   base.Assign(name.c_str());
   GKernel::StripExtension(base);
-  if (read) saveName_ = base;
+  if (read) {
+    lastSavedName_.Clear();
+    saveName_ = base;
+  }
   if (!read) {
     connectionType_ = 0;
     humanPlayers_ = 1;

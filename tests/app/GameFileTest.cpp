@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GameFileHeader.h"
@@ -449,6 +450,7 @@ TEST_F(GameFileTest, DamageThatWouldEndPlayIsRefused) {
   // and a squad's activity outside the postures its figures are drawn in.
   settings.humanPlayers = 2;
   settings.connectionType = 1;
+  settings.sideToPlay = 0;
   map.SaveTurnStartState();
   auto turnWith = [&](const char* what, auto fill) {
     Packet* packet = battle.NewPacket(7);
@@ -562,13 +564,20 @@ TEST_F(GameFileTest, EmailTurnsCarryTheOpponentsSideAndTheActionsPackets) {
   EXPECT_EQ(headless.GetBattle()->packets.Count(), 2);
   EXPECT_EQ(read.fileVersion, 4);
 
-  // An older version by e-mail, and one changed byte in the text block.
+  // An older version by e-mail, a doctored players or side byte (either would open a side's
+  // battlefield without its password), and one changed byte in the text block.
   std::string plain = Write(headless.GetBattle());
   const size_t version = 16 + 1024 + 4 + 3 + 1 + 4 + 3;
   ASSERT_EQ(plain[version], 4);
-  plain[version] = 3;
+  ASSERT_EQ(plain[version - 15], 2);
   Battle* kept = headless.GetBattle();
   GameFileSettings old;
+  for (const auto& [at, value] : {std::pair<size_t, char>{version - 14, 2}, {version - 15, 1}}) {
+    std::string doctored = plain;
+    doctored[at] = value;
+    EXPECT_EQ(ReadEmail(EmailFile("doctored.txt", nullptr, &doctored), old), GameFile::kAlertRefused) << at;
+  }
+  plain[version] = 3;
   EXPECT_EQ(ReadEmail(EmailFile("old.txt", nullptr, &plain), old), GameFile::kAlertOldEmail);
   std::string text = logFolder.ReadFile("turn.txt");
   text[text.size() / 2] = text[text.size() / 2] == 'A' ? 'B' : 'A';

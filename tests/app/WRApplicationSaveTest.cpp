@@ -109,6 +109,7 @@ TEST(SavePanelTest, FormsButtonsAndNameEntry) {
 
 TEST(SavePanelTest, SavingAsksBeforeOverwritingAndReplacesWhole) {
   ShellRig rig(true);
+  LinkAllBitmaps(rig.folder);
   rig.app->GetBattle()->title.Assign("Ridge");
   rig.app->ShowSavePanel(false);
   TypeName(*rig.app, "First");
@@ -145,6 +146,18 @@ TEST(SavePanelTest, SavingAsksBeforeOverwritingAndReplacesWhole) {
   EXPECT_EQ(Saved(rig, "Saved Games/Other.wrb"), "old");
   rig.app->DoCommand(78);
   EXPECT_EQ(Saved(rig, "Saved Games/Other.wrb").substr(0, 2), std::string("\x02\x04", 2));
+
+  // Another game opened: its own name is proposed, and the name saved last asks too.
+  const std::string path = PPath::ToProgram(std::string(TARVANE_TEST_GAMES_DIR) + "/Saved Games/Test Saved Game.wrb");
+  auto* file = new GFile();
+  ASSERT_TRUE(file->IFile(PFile::Open(path, PFile::kRead, PFile::Disposition::kOpenExisting), path.c_str(),
+                          GFile::kModeReadGameFile));
+  rig.app->OpenChosenGame(file);
+  rig.app->ShowSavePanel(false);
+  EXPECT_STREQ(rig.app->GetSaveEntry()->Text(), "Test Crossing");
+  TypeName(*rig.app, "Other");
+  rig.app->DoCommand(77);
+  EXPECT_NE(rig.app->GetAlertBox(), nullptr);
 }
 
 TEST(SavePanelTest, ARefusedNameKeepsTheGameAndTheOldFile) {
