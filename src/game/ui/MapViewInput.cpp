@@ -72,8 +72,6 @@ void MapView::PickAt(int32_t x, int32_t y) {
   if (map_ == nullptr || !CanPick()) return;
   map_->Invalidate();
   UseFrameProjection();
-  // Only a building this pick draws under the pointer pulls the point toward its centre.
-  map_->SetPickedBuilding(nullptr);
   BeginPick(x, y);
   map_->Draw();
   NextPickPass();
@@ -278,12 +276,18 @@ void MapView::Track(int32_t x, int32_t y, uint8_t /*inside*/, uint8_t /*final*/)
         ReleaseTracker();
         break;
       }
+      // Only a building under the pointer now pulls the point toward its centre, not one an
+      // earlier pick found.
+      map_->SetPickedBuilding(nullptr);
       PickAt(x, y);
       selected->MoveWaypoint(battle->selectedWaypoint, map_->orders.pickX, map_->orders.pickY);
       break;
     }
     case kFacingPick:
-    case kFlagPick: PickAt(x, y); break;
+    case kFlagPick:
+      map_->SetPickedBuilding(nullptr);
+      PickAt(x, y);
+      break;
     case kSelectionDrag:
       map_->SetSelectionCorner(static_cast<float>(x), static_cast<float>(y));
       Invalidate();
