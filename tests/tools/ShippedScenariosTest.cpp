@@ -1265,6 +1265,27 @@ TEST(ShippedScenarioReload, ALongWaitForATargetSavesAsItWas) {
   EXPECT_GT(heldAtTop, 0);
 }
 
+// A crewed storm boat sent up the Roer past the bridge keeps its orders whatever lies ahead of
+// it (the deck, the boats in the column) and arrives: no route search can find a boat a way.
+TEST(ShippedScenarioPlay, AStormBoatSentUpTheRiverPassesTheBridgeAndArrives) {
+  PlayWorld world;
+  HeadlessBattle headless;
+  ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Storm Boats on the Roer.wrb"));
+  Battle& battle = *headless.GetBattle();
+  Unit& boat = *battle.UnitAt(24);
+  ASSERT_TRUE(boat.AsVehicle() != nullptr && boat.AsVehicle()->IsBoat() && boat.HasPassengers());
+  headless.SetComputerPlayer(1 - boat.GetSideIndex(), true);
+  headless.Go(1);
+  boat.AddWaypoint(520.0f, 360.0f, kOrderMove, true);
+  boat.AddWaypoint(520.0f, 620.0f, kOrderMove, true);
+  for (uint16_t turn = 0; turn < 4; ++turn) {
+    headless.Go(static_cast<uint16_t>(200 + turn));
+    ASSERT_TRUE(boat.waypointCount > 0 || turn == 3) << "turn " << turn << " at " << boat.x << ", " << boat.y;
+    headless.NextTurn();
+  }
+  EXPECT_LT(std::hypot(boat.x - 520.0f, boat.y - 620.0f), 5.0f) << boat.x << ", " << boat.y;
+}
+
 // A game whose riders and carriers do not name each other, opened from a game file or taken in
 // the other machine's turn, is refused and the game in play kept: a squad a second vehicle also
 // lists, a vehicle listing a squad on foot, a squad on foot naming a vehicle that does not hold

@@ -47,38 +47,71 @@ float Normalised(float degrees) {
   return degrees;
 }
 
-}  // namespace
+// A route of the full 50 points that ends more than a cell from the waypoint it was asked
+// for: the search's way on was cut off there.
+bool RouteCutShort(const PathPoints& points, const Waypoint& asked) {
+  if (points.count < PathPoints::kMaxPoints) return false;
+  const int32_t end = PathPoints::kMaxPoints - 1;
+  return std::fabs(points.x[end] - asked.x) > kRouteCellMetres || std::fabs(points.y[end] - asked.y) > kRouteCellMetres;
+}
 
-void Unit::ReplaceFirstWaypointByPath(const PathPoints& points, const Map& map) {
-  const int32_t count = std::clamp(points.count, 0, PathPoints::kMaxPoints);
-  if (count == 0) return;
-  const int32_t mode = waypointCount > 0 ? waypoints[0].moveMode : 1;
-  const Waypoint ordered = waypointCount > 0 ? waypoints[0] : Waypoint{};
-  const int32_t rest = std::max(waypointCount - 1, 0);
-  const int32_t kept = std::min(rest, kMaxWaypoints - count);
-  // The waypoints after the first move behind the route's points.
-  for (int32_t i = kept - 1; i >= 0; --i) waypoints[static_cast<size_t>(count + i)] = waypoints[static_cast<size_t>(1 + i)];
+// The route's first `count` points (of the given point kind and move mode) become the unit's
+// first waypoints, followed by its waypoints from index `from` on as far as the list holds
+// them. The list's last entry ends the orders.
+void PlaceRoute(Unit& unit, const PathPoints& points, int32_t count, int32_t from, int32_t kind, int32_t mode,
+                const Map& map) {
+  count = std::clamp(std::min(count, points.count), 0, PathPoints::kMaxPoints);
+  const auto before = unit.waypoints;
+  const int32_t kept = std::clamp(std::min(unit.waypointCount - from, Unit::kMaxWaypoints - count), 0, Unit::kMaxWaypoints);
+  for (int32_t i = 0; i < kept; ++i) unit.waypoints[static_cast<size_t>(count + i)] = before[static_cast<size_t>(from + i)];
   for (int32_t i = 0; i < count; ++i) {
-    Waypoint& w = waypoints[static_cast<size_t>(i)];
+    Waypoint& w = unit.waypoints[static_cast<size_t>(i)];
     w.x = points.x[i];
     w.y = points.y[i];
     w.height = map.ElevationAt(w.x, w.y);
     w.moveMode = mode;
-    w.pointKind = 0;
+    w.pointKind = kind;
     w.upperLevel = 0;
     w.flags = 0;
   }
-  // The route's last point stands for the ordered one when the search ended in its cell (a
-  // route cut short ends farther off): an order to a building's upper floor stays one, so the
-  // unit climbs there on arrival, and the point takes the floor's height.
+  unit.waypointCount = count + kept;
+  if (unit.waypointCount > 0) unit.waypoints[static_cast<size_t>(unit.waypointCount - 1)].pointKind = 1;
+}
+
+}  // namespace
+
+void Unit::ReplaceFirstWaypointByPath(const PathPoints& points, const Map& map) {
+  const int32_t count = std::clamp(points.count, 0, PathPoints::kMaxPoints);
+  if (count == 0) {
+    // The unit stands in the waypoint's cell: no step brings it nearer, so the point counts as
+    // reached and the next one is the way on.
+    if (waypointCount <= 1) {
+      CancelMoveOrders();
+      return;
+    }
+    for (int32_t i = 1; i < waypointCount; ++i) waypoints[static_cast<size_t>(i - 1)] = waypoints[static_cast<size_t>(i)];
+    --waypointCount;
+    waypoints[static_cast<size_t>(waypointCount - 1)].pointKind = 1;
+    return;
+  }
+  const int32_t mode = waypointCount > 0 ? waypoints[0].moveMode : 1;
+  if (waypointCount > 0 && RouteCutShort(points, waypoints[0])) {
+    // The ordered point and those after it stay behind the route's first part; the unit plans
+    // the rest of the way from where that part ends.
+    PlaceRoute(*this, points, std::max(kMaxWaypoints - waypointCount, 1), 0, 0, mode, map);
+    return;
+  }
+  const Waypoint ordered = waypointCount > 0 ? waypoints[0] : Waypoint{};
+  PlaceRoute(*this, points, count, 1, 0, mode, map);
+  // The route's last point stands for the ordered one when the search ended in its cell: an
+  // order to a building's upper floor stays one, so the unit climbs there on arrival, and the
+  // point takes the floor's height.
   Waypoint& arrival = waypoints[static_cast<size_t>(count - 1)];
   if (ordered.upperLevel != 0 && std::fabs(arrival.x - ordered.x) <= kRouteCellMetres &&
       std::fabs(arrival.y - ordered.y) <= kRouteCellMetres) {
     arrival.upperLevel = ordered.upperLevel;
     arrival.height = map.SurfaceHeightAt(arrival.x, arrival.y);
   }
-  waypointCount = count + kept;
-  waypoints[static_cast<size_t>(waypointCount - 1)].pointKind = 1;
 }
 
 bool Unit::FindRoute(bool escape, bool wide, bool insert) {
@@ -92,11 +125,17 @@ bool Unit::FindRoute(bool escape, bool wide, bool insert) {
     // With this turn's tries spent the unit works itself free instead: its orders stand, and
     // the next turn's tries plan its route afresh. Only a search that finds no route to any of
     // its points gives the orders up.
-    if (static_cast<int8_t>(routeTries) <= 0) return FindRoute(true, false, true);
+    // A boat's move class closes all water, so no search can find it a way: it works itself
+    // free keeping its orders.
+    const VehicleServices* vehicle = AsVehicle();
+    if (static_cast<int8_t>(routeTries) <= 0 || (vehicle != nullptr && vehicle->IsBoat())) return FindRoute(true, false, true);
     bool sideStepUsed = false;
     while (static_cast<int8_t>(routeTries) > 0) {
       float startX = x;
       float startY = y;
+      // The search again from where the unit stands, after the one from the side-step start
+      // failed, runs at once.
+      const bool retry = sideStepUsed;
       sideStepUsed = false;
       if (IsVehicle() && insert && static_cast<int8_t>(routeTries) == 5) {
         const float d = FirstWaypointIsRoutePoint() ? 9.0f : -9.0f;
@@ -111,7 +150,12 @@ bool Unit::FindRoute(bool escape, bool wide, bool insert) {
       const int32_t tries = static_cast<int8_t>(routeTries) - 1;
       routeTries = static_cast<uint8_t>(static_cast<int8_t>(tries));
       const int32_t now = CurrentSlice();
-      if (tries <= 0 || now - routeStamp < 5) return FindRoute(true, false, true);
+      if (tries <= 0 || (!retry && now - routeStamp < 5)) {
+        // The grid built for the failed search holds this side's knowledge: it is not left for
+        // the next search, which may be the enemy's.
+        if (retry) map->FreeCostGrids();
+        return FindRoute(true, false, true);
+      }
       routeStamp = now;
       map->BuildCostGrid(side == 0 ? 1 : 0, GetMoveClass());
       PathPoints points;
@@ -129,7 +173,14 @@ bool Unit::FindRoute(bool escape, bool wide, bool insert) {
         points = PathPoints();
         if (map->FindPath(*this, startX, startY, goal.x, goal.y, points) == Map::kRouteFound) {
           map->FreeCostGrids();
-          SetPathWaypoints(points, waypoints[0].moveMode, *map);
+          if (RouteCutShort(points, goal)) {
+            // The goal and what follows it stay behind the route's first part.
+            const int32_t tail = waypointCount - last;
+            PlaceRoute(*this, points, std::max(kMaxWaypoints - tail, 1), last, Waypoint::kRoutePoint,
+                       waypoints[0].moveMode, *map);
+          } else {
+            SetPathWaypoints(points, waypoints[0].moveMode, *map);
+          }
           if (insert) InsertWaypoint(sideStepUsed ? 1 : 0, startX, startY);
           return true;
         }
@@ -226,6 +277,9 @@ bool Unit::FindRoute(bool escape, bool wide, bool insert) {
 
 void Unit::CheckPathAhead() {
   if (speed == 0.0f || !HasMoveOrder() || static_cast<int8_t>(routeTries) <= 0) return;
+  // A boat's re-plan could only sweep aside: it would turn from a bridge it passes under.
+  const VehicleServices* boat = AsVehicle();
+  if (boat != nullptr && boat->IsBoat()) return;
   const Waypoint& first = waypoints[0];
   const float dx = first.x - x;
   const float dy = first.y - y;

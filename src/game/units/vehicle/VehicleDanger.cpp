@@ -346,7 +346,9 @@ void Vehicle::ReactToDirectThreat(float threshold) {
       if (outmatched) {
         Unit* again = nullptr;
         const float second = RerateFacing(threat, &again);
-        if (again == nullptr || second < threshold || again == target) {
+        // Only a target the player ordered keeps an outmatched vehicle facing its threat;
+        // one it picked for itself does not stop it backing into cover.
+        if (again == nullptr || second < threshold || again == orderedTarget) {
           if (waypointCount <= 0 && IsArmored(false) && !rearGun) AddWaypoint(threat.x, threat.y, kOrderRotate, true);
         } else {
           SeekCover(threat, best < 0.2f, second < 0.7f * value, HeadingDegrees(threat.x - x, threat.y - y));

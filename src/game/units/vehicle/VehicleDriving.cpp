@@ -90,7 +90,10 @@ void Vehicle::MoveAlongWaypoints() {
       y = gLookAheadY;
       gUnitStateChanged = 1;
     }
-    const float newSpeed = reverse ? -limit : limit;
+    // A vehicle asked to drive the other way comes to rest for a slice first, so the next
+    // slice's acceleration starts from a standstill.
+    const bool otherWay = speed != 0.0f && (speed < 0.0f) != reverse;
+    const float newSpeed = otherWay ? 0.0f : reverse ? -limit : limit;
     if (newSpeed != speed) {
       speed = newSpeed;
       gUnitStateChanged = 1;

@@ -9,6 +9,7 @@
 #include "game/units/tables/Hack.h"
 #include "game/units/vehicle/Vehicle.h"
 #include "game/units/records/VehicleStrike.h"
+#include "game/units/tables/UnitCodes.h"
 #include "game/units/tables/WeaponData.h"
 #include "game/units/fire/WeaponFormulas.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 constexpr uint16_t kBurnsEasily = 0x1;
 constexpr uint16_t kShotTrap = 0x2;
-constexpr uint16_t kSilencesThirdGroup = 0x10;
+constexpr uint16_t kSilencesThirdGun = 0x10;
 constexpr uint16_t kDiesel = 0x200;
 constexpr uint16_t kStrongTurretFront = 0x4000;
 
@@ -190,7 +191,12 @@ void Vehicle::ApplyPenetration(VehicleStrike& shot, int32_t part) {
   NewSoundPacket(21);
   if (part == 3) part = HasTurret() ? 0 : 1;
   if (part == 4) part = 1;
-  if ((TrueClass().Flags() & kSilencesThirdGroup) != 0) machineGunAmmo[2] = 0;
+  // A roof gun worked from inside goes with the first penetration: its group, which no other
+  // gun of those classes draws on, is emptied.
+  if ((TrueClass().Flags() & kSilencesThirdGun) != 0) {
+    const int32_t third = TrueClass().ThirdMachineGun();
+    if (third != kNoSmallArms) machineGunAmmo[static_cast<size_t>(WeaponGroupOf(third))] = 0;
+  }
 
   bool knockedOut = false;
   bool gunHit = false;

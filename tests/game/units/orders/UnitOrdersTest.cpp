@@ -690,6 +690,18 @@ TEST(UnitRoutes, FoundPathsReplaceTheFirstWaypoint) {
   EXPECT_FLOAT_EQ(full.waypoints[45].x, 10.0f);  // the second waypoint follows the path
   EXPECT_EQ(full.waypoints[49].pointKind, 1);
   EXPECT_EQ(full.waypoints[0].pointKind, 0);
+  // A route cut at 50 points ends short of the ordered point: that point and those after it
+  // stay behind the route's first 47 points.
+  Foot cut;
+  for (int32_t i = 0; i < 3; ++i) cut.AddWaypoint(300.0f + 10.0f * static_cast<float>(i), 5.0f, 22, true);
+  points.count = 50;
+  for (int32_t i = 0; i < 50; ++i) points.x[i] = static_cast<float>(i);
+  cut.ReplaceFirstWaypointByPath(points, rig.GetMap());
+  ASSERT_EQ(cut.waypointCount, 50);
+  EXPECT_FLOAT_EQ(cut.waypoints[46].x, 46.0f);
+  EXPECT_FLOAT_EQ(cut.waypoints[47].x, 300.0f);
+  EXPECT_FLOAT_EQ(cut.waypoints[49].x, 320.0f);
+  EXPECT_EQ(cut.waypoints[49].pointKind, 1);
 
   // A dead unit's orders are cancelled.
   Foot dead;
@@ -698,6 +710,44 @@ TEST(UnitRoutes, FoundPathsReplaceTheFirstWaypoint) {
   dead.alive = 0;
   EXPECT_TRUE(dead.FindRoute(false, false, false));
   EXPECT_EQ(dead.waypointCount, 0);
+}
+
+// A waypoint in the unit's own 2 m cell gets a route of no points: it counts as reached, and
+// with none left the orders end.
+TEST(UnitRoutes, AWaypointInTheUnitsOwnCellIsDropped) {
+  OrdersRig rig;
+  Foot unit;
+  Place(unit, 255.4f, 534.15f);
+  unit.AddWaypoint(255.9f, 534.6f, kOrderMove, true);
+  unit.AddWaypoint(300.0f, 534.0f, kOrderMove, true);
+  unit.routeTries = 5;
+  unit.routeStamp = -9999;
+  EXPECT_TRUE(unit.FindRoute(false, false, false));
+  ASSERT_EQ(unit.waypointCount, 1);
+  EXPECT_FLOAT_EQ(unit.waypoints[0].x, 300.0f);
+  EXPECT_EQ(unit.waypoints[0].pointKind, 1);
+  unit.waypoints[0].x = 255.9f;
+  unit.waypoints[0].y = 534.6f;
+  unit.routeStamp = -9999;
+  EXPECT_TRUE(unit.FindRoute(false, false, false));
+  EXPECT_EQ(unit.waypointCount, 0);
+}
+
+// A vehicle's first plan of the turn finding nothing from its side-step start searches again
+// from where it stands at once; with nothing found the orders end and no cost grid is left
+// built for the next search, which may be the enemy's.
+TEST(UnitRoutes, AFailedFirstPlanRetriesFromTheUnitAndFreesTheGrids) {
+  OrdersRig rig;
+  Tank tank;
+  Place(tank, 400.0f, 400.0f);
+  tank.AddWaypoint(500.0f, 400.0f, kOrderMove, true);
+  tank.refuseFromX = 450.0f;  // the waypoint's ground is closed
+  tank.routeTries = 5;
+  tank.routeStamp = -9999;
+  EXPECT_TRUE(tank.FindRoute(false, false, true));
+  EXPECT_EQ(tank.routeTries, 3);
+  EXPECT_EQ(tank.waypointCount, 0);
+  for (const bool built : rig.GetMap().routes.built) EXPECT_FALSE(built);
 }
 
 TEST(UnitRoutes, CheckPathAheadReplansOnlyWhenBlocked) {
