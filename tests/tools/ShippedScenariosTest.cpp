@@ -1459,7 +1459,16 @@ TEST_P(ShippedOperations, PlaysItsBattlesToTheEnd) {
       ASSERT_TRUE(headless.GetBattle()->IsOver());
       ++battles;
       ASSERT_TRUE(headless.AdvanceOperation(static_cast<uint16_t>(n)));
+      // Buildings moved between the battle's map and the operation's belong to the map they
+      // joined (the battle's is deleted).
+      const auto ownsItsBuildings = [](const Map& owner) {
+        for (int32_t i = 0; i < owner.objects.buildings->Count(); ++i)
+          if (&static_cast<const Building*>(owner.objects.buildings->GetItem(i))->Owner() != &owner) return false;
+        return true;
+      };
+      EXPECT_TRUE(ownsItsBuildings(*headless.GetCampaign()->map)) << n;
       if (!headless.StartNextOperationBattle()) break;
+      EXPECT_TRUE(ownsItsBuildings(*headless.GetBattle()->map)) << n;
       ExpectCleanStart(*headless.GetBattle(), n + 1);
     }
     // An operation may be decided before its last battle (a side destroyed or beaten back),

@@ -475,6 +475,7 @@ void Campaign::MoveWindowObjects(Map& target, int32_t x, int32_t y, int32_t w, i
         from.RemoveAt(k, false);
         building->tileX -= x;
         building->tileY -= y;
+        building->SetOwner(target);
         target.objects.buildings->Append(building);
       } else {
         ++k;

@@ -275,6 +275,7 @@ void Campaign::TakeBackBattle() {
       building->tileX += windowX;
       building->tileY += windowY;
       building->ReleaseTextures();
+      building->SetOwner(*map);
       map->objects.buildings->Append(building);
     }
     buildings.DeleteAll(false);

@@ -129,6 +129,8 @@ class Building : public GObject {
   float CentreX() const { return (static_cast<float>(tileX) + 0.5f) * 20.0f; }
   float CentreY() const { return (static_cast<float>(tileY) + 0.5f) * 20.0f; }
   const Map& Owner() const { return *map_; }
+  // A building moved between the operation's map and a battle's belongs to the map it joins.
+  void SetOwner(Map& owner) { map_ = &owner; }
 
   int32_t tileX = 0;
   int32_t tileY = 0;

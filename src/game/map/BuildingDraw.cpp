@@ -117,8 +117,8 @@ void Building::DrawRubble(bool clip) const {
 void Building::DrawBridge() const {
   GGraph3D& r = *gGraph3D;
   const Corner* c = corners;
-  const bool high = type == 38 || type == 39 || type == 42;
-  const float d = map_->size.heightScale * 6.0f * (high ? 2.0f : 1.0f);
+  // A tall bridge keeps its deck's height as a wreck, as the ground under it does.
+  const float d = map_->size.heightScale * 6.0f * (tall != 0 ? 2.0f : 1.0f);
   if (!destroyed) {
     Bind(graphics.handle[2]);
     r.SetBackfaceCulling(false);
