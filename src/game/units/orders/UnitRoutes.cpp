@@ -37,6 +37,38 @@ float CompassBearing(float dx, float dy) {
   return bearing;
 }
 
+// Whether what refuses the point ahead, near the unit's goal, is a friendly vehicle parked
+// there and free to be sent aside: the unit drives up to it rather than plan round its goal.
+bool IdleFriendOnGoal(Unit& unit, float px, float py) {
+  int32_t last = unit.waypointCount - 1;
+  if (unit.WaypointAt(last).moveMode == Waypoint::kRotateTo && last > 0) --last;
+  const Waypoint& goal = unit.WaypointAt(last);
+  if (std::hypot(goal.x - px, goal.y - py) > 6.0f) return false;
+  // Only the vehicle refuses the point: the ground there takes this one.
+  const float keptX = unit.x;
+  const float keptY = unit.y;
+  unit.x = px;
+  unit.y = py;
+  const bool held = unit.IsHeldByVehicleAhead();
+  unit.x = keptX;
+  unit.y = keptY;
+  if (!held) return false;
+  const MapBattleServices* battle = UnitBattle();
+  const int32_t count = battle != nullptr ? battle->GetUnitCount() : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const Unit* other = UnitOfView(battle->GetUnit(i));
+    if (other == nullptr || other == &unit || !other->IsVehicle() || std::fabs(other->x - px) > 3.0f ||
+        std::fabs(other->y - py) > 3.0f) {
+      continue;
+    }
+    if (other->alive != 0 && !unit.IsEnemy(*other) && other->CanMove() && !other->IsMoving() && other->turnRate == 0.0f &&
+        !other->HasMoveOrder() && other->target == nullptr && other->areaFire == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The side of a cell of the route search's grid, metres: a route point lies within one of
 // the point its search was asked for.
 constexpr float kRouteCellMetres = 2.0f;
@@ -289,9 +321,11 @@ void Unit::CheckPathAhead() {
   // A vehicle tests the ground ahead past the vehicles that are driving themselves.
   VehicleServices* vehicle = AsVehicle();
   const bool before = vehicle != nullptr && vehicle->SetIgnoreMovers(true);
-  const bool clear = CanStandAt(x + dx / distance * ahead, y + dy / distance * ahead, true);
+  const float px = x + dx / distance * ahead;
+  const float py = y + dy / distance * ahead;
+  const bool clear = CanStandAt(px, py, true);
   if (vehicle != nullptr) vehicle->SetIgnoreMovers(before);
-  if (!clear) FindRoute(false, false, false);
+  if (!clear && !(vehicle != nullptr && IdleFriendOnGoal(*this, px, py))) FindRoute(false, false, false);
 }
 
 bool Unit::TurnToward(float px, float py, bool away) {

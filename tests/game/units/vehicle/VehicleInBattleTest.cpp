@@ -1,12 +1,16 @@
 // Vehicles in a whole battle: an outmatched tank's answer to the enemy it is firing at, the
-// remote roof gun a penetration puts out, and a vehicle told to drive the other way.
+// remote roof gun a penetration puts out, a vehicle told to drive the other way, and tanks
+// sent one by one to the same point.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "framework/core/Quorl.h"
+#include "game/battle/Packet.h"
 #include "game/battle/TablesBattleRig.h"
+#include "game/units/orders/OrderCode.h"
 #include "game/units/orders/Waypoint.h"
 #include "game/units/records/VehicleStrike.h"
 #include "game/units/vehicle/Vehicle.h"
@@ -71,6 +75,45 @@ TEST(VehicleInBattle, AVehicleStopsBeforeItReverses) {
     EXPECT_GE(speeds[speeds.size() - 2] * tank->speed, 0.0f) << "slice " << slice;
   }
   EXPECT_LT(*std::min_element(speeds.begin(), speeds.end()), 0.0f);
+}
+
+// Three Shermans in column, each ordered on its own to one point 100 m ahead: the first parks
+// on it, and each one after comes up and sends the idle one aside (5 m, the first tank twice)
+// rather than plan round the point it is bound for and drive to and fro by it. Within two
+// turns all stand near the point with no orders left, none having driven much over 100 m.
+// The tanks keep far from the enemy: one with a target is not sent aside.
+TEST(VehicleInBattle, TanksSentOneByOneToOnePointSettleThere) {
+  TablesBattleRig rig;
+  rig.AddSquad(0, 40.0f, 760.0f, 0.0f)->ammo = {};  // a far enemy without rounds keeps it going
+  rig.headless.Go(1);
+  rig.headless.NextTurn();
+  std::vector<Vehicle*> tanks;
+  for (int32_t i = 0; i < 3; ++i) tanks.push_back(rig.AddVehicle(kShermanI, 1, 600.0f - 12.0f * i, 60.0f, 0.0f));
+  for (Vehicle* tank : tanks) tank->AddWaypoint(700.0f, 60.0f, kOrderFastMove, true);
+  std::vector<float> driven(tanks.size(), 0.0f);
+  for (const uint16_t seed : {11, 12}) {
+    rig.headless.Go(seed);
+    // Speed holds from one state packet to the next: the path is each speed times its slices.
+    for (size_t t = 0; t < tanks.size(); ++t) {
+      std::vector<const Packet*> own;
+      for (int32_t k = 0; k < rig.B().packets.Count(); ++k) {
+        const auto* p = static_cast<const Packet*>(rig.B().packets.GetItem(k));
+        if (p->kind == 0 && p->state.unit == tanks[t]) own.push_back(p);
+      }
+      std::stable_sort(own.begin(), own.end(),
+                       [](const Packet* a, const Packet* b) { return a->state.slice < b->state.slice; });
+      for (size_t k = 0; k < own.size(); ++k) {
+        const int32_t end = k + 1 < own.size() ? own[k + 1]->state.slice : 2401;
+        driven[t] += std::fabs(own[k]->state.speed) * static_cast<float>(end - own[k]->state.slice);
+      }
+    }
+    rig.headless.NextTurn();
+  }
+  for (size_t t = 0; t < tanks.size(); ++t) {
+    EXPECT_EQ(tanks[t]->waypointCount, 0) << "tank " << t;
+    EXPECT_LT(std::hypot(tanks[t]->x - 700.0f, tanks[t]->y - 60.0f), 10.5f) << "tank " << t;
+    EXPECT_LT(driven[t], 130.0f) << "tank " << t;
+  }
 }
 
 }  // namespace
