@@ -769,6 +769,9 @@ class Unit : public GBoundingBox, public MapUnitView, public MapPathUnit {
   bool IsMoving() const { return speed != 0.0f || (level > 0.0f && level < 1.0f); }
   // Two or more waypoints, or one that is not a rotation.
   bool HasMoveOrder() const;
+  // A friend of `mover` that is free to be sent aside out of its way: alive, able to move,
+  // standing still and turning not, with no move order, target or area fire of its own.
+  bool IsIdleFriendOf(const Unit& mover) const;
   // The first waypoint is one the unit backs to (move mode Reverse): a vehicle then looks, climbs
   // and meets what is in its way behind it. The point kind of a computed path plays no part.
   bool FirstWaypointIsRoutePoint() const;

@@ -30,6 +30,11 @@ bool Unit::IsCurrentSide() const {
   return app != nullptr && GetSideIndex() == app->GetCurrentSide();
 }
 
+bool Unit::IsIdleFriendOf(const Unit& mover) const {
+  return alive != 0 && !mover.IsEnemy(*this) && CanMove() && !IsMoving() && turnRate == 0.0f && !HasMoveOrder() &&
+         target == nullptr && areaFire == 0;
+}
+
 bool Unit::HasMoveOrder() const {
   if (waypointCount >= 2) return true;
   return waypointCount == 1 && waypoints[0].moveMode != Waypoint::kRotateTo;

@@ -57,12 +57,8 @@ bool IdleFriendOnGoal(Unit& unit, float px, float py) {
   const int32_t count = battle != nullptr ? battle->GetUnitCount() : 0;
   for (int32_t i = 0; i < count; ++i) {
     const Unit* other = UnitOfView(battle->GetUnit(i));
-    if (other == nullptr || other == &unit || !other->IsVehicle() || std::fabs(other->x - px) > 3.0f ||
-        std::fabs(other->y - py) > 3.0f) {
-      continue;
-    }
-    if (other->alive != 0 && !unit.IsEnemy(*other) && other->CanMove() && !other->IsMoving() && other->turnRate == 0.0f &&
-        !other->HasMoveOrder() && other->target == nullptr && other->areaFire == 0) {
+    if (other != nullptr && other != &unit && other->IsVehicle() && std::fabs(other->x - px) <= 3.0f &&
+        std::fabs(other->y - py) <= 3.0f && other->IsIdleFriendOf(unit)) {
       return true;
     }
   }

@@ -176,7 +176,7 @@ bool Vehicle::DealWithBlocker(bool reverse) {
     const float diff = Normalize360(HeadingDegrees(theirs.x - other->x, theirs.y - other->y) - ownHeading);
     wait = !(diff >= 100.0f && diff <= 260.0f);
   }
-  if (wait || other->HasMoveOrder() || other->target != nullptr || other->areaFire != 0) return wait;
+  if (wait || !other->IsIdleFriendOf(*this)) return wait;
   // An idle friend is sent aside, at least 40 degrees off this vehicle's line.
   float d = Wrap180(HeadingDegrees(other->x - x, other->y - y) - ownHeading);
   if (d <= 0.0f) {
