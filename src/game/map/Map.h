@@ -556,6 +556,9 @@ class Map : public GObject {
   bool ProjectOntoView(float x, float y, float z, int32_t& screenX, int32_t& screenY);
   // An orders menu opened by a key opens at the selected unit, wherever the mouse last was.
   void PlaceOrdersMenuAtSelectedUnit();
+  // No view receives the mouse's moves and release any longer: a pick that ends outside a
+  // mouse handler leaves the next click to the view under the pointer.
+  static void ReleaseMouseTracker();
   // Shows or hides the battlefield view.
   void SetViewVisible(bool visible);
   // The dragged corner of the selection box, in whole pixels; starts the box selection.

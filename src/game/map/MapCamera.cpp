@@ -11,6 +11,7 @@
 #include "framework/media/GBoundingBox.h"
 #include "framework/media/GGraph3D.h"
 #include "framework/ui/GView.h"
+#include "framework/kernel/GKernel.h"
 #include "framework/ui/GViewHost.h"
 #include "game/map/BattlefieldScreen.h"
 #include "game/map/Heading.h"
@@ -75,6 +76,11 @@ void Map::PlaceOrdersMenuAtSelectedUnit() {
     orders.menuX = sx;
     orders.menuY = sy;
   }
+}
+
+void Map::ReleaseMouseTracker() {
+  if (gKernel != nullptr) gKernel->ClearMouseTracker();
+  else if (GViewHost* host = GViewHost::Current()) host->SetMouseTracker(nullptr);
 }
 
 void Map::OrdersMenuKey(int32_t key) {

@@ -28,8 +28,10 @@ struct Point {
 
 void Map::SetLineStyle(int32_t style) {
   overGround.lineBound = BindOverGroundTexture(kLineTexture);
-  overGround.lineTop = static_cast<float>(style) * kBand + 0.001f;
-  overGround.lineBottom = static_cast<float>(style) * kBand + kBand - 0.001f;
+  // The texture's bands count from its top row, while v counts from its bottom row.
+  const float band = static_cast<float>(31 - std::clamp(style, 0, 31)) * kBand;
+  overGround.lineTop = band + 0.001f;
+  overGround.lineBottom = band + kBand - 0.001f;
 }
 
 void Map::DrawTerrainLine(bool textured, bool wide, float x0, float y0, float z0, float x1, float y1, float z1) {

@@ -29,10 +29,7 @@ bool CanPick() {
 }
 
 // The view no longer receives the mouse's moves and release.
-void ReleaseTracker() {
-  if (gKernel != nullptr) gKernel->ClearMouseTracker();
-  else if (GViewHost* host = GViewHost::Current()) host->SetMouseTracker(nullptr);
-}
+void ReleaseTracker() { Map::ReleaseMouseTracker(); }
 
 Battle* BattleOf(Map* map) {
   return map != nullptr ? dynamic_cast<Battle*>(map->App().GetBattleOrOperation()) : nullptr;
@@ -370,7 +367,8 @@ void MapView::RightMouseDown(int32_t /*x*/, int32_t /*y*/) {
       return;
     }
     if (battle->selectedWaypoint < 0) {
-      map_->OrdersMenuKey(0);
+      // The menu opens where the player pressed, not at the unit as a key opens it.
+      map_->camera.openMenu = app.OpenUnitOrdersMenu(true);
     } else {
       app.SetInputMode(kWaypointDrag);
       BeginTracking();

@@ -179,7 +179,7 @@ TEST(MapFramePicture, OverGroundPixelsArePinnedAtOneAndTwoThreads) {
   const uint64_t one = OverGroundPictureHash(1);
   EXPECT_EQ(one, OverGroundPictureHash(2));
   EXPECT_EQ(one, OverGroundPictureHash(1));
-  EXPECT_EQ(one, 10301028066990986171u);
+  EXPECT_EQ(one, 949170753846771065u);
 }
 
 TEST(MapFramePicture, HillMapPixelsArePinnedAtOneAndTwoThreads) {

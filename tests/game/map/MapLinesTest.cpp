@@ -1,10 +1,13 @@
 // Lines and labels over the terrain: the line bands, ribbons broken only where the ground
 // rises into them, the step limit, bad ends, and label anchors handed to the view.
+#include <array>
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 
 #include "OverGroundRig.h"
+#include "platform/PBitmapFile.h"
 
 namespace {
 
@@ -28,16 +31,33 @@ void RaiseGround(Map& map, float x0, float x1, float y0, float y1, float metres)
 
 }  // namespace
 
-TEST(MapLines, StylesPickTheirBandOfTheLineTexture) {
+// Each style reads its own colour of the build's line texture, whose v counts from its bottom
+// row as every texture's does: a refused placement shows red, an allowed one yellow and a
+// command line blue.
+TEST(MapLines, StylesPickTheirColourOfTheLineTexture) {
   OverGroundWorld w;
   GGraph3DTexture* line = w.OverGroundTexture(Map::kLineTexture);
-  w.map->SetLineStyle(5);
-  EXPECT_EQ(w.r->BoundTexture(), line);
-  EXPECT_FLOAT_EQ(w.map->overGround.lineTop, 0.15725f);
-  EXPECT_FLOAT_EQ(w.map->overGround.lineBottom, 0.1865f);
-  w.map->SetLineStyle(0);
-  EXPECT_FLOAT_EQ(w.map->overGround.lineTop, 0.001f);
-  EXPECT_FLOAT_EQ(w.map->overGround.lineBottom, 0.03025f);
+  PBitmapFile::Image image;
+  ASSERT_TRUE(PBitmapFile::LoadFromDisk(std::string(TARVANE_BITMAP_DIR) + "/2020.bmp", image));
+  auto ridge = [&](int32_t style) {
+    w.map->SetLineStyle(style);
+    EXPECT_EQ(w.r->BoundTexture(), line);
+    EXPECT_NEAR(w.map->overGround.lineBottom - w.map->overGround.lineTop, 0.03125f - 0.002f, 1e-6f);
+    const float v = 0.5f * (w.map->overGround.lineTop + w.map->overGround.lineBottom);
+    const auto row = static_cast<int32_t>((1.0f - v) * static_cast<float>(image.height));
+    const uint32_t p = image.pixels[static_cast<size_t>(row * image.width + image.width - 1)];
+    return std::array<int32_t, 3>{static_cast<int32_t>(p >> 16 & 0xFF), static_cast<int32_t>(p >> 8 & 0xFF),
+                                  static_cast<int32_t>(p & 0xFF)};
+  };
+  const auto refused = ridge(16);
+  EXPECT_GT(refused[0], 2 * refused[1]);
+  EXPECT_GT(refused[0], 2 * refused[2]);
+  const auto allowed = ridge(15);
+  EXPECT_GT(allowed[1], 2 * allowed[2]);
+  EXPECT_GT(allowed[0], 2 * allowed[2]);
+  const auto command = ridge(13);
+  EXPECT_GT(command[2], command[0] + 80);
+  EXPECT_GT(command[2], command[1] + 40);
 }
 
 TEST(MapLines, AFlatLineIsOneRidgeEitherWayAndAHillBreaksIt) {
@@ -54,7 +74,7 @@ TEST(MapLines, AFlatLineIsOneRidgeEitherWayAndAHillBreaksIt) {
   for (const auto* d : draws)
     for (const auto& uv : OverGroundWorld::Uvs(*d)) corners.insert(uv);
   EXPECT_EQ(corners, (std::set<std::pair<float, float>>{
-                         {0.04f, 0.15725f}, {0.04f, 0.1865f}, {0.96f, 0.15725f}, {0.96f, 0.1865f}}));
+                         {0.04f, 0.8135f}, {0.04f, 0.84275f}, {0.96f, 0.8135f}, {0.96f, 0.84275f}}));
   // Lifted 0.7 m from level 4, the ridge 0.25 m above that, the sides 0.5 m out.
   EXPECT_TRUE(w.Drawn(180.0f, 100.0f, g + 0.95f));
   EXPECT_TRUE(w.Drawn(220.0f, 100.5f, g + 0.7f));

@@ -167,6 +167,10 @@ void Battle::HandleKey(uint8_t key, bool alt, bool keypad) {
       // must not hand anything to the group.
       app.SetInputMode(InputModes::kNoPick);
       groupOrder = 0;
+      // The view that tracked the pick lets the mouse go: the next right-click elsewhere must
+      // not open the unit's orders menu.
+      map->orders.hovered = nullptr;
+      Map::ReleaseMouseTracker();
     }
     return;
   }
