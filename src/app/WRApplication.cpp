@@ -63,7 +63,6 @@ WRApplication::WRApplication() {
 
 WRApplication::~WRApplication() {
   CloseViews();
-  WritePreferencesFile();
   unitContext_.reset();
   Hack::FreeTables();
   delete titleSound_;
@@ -73,7 +72,12 @@ WRApplication::~WRApplication() {
 bool WRApplication::IsSquadSuffixHidden() const { return editor_ != nullptr && editor_->HidesSquadSuffix(); }
 
 void WRApplication::CloseViews() {
-  if (closing_ == 0) GErrorLog::LogError("*** QUITTING ***");
+  if (closing_ == 0) {
+    GErrorLog::LogError("*** QUITTING ***");
+    // The preferences are kept before anything is torn down: a fault while the screens and
+    // the battle go cannot lose the session's option changes.
+    WritePreferencesFile();
+  }
   // Nothing runs commands from here on: the alert buttons going with their box send none.
   closing_ = 1;
   // The editor's views go before the screens and the battle it edits.

@@ -149,6 +149,8 @@ class WRApplication : public ApplicationBase, public MapAppServices, public Squa
   // The e-mail notice is going: the save panel for the e-mail turn opens (not while the
   // application itself goes).
   void NoticeClosed(GView* notice);
+  // The save panel went (with the battlefield view it stood in, or by its own close).
+  void SavePanelClosed(GView* panel);
 
   // ---- Alerts ----
   // Shows the numbered box (AlertTable); a number without one is a programmer error.

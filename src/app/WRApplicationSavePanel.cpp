@@ -8,6 +8,7 @@
 #include "platform/PFile.h"
 #include "app/AlertTable.h"
 #include "app/GameFolders.h"
+#include "app/SavePanelView.h"
 #include "app/WRApplication.h"
 #include "framework/core/GErrorLog.h"
 #include "framework/core/GFile.h"
@@ -44,7 +45,7 @@ void WRApplication::ShowSavePanel(bool email) {
   // In 3-D the panel stands in the battlefield view, which draws its children's pictures and
   // texts over the battlefield in every frame.
   GView* parent = threeD && HasBattleWithMap() ? dynamic_cast<GView*>(inPlay_.GetBattle()->map->display.battleView) : nullptr;
-  auto* panel = new GPictureView();
+  auto* panel = new SavePanelView([this](GView* closed) { SavePanelClosed(closed); });
   // At the panel's own size even when its picture cannot be read: the controls stand on it.
   panel->InitSized(parent, -1, -1, kPanelWidth, kPanelHeight, email ? kEmailPanel : kSavedGamePanel);
   savePanel_ = panel;
@@ -79,6 +80,12 @@ void WRApplication::ShowSavePanel(bool email) {
   }
   saveEntry_->AppendText(&saveName_);
   panel->BeginModal();
+}
+
+void WRApplication::SavePanelClosed(GView* panel) {
+  if (savePanel_ != panel) return;
+  savePanel_ = nullptr;
+  saveEntry_ = nullptr;
 }
 
 void WRApplication::CloseSavePanel() {

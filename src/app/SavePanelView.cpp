@@ -1,0 +1,5 @@
+#include "app/SavePanelView.h"
+
+SavePanelView::~SavePanelView() {
+  if (closed_) closed_(this);
+}
