@@ -19,6 +19,14 @@ namespace {
 
 using namespace InputModes;
 
+// A target pick given up: what the order would have written is dropped, and the unit keeps the
+// targets, area fire and ambush it had before the order.
+void DropPendingTarget(OrderState& state, Unit& unit) {
+  state.secondTargetVariant = 0;
+  state.areaTargetVariant = 0;
+  unit.flagBytes[Unit::kAmbushFlag] = 0;
+}
+
 }  // namespace
 
 MapUnitView* Battle::GetSelectedUnit() const { return selectedUnit; }
@@ -60,6 +68,7 @@ void Battle::IssueOrder(int32_t code, bool toSelectedWaypoint) {
     if (multiSelection == 0) app.SetInputMode(kNoPick);
     return;
   }
+  const bool targetPickWaiting = app.GetInputMode() == kTargetPick;
   switch (code) {
     case kOrderFastMove: case kOrderReverse: case kOrderMove: case kOrderHunt: case kOrderSneak: case kOrderCrawl:
     case kOrderRun: case kOrderRotate:
@@ -89,17 +98,24 @@ void Battle::IssueOrder(int32_t code, bool toSelectedWaypoint) {
       InvalidateInfoPanel();
       break;
     case kOrderTarget: case kOrderAmbush: case kOrderSmoke: case kOrderAreaTarget:
+      // The variants wait in the order state until the click: a pick given up leaves the unit's
+      // orders as they were. The ambush flag is the unit's while it picks (its line shows where
+      // a marker may go, the panel its marker flag) and is dropped with an abandoned pick.
       state.secondTargetVariant = code == kOrderSmoke ? 1 : 0;
-      unit->areaFire = code == kOrderAreaTarget ? 1 : 0;
+      state.areaTargetVariant = code == kOrderAreaTarget ? 1 : 0;
       unit->flagBytes[Unit::kAmbushFlag] = code == kOrderAmbush ? 1 : 0;
       BeginPick(kTargetPick);
+      InvalidateInfoPanel();
       break;
-    case kOrderNextTarget: unit->CycleTarget(); break;
+    case kOrderNextTarget:
+      unit->CycleTarget();
+      InvalidateInfoPanel();
+      break;
     case kOrderCancelTarget:
       if (app.GetInputMode() == kTargetPick) {
-        // The pick is abandoned, and a group order waiting for its target with it.
+        // The pick is abandoned (its variants are dropped below), and a group order waiting
+        // for its target with it.
         app.SetInputMode(kNoPick);
-        state.secondTargetVariant = 0;
         groupOrder = 0;
       } else {
         unit->ClearOrderState(true);
@@ -128,7 +144,11 @@ void Battle::IssueOrder(int32_t code, bool toSelectedWaypoint) {
       InvalidateInfoPanel();
       break;
     }
-    case kOrderSetupMove: BeginPick(kPlacePick); break;
+    case kOrderSetupMove:
+      // A placement followed by its facing pick: no earlier place-only order swallows it.
+      state.placeOnly = 0;
+      BeginPick(kPlacePick);
+      break;
     case kOrderSetupPlace:
       state.placeOnly = 1;
       BeginPick(kPlacePick);
@@ -157,6 +177,11 @@ void Battle::IssueOrder(int32_t code, bool toSelectedWaypoint) {
       if (code != kOrderNone) GErrorLog::LogValue("Order code with no case", code);
       app.Battlefield().Beep();
       break;
+  }
+  // An order that ended a waiting target pick (the cancel, or another pick begun in its place).
+  if (targetPickWaiting && app.GetInputMode() != kTargetPick) {
+    DropPendingTarget(state, *unit);
+    InvalidateInfoPanel();
   }
 }
 
@@ -208,12 +233,17 @@ void Battle::SetTargetFromPick() {
     return;
   }
   OrderState& state = map->orders;
-  unit->SetTarget(UnitOfView(state.hovered), state.pickX, state.pickY, state.secondTargetVariant != 0, false);
+  // The area order's flag reaches the unit now that its pick is complete (the ambush flag is
+  // already the unit's, and the setting of the target spends it).
+  unit->areaFire = state.areaTargetVariant;
+  const bool smoke = state.secondTargetVariant != 0;
+  state.secondTargetVariant = 0;
+  state.areaTargetVariant = 0;
+  unit->SetTarget(UnitOfView(state.hovered), state.pickX, state.pickY, smoke, false);
   // A hiding unit given a fighting target stops hiding.
   if (unit->flagBytes[Unit::kHoldFlag] != 0 && (unit->target == nullptr || !unit->target->IsInanimate())) {
     IssueOrder(kOrderHide, false);
   }
-  state.secondTargetVariant = 0;
   InvalidateInfoPanel();
 }
 

@@ -31,7 +31,12 @@ struct OrderState {
   MapUnitView* hovered = nullptr;
   // Set by the second target variant, cleared by the other target orders and a completed target.
   uint8_t secondTargetVariant = 0;
-  // Set by the place-only set-up order: the facing pick that follows is skipped.
+  // Set by the area target order: the unit's area-fire flag when its pick completes. Cleared
+  // with a completed or abandoned target pick.
+  uint8_t areaTargetVariant = 0;
+  // Set by the place-only set-up order: the facing pick that follows is skipped. Cleared when
+  // that facing order comes, and when the placement ends without one (refused, given up, made
+  // by a group, or followed by the set-up move order).
   uint8_t placeOnly = 0;
   // The screen point at which the orders menu opens, and the last click's point.
   int32_t menuX = 0;

@@ -411,6 +411,8 @@ void InfoPanel::ComposeUnit(std::vector<PanelItem>& out, const Unit& u) const {
     int32_t band = u.GetBand();
     if (band == 4 && u.IsMoving()) band = 3;
     if (band >= 0 && band <= 7) centredPicture(1070 + band, 322, 69);
+    // The marker flag: the unit's next target order places an ambush marker first.
+    if (u.flagBytes[Unit::kAmbushFlag] != 0 && !u.HasSurrendered()) out.push_back(Picture(1078, 359, 65));
   } else if (vehicle != nullptr && vehicle->IsButtoned() && !vehicle->IsEmplacement() && (full || level > 2)) {
     centredPicture(1088, 322, 69);
   }

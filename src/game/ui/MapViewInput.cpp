@@ -337,11 +337,16 @@ void MapView::MouseUp(int32_t x, int32_t y, uint8_t rightButton) {
     default: break;
   }
   Unit* selected = battle->selectedUnit;
+  const bool menuOpened = map_->camera.openMenu != nullptr;
   if (mode == kPlacePick && placed && battle->groupOrder == 0 && selected != nullptr && !selected->IsPassenger() &&
-      map_->camera.openMenu == nullptr) {
+      !menuOpened) {
     battle->IssueOrder(kOrderSetupFacing, false);
-  } else if (mode != kReplay) {
-    app.SetInputMode(kNoPick);
+  } else {
+    // No facing order follows this placement (refused, made by a group, or by a unit that
+    // boarded): a place-only order must not swallow the next facing order the player gives.
+    // A menu the placement opened gives the facing order with its answer, so the flag stays.
+    if (mode == kPlacePick && !(placed && menuOpened)) map_->orders.placeOnly = 0;
+    if (mode != kReplay) app.SetInputMode(kNoPick);
   }
   if (battle->groupOrder != 0) {
     // Only a pick that gave the leader its point or target hands the order on to the group;

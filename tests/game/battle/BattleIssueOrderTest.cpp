@@ -156,8 +156,30 @@ TEST(BattleIssueOrder, CancelTargetEndsAPickOrClearsTheTargets) {
   EXPECT_EQ(w.host->inputMode, InputModes::kNoPick);
   EXPECT_EQ(w.battle->map->orders.secondTargetVariant, 0);
   EXPECT_EQ(unit->target, enemy);
+
+  // Area fire and ambush picks given up, by the cancel order, by Space and by a move order
+  // begun instead, leave the unit's area fire and ambush flag as they were.
+  unit->target = nullptr;
+  unit->areaFire = 1;
+  unit->targetX = 90.0f;
+  constexpr int32_t kSpaceKey = -1;
+  const int32_t endings[] = {kOrderCancelTarget, kSpaceKey, kOrderMove};
+  for (int32_t order : {kOrderTarget, kOrderAmbush, kOrderAreaTarget}) {
+    for (int32_t ending : endings) {
+      w.battle->IssueOrder(order, false);
+      EXPECT_EQ(unit->flagBytes[Unit::kAmbushFlag], order == kOrderAmbush ? 1 : 0);
+      if (ending == kSpaceKey) w.battle->HandleKey(' ', false, false);
+      else w.battle->IssueOrder(ending, false);
+      EXPECT_NE(w.host->inputMode, InputModes::kTargetPick);
+      EXPECT_EQ(unit->areaFire, 1);
+      EXPECT_FLOAT_EQ(unit->targetX, 90.0f);
+      EXPECT_EQ(unit->flagBytes[Unit::kAmbushFlag], 0);
+      EXPECT_EQ(w.battle->map->orders.areaTargetVariant, 0);
+      w.host->inputMode = InputModes::kNoPick;
+    }
+  }
   w.battle->IssueOrder(kOrderCancelTarget, false);
-  EXPECT_EQ(unit->target, nullptr);
+  EXPECT_EQ(unit->areaFire, 0);
 }
 
 TEST(BattleIssueOrder, PlaceOnlySwallowsTheFacingPickThatFollows) {

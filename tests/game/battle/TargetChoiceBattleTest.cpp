@@ -297,7 +297,8 @@ TEST(TargetChoiceBattle, AnOrderedTargetTakesTheRoundsThatSuitIt) {
 }
 
 // The next-target command walks the whole list of enemies in view before it comes round again:
-// the targets it just picked gain nothing in the ranking.
+// the targets it just picked gain nothing in the ranking; a hiding unit it gives a target stops
+// hiding.
 TEST(TargetChoiceBattle, NextTargetReachesEveryEnemyInViewInTurn) {
   TargetRig rig;
   rig.B().setupPhase = 0;
@@ -319,6 +320,15 @@ TEST(TargetChoiceBattle, NextTargetReachesEveryEnemyInViewInTurn) {
   const std::vector<Unit*> firstRound(picked.begin(), picked.begin() + round);
   for (Unit* enemy : enemies) EXPECT_EQ(std::count(firstRound.begin(), firstRound.end(), enemy), 1);
   EXPECT_TRUE(std::equal(firstRound.begin(), firstRound.end(), picked.begin() + round));
+
+  // A hiding squad given its next target stops hiding, as a target order makes it.
+  Infantry* squad = rig.AddSquad(1, 330.0f, 300.0f, 90.0f);
+  rig.B().selectedUnit = squad;
+  rig.B().IssueOrder(kOrderHide, false);
+  ASSERT_EQ(squad->flagBytes[Unit::kHoldFlag], 1);
+  rig.B().IssueOrder(kOrderNextTarget, false);
+  ASSERT_NE(squad->target, nullptr);
+  EXPECT_EQ(squad->flagBytes[Unit::kHoldFlag], 0);
 }
 
 // Before a tank is identified its kill rating reads the broad class "Tank?", which carries the

@@ -169,6 +169,12 @@ TEST_F(InfoPanelTest, TheUnitDisplayShowsWhatTheViewerKnows) {
   ASSERT_NE(delay, nullptr);
   EXPECT_EQ(delay->x, 311);
   EXPECT_EQ(delay->y, 57);
+
+  // The marker flag shows while the squad's next target order is to place an ambush marker.
+  first->flagBytes[Unit::kAmbushFlag] = 1;
+  items = panel_->Compose();
+  EXPECT_EQ(items.back().picture, 1078);
+  EXPECT_EQ(items.back().x, 359);
   B().selectedUnit = nullptr;
 }
 

@@ -164,7 +164,10 @@ void Battle::HandleKey(uint8_t key, bool alt, bool keypad) {
       }
     } else if (IsPickMode(mode)) {
       // The pick is abandoned, and with it a group order waiting for it: the next release
-      // must not hand anything to the group.
+      // must not hand anything to the group. A target pick ends as the cancel order ends it,
+      // the unit keeping the orders it had; a placement given up has no facing order to come.
+      if (mode == InputModes::kTargetPick && selectedUnit != nullptr) IssueOrder(kOrderCancelTarget, false);
+      map->orders.placeOnly = 0;
       app.SetInputMode(InputModes::kNoPick);
       groupOrder = 0;
       // The view that tracked the pick lets the mouse go: the next right-click elsewhere must

@@ -392,5 +392,8 @@ void Unit::CycleTarget() {
     } else if (MapAppServices* app = UnitApp()) {
       app->Battlefield().PlaySound(kOrderSound);
     }
+    // A hiding unit given an enemy to fight stops hiding, as the target order makes it: the
+    // hide order given again (the order dispatch's own hide step).
+    AddWaypoint(0.0f, 0.0f, kOrderHide, false, false, false, true);
   }
 }

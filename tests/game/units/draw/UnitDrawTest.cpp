@@ -437,10 +437,11 @@ TEST(UnitCycleTarget, CandidatesByScoreHighestFirstAndTheOrderSound) {
   EXPECT_EQ(own.orderedTarget, &unscored);
   EXPECT_TRUE(rig.host.sounds.empty());
 
-  // One candidate keeps being chosen.
+  // One candidate keeps being chosen. The hiding unit gets its order sound and stops hiding.
   own.scores = {{&low, 2.0f}};
   own.CycleTarget();
   EXPECT_EQ(own.target, &low);
+  EXPECT_EQ(own.flagBytes[Unit::kHoldFlag], 0);
   own.CycleTarget();
   EXPECT_EQ(own.target, &low);
   EXPECT_EQ(own.orderedTarget, &low);
@@ -454,10 +455,7 @@ TEST(UnitCycleTarget, CandidatesByScoreHighestFirstAndTheOrderSound) {
   EXPECT_EQ(own.target, &low);
   own.CycleTarget();
   EXPECT_EQ(own.target, &high);
-  EXPECT_EQ(rig.host.sounds, (std::vector<int32_t>{30, 30, 30, 30, 30}));
-  own.flagBytes[Unit::kHoldFlag] = 0;
-  own.CycleTarget();
-  EXPECT_EQ(rig.host.sounds.size(), 5u);
+  EXPECT_EQ(rig.host.sounds, (std::vector<int32_t>{30}));
 }
 
 // ---- Base marker, recoil, flash and appearance ----
