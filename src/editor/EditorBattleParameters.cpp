@@ -3,6 +3,8 @@
 // commit that writes them back into the battle and its map. A stored value that no list
 // holds opens on the nearest item; OK stores what the dialog shows.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -188,12 +190,55 @@ bool SmallOrDynamic(const VictoryFlag& flag) { return flag.dynamic != 0 || flag.
 bool LargeStatic(const VictoryFlag& flag) { return !SmallOrDynamic(flag); }
 bool Large(const VictoryFlag& flag) { return flag.type != 0; }
 
-void AppendFlags(Battle& battle, int32_t n, int32_t type, uint8_t dynamic) {
+// The new flags wait at (0, 0) for PlaceNewFlags.
+void AppendFlags(Battle& battle, int32_t n, int32_t type, uint8_t dynamic, std::vector<VictoryFlag*>& added) {
   for (int32_t i = 0; i < n; ++i) {
-    auto* flag = new VictoryFlag();
-    flag->type = type;
+    auto* flag = new VictoryFlag(0.0f, 0.0f, type);
     flag->dynamic = dynamic;
     battle.flags.Append(flag);
+    added.push_back(flag);
+  }
+}
+
+bool FlagNear(const Battle& battle, float x, float y) {
+  constexpr float kApart = 30.0f;
+  for (int32_t i = 0; i < battle.flags.Count(); ++i) {
+    const VictoryFlag* flag = battle.FlagAt(i);
+    if (std::hypot(flag->x - x, flag->y - y) < kApart) return true;
+  }
+  return false;
+}
+
+// The flags the commit made stand on the line halfway between the sides' edges, each at the
+// first of as many evenly spaced points as there are flags that no flag stands near. Left where
+// a new flag is made, in a corner of the map, they would lie in one side's set-up area. The
+// game's generator is not drawn on.
+void PlaceNewFlags(Battle& battle, const std::vector<VictoryFlag*>& added) {
+  const int32_t count = battle.flags.Count();
+  if (added.empty() || battle.map == nullptr || count == 0) return;
+  const float width = battle.map->size.worldWidth;
+  const float height = battle.map->size.worldHeight;
+  const std::array<int32_t, 2> edges = EditorState::PlacementEdgesOf(battle.edgeOwner);
+  // Sides facing each other from the North and the South share a line across the width; any
+  // other sides one along the height.
+  const bool acrossWidth = edges[0] % 2 == 1 && edges[1] % 2 == 1;
+  const auto pointAt = [&](int32_t slot, float& x, float& y) {
+    const float along = static_cast<float>(slot + 1) / static_cast<float>(count + 1);
+    x = acrossWidth ? along * width : width * 0.5f;
+    y = acrossWidth ? height * 0.5f : along * height;
+  };
+  for (size_t k = 0; k < added.size(); ++k) {
+    int32_t slot = static_cast<int32_t>(k) % count;
+    for (int32_t j = 0; j < count; ++j) {
+      float x = 0.0f;
+      float y = 0.0f;
+      pointAt(j, x, y);
+      if (!FlagNear(battle, x, y)) {
+        slot = j;
+        break;
+      }
+    }
+    pointAt(slot, added[k]->x, added[k]->y);
   }
 }
 
@@ -232,11 +277,12 @@ void EditorState::CommitBattleParameters() {
 
   // Victory flags: a new mode starts from no flags.
   const bool staticChosen = IsStaticFlagPanelShown();
+  std::vector<VictoryFlag*> added;
   if (staticChosen != (staticFlagsAtOpening != 0)) battle.flags.DeleteAll(true);
   if (!staticChosen) {
     const int32_t n = choice(kFlagCount) + 2;
     if (battle.flags.Count() > n) DeleteFirstFlags(battle, battle.flags.Count() - n, Large);
-    AppendFlags(battle, n - battle.flags.Count(), 1, 1);
+    AppendFlags(battle, n - battle.flags.Count(), 1, 1, added);
     battle.autoObjective = choice(kObjective) == 0 ? 1 : 0;
     battle.flagValue = static_cast<int16_t>(GetControlValue(flagValueCounter));
     for (int32_t i = 0; i < battle.flags.Count(); ++i) {
@@ -247,14 +293,15 @@ void EditorState::CommitBattleParameters() {
   } else {
     const int32_t small = GetControlValue(smallFlagsCounter);
     const int32_t smallNow = CountFlags(battle, SmallOrDynamic);
-    if (small > smallNow) AppendFlags(battle, small - smallNow, 0, 0);
+    if (small > smallNow) AppendFlags(battle, small - smallNow, 0, 0, added);
     else DeleteFirstFlags(battle, smallNow - small, SmallOrDynamic);
     const int32_t large = GetControlValue(largeFlagsCounter);
     const int32_t largeNow = CountFlags(battle, LargeStatic);
-    if (large > largeNow) AppendFlags(battle, large - largeNow, 1, 0);
+    if (large > largeNow) AppendFlags(battle, large - largeNow, 1, 0, added);
     else DeleteFirstFlags(battle, largeNow - large, LargeStatic);
     for (int32_t i = 0; i < battle.flags.Count(); ++i) battle.FlagAt(i)->dynamic = 0;
   }
+  PlaceNewFlags(battle, added);
 
   const int32_t bonus = GetControlValue(axisBonusCounter);
   battle.bonusPoints[0] = bonus > 0 ? bonus : 0;

@@ -202,7 +202,11 @@ void EditorState::TournamentSave() {
   BattleBase* base = CurrentBattle();
   if (base != nullptr) base->baseFlag = 0;
   tournamentSave = 1;
+  // The editor cannot open the file it writes: the scenario is no more saved than before, so
+  // leaving still offers to save the editable copy.
+  const uint8_t wasModified = modified;
   DoCommand(102);
+  modified = wasModified;
   tournamentSave = 0;
   app_->SetSideToPlay(sideToPlay);
   if (base != nullptr) base->baseFlag = 1;

@@ -23,9 +23,14 @@
 #include "framework/ui/GStripButton.h"
 #include "framework/ui/GTextEntry.h"
 #include "framework/ui/GViewHost.h"
+#include "game/battle/Battle.h"
 #include "game/battle/BattleBase.h"
 #include "game/battle/Campaign.h"
+#include "game/battle/ReinforcementGroup.h"
+#include "game/battle/VictoryFlag.h"
+#include "game/map/Landmark.h"
 #include "game/map/Map.h"
+#include "game/units/Unit.h"
 
 namespace {
 
@@ -215,11 +220,65 @@ void EditorState::ResizeMap(bool shift) {
   mapView->SetSizeInTiles(EditorMapGrids::TilesFor(GetControlValue(mapWidthControl)),
                           EditorMapGrids::TilesFor(GetControlValue(mapHeightControl)));
   if (shift) {
-    mapView->Grids().ShiftForResize(oldWidth, oldHeight, mapView->GetWidthInTiles(), mapView->GetHeightInTiles());
+    const int32_t newWidth = mapView->GetWidthInTiles();
+    const int32_t newHeight = mapView->GetHeightInTiles();
+    mapView->Grids().ShiftForResize(oldWidth, oldHeight, newWidth, newHeight);
+    // What stands on the ground moves with it, along the one side the grids moved.
+    if (newWidth != oldWidth) {
+      ShiftEditedObjects(newWidth - oldWidth, 0);
+    } else {
+      ShiftEditedObjects(0, newHeight - oldHeight);
+    }
   }
   if (suppressRedraw != 0) return;
   mapView->Scroll(0, 0);
   mapView->Invalidate();
+}
+
+void EditorState::ShiftEditedObjects(int32_t tilesX, int32_t tilesY) {
+  if (tilesX == 0 && tilesY == 0) return;
+  const float dx = static_cast<float>(tilesX) * Map::kTileSize;
+  const float dy = static_cast<float>(tilesY) * Map::kTileSize;
+  if (Map* map = mapView != nullptr ? mapView->GetMap() : nullptr) {
+    // Landmarks pushed off the map are dropped when the grids go back into it.
+    GObjectGroup& landmarks = map->objects.landmarks;
+    for (int32_t i = 0; i < landmarks.Count(); ++i) {
+      auto* landmark = static_cast<Landmark*>(landmarks.GetItem(i));
+      landmark->tileX += tilesX;
+      landmark->tileY += tilesY;
+    }
+    for (int32_t side = 0; side < 2; ++side) {
+      map->camera.x[side] += dx;
+      map->camera.y[side] += dy;
+    }
+  }
+  BattleBase* base = CurrentBattle();
+  if (base == nullptr) return;
+  // A unit at (0, 0) has no place yet, nor has an arrival point there, and a flag none along an
+  // axis where it stands at 0 or below: the placement pass gives them one. A unit or flag pushed
+  // off the map is placed anew by it too; an arrival point stays at the edge it was pushed over.
+  for (int32_t i = 0; i < base->UnitCount(); ++i) {
+    Unit* unit = base->UnitAt(i);
+    if (unit == nullptr || (unit->x == 0.0f && unit->y == 0.0f)) continue;
+    unit->x += dx;
+    unit->y += dy;
+  }
+  Battle* battle = AppOperation() == nullptr ? AppBattle() : nullptr;
+  if (battle == nullptr) return;
+  for (int32_t side = 0; side < 2; ++side) {
+    for (int32_t g = 0; g < battle->reinforcements[side].Count(); ++g) {
+      ReinforcementGroup* group = battle->GroupAt(side, g);
+      if (group == nullptr || (group->entryX == 0.0f && group->entryY == 0.0f)) continue;
+      group->entryX = std::max(group->entryX + dx, 0.0f);
+      group->entryY = std::max(group->entryY + dy, 0.0f);
+    }
+  }
+  for (int32_t i = 0; i < battle->flags.Count(); ++i) {
+    VictoryFlag* flag = battle->FlagAt(i);
+    if (flag == nullptr) continue;
+    if (flag->x > 0.0f) flag->x += dx;
+    if (flag->y > 0.0f) flag->y += dy;
+  }
 }
 
 void EditorState::RaiseLowerMap(bool raise) {

@@ -151,13 +151,18 @@ class EditorState : public EditorSeam, public ReinforcementSettings {
   // ---- End of buying units ----
 
   // ---- The unit preparation passes (EditorUnitPreparation.cpp) ----
-  // Placement edges, units without a valid place put at their edge, flags onto the map.
+  // Placement edges, units without a valid place put at their edge (riders with their
+  // carriers), arrival points without one at the middle of their side's edge, flags onto the
+  // map.
   void PrepareUnitPlacement();
   // Identification level and set-up zone of every unit, for play or for editing.
   void SetUnitsForPlay(bool forPlay);
   // Each side's starting camera, unless it holds a valid one.
   void SetStartViews();
   int32_t PlacementEdge(int32_t side) const { return placementEdge_[side & 1]; }
+  // A battle's placement edges, Axis then Allied (0 West .. 3 South), from its edge owners
+  // (West, North, East, South; 0 Axis, 1 Allied, 2 neutral).
+  static std::array<int32_t, 2> PlacementEdgesOf(const int32_t* owner);
   // Command 137 (200 after the question of AskBeforeLosingBuildings): the map editor's grids
   // go into the map, the game is read back through its stored form and the battle screen opens
   // on it; GO comes back (ResetBattleObjects).
@@ -193,7 +198,8 @@ class EditorState : public EditorSeam, public ReinforcementSettings {
   // are re-laid.
   void StepMapSize(bool width, bool grow);
   // Re-reads the width and height fields and re-lays the grids; with Shift the map grows and
-  // shrinks at its low edge.
+  // shrinks at its low edge, and the units, flags, arrival points, landmarks and start views
+  // move with the ground.
   void ResizeMap(bool shift);
   // Every cell one level up or down, in elevation mode only.
   void RaiseLowerMap(bool raise);
@@ -490,6 +496,9 @@ class EditorState : public EditorSeam, public ReinforcementSettings {
   void StepAxisBonus(bool raise);
   // Per-unit steps of the passes.
   void PlaceUnit(Unit& unit, const BattleBase& base, bool inOperation, int32_t attacker, float depth);
+  // After the grids moved by whole tiles at the low edge: the edited scenario's units, flags,
+  // arrival points, the map's landmarks and start views move with the ground.
+  void ShiftEditedObjects(int32_t tilesX, int32_t tilesY);
   void SetUnitForPlay(Unit& unit, const BattleBase& base, bool inOperation);
 
   WRApplication* app_;

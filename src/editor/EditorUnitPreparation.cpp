@@ -1,6 +1,7 @@
 // The passes that prepare the edited scenario's units before it is saved or played: placing
 // units without a valid position, the identification level and set-up zone for play or for
 // editing, and each side's starting camera.
+#include <array>
 #include <cmath>
 
 #include "editor/EditorState.h"
@@ -13,6 +14,8 @@
 #include "game/map/Map.h"
 #include "game/map/PlanningMath.h"
 #include "game/units/Unit.h"
+#include "game/units/inanimate/Inanimate.h"
+#include "game/units/infantry/Infantry.h"
 
 namespace {
 
@@ -23,15 +26,53 @@ enum Edge { kWest = 0, kNorth = 1, kEast = 2, kSouth = 3 };
 
 bool IsDirtRoadInTreesTerrain(int32_t type) { return type == 33 || type == 34; }
 
+// (0, 0) stands for a point not chosen yet; a point off the map is no place either.
+bool HasNoPlace(const Map& map, float x, float y) { return (x == 0.0f && y == 0.0f) || !map.IsOnMap(x, y); }
+
+// The middle of a map edge, 5 m in: where a reinforcement group given no arrival point enters.
+void EdgeMiddle(int32_t edge, const Map& map, float& x, float& y) {
+  const float width = map.size.worldWidth;
+  const float height = map.size.worldHeight;
+  switch (edge) {
+    case kWest: x = 5.0f; y = height * 0.5f; break;
+    case kNorth: x = width * 0.5f; y = height - 5.0f; break;
+    case kEast: x = width - 5.0f; y = height * 0.5f; break;
+    default: x = width * 0.5f; y = 5.0f; break;
+  }
+}
+
+// The 3-D view's stand-in for a reinforcement group's arrival point.
+bool IsArrivalMarker(const Unit& unit) {
+  const Inanimate* object = unit.IsInanimate() ? unit.AsInanimateUnit() : nullptr;
+  return object != nullptr && object->GetKind() == Inanimate::kReinforcementMarker;
+}
+
 }  // namespace
 
+std::array<int32_t, 2> EditorState::PlacementEdgesOf(const int32_t* owner) {
+  // Each side starts on an edge it owns, looked for from its usual one round to the far one:
+  // with the edges swapped the Axis stands west and the Allies east.
+  return {owner[kEast] == 0 ? kEast : owner[kNorth] == 0 ? kNorth : owner[kSouth] == 0 ? kSouth : kWest,
+          owner[kWest] == 1 ? kWest : owner[kSouth] == 1 ? kSouth : owner[kNorth] == 1 ? kNorth : kEast};
+}
+
 void EditorState::PlaceUnit(Unit& unit, const BattleBase& base, bool inOperation, int32_t attacker, float depth) {
+  const bool noPlace = HasNoPlace(*base.map, unit.x, unit.y);
+  Unit* carrier = unit.IsInfantry() ? static_cast<Infantry&>(unit).carrier : nullptr;
   if (unit.IsAirplane()) {
     unit.x = -500.0f;
     unit.y = -500.0f;
-  } else if ((unit.x == 0.0f && unit.y == 0.0f) || !base.map->IsOnMap(unit.x, unit.y)) {
+  } else if (carrier != nullptr) {
+    // A rider goes where its carrier goes, and placing the carrier takes it along: one placed
+    // apart would stand on the ground while it is still counted aboard.
+    if (noPlace) carrier->SyncPassengers();
+  } else if (noPlace && IsArrivalMarker(unit)) {
+    // Where an arrival point without a place goes when the scenario is saved.
+    EdgeMiddle(placementEdge_[unit.GetSideIndex()], *base.map, unit.x, unit.y);
+  } else if (noPlace) {
     const int32_t side = unit.GetSideIndex();
     unit.PlaceAlongEdge(placementEdge_[side], inOperation && side != attacker ? depth : 0.0f);
+    unit.SyncPassengers();
   }
   // The two-level value keeps its level only on terrain that has two.
   if (editorSaving != 0 && AppBattle() == nullptr) return;
@@ -51,11 +92,18 @@ void EditorState::PrepareUnitPlacement() {
     placementEdge_[0] = operation->attackerEdge;
     placementEdge_[1] = operation->attackerEdge;
   } else if (battle != nullptr) {
-    const int32_t* owner = battle->edgeOwner;
-    // Each side starts on an edge it owns, looked for from its usual one round to the far one:
-    // with the edges swapped the Axis stands west and the Allies east.
-    placementEdge_[0] = owner[kEast] == 0 ? kEast : owner[kNorth] == 0 ? kNorth : owner[kSouth] == 0 ? kSouth : kWest;
-    placementEdge_[1] = owner[kWest] == 1 ? kWest : owner[kSouth] == 1 ? kSouth : owner[kNorth] == 1 ? kNorth : kEast;
+    const std::array<int32_t, 2> edges = PlacementEdgesOf(battle->edgeOwner);
+    placementEdge_[0] = edges[0];
+    placementEdge_[1] = edges[1];
+    // A reinforcement group without an arrival point enters at the middle of its side's edge,
+    // not at the map's corner: the 3-D view shows its marker there too.
+    for (int32_t side = 0; side < 2; ++side) {
+      for (int32_t g = 0; g < battle->reinforcements[side].Count(); ++g) {
+        ReinforcementGroup* group = battle->GroupAt(side, g);
+        if (group != nullptr && HasNoPlace(*battle->map, group->entryX, group->entryY))
+          EdgeMiddle(placementEdge_[side], *battle->map, group->entryX, group->entryY);
+      }
+    }
   }
   const int32_t attacker = operation != nullptr ? operation->attacker : 0;
   const float depth = operation != nullptr ? 2.0f * static_cast<float>(operation->noMansLand) : 0.0f;
@@ -78,11 +126,14 @@ void EditorState::SetUnitForPlay(Unit& unit, const BattleBase& base, bool inOper
   if (unit.setupZone == kKeptZone || unit.IsAirplane()) return;
   const Map& map = *base.map;
   const MapGrid<MapTile>& tiles = map.terrain.tiles;
-  auto tileX = static_cast<int32_t>(unit.x * 0.05f);
-  auto tileY = static_cast<int32_t>(unit.y * 0.05f);
+  // A rider takes the zone of the ground under its carrier, as the carrier does.
+  const Unit* carrier = unit.IsInfantry() ? static_cast<const Infantry&>(unit).carrier : nullptr;
+  const Unit& standing = carrier != nullptr ? *carrier : unit;
+  auto tileX = static_cast<int32_t>(standing.x * 0.05f);
+  auto tileY = static_cast<int32_t>(standing.y * 0.05f);
   if (!tiles.Contains(tileX, tileY)) {
-    unit.x = std::fmin(std::fmax(unit.x, 0.1f), map.size.worldWidth - 0.1f);
-    unit.y = std::fmin(std::fmax(unit.y, 0.1f), map.size.worldHeight - 0.1f);
+    unit.x = std::fmin(std::fmax(standing.x, 0.1f), map.size.worldWidth - 0.1f);
+    unit.y = std::fmin(std::fmax(standing.y, 0.1f), map.size.worldHeight - 0.1f);
     tileX = static_cast<int32_t>(unit.x * 0.05f);
     tileY = static_cast<int32_t>(unit.y * 0.05f);
   }

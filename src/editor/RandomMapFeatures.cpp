@@ -143,8 +143,10 @@ void RandomMapGenerator::Buildings() {
 void RandomMapGenerator::LevelBuildingGroups() {
   // Touching buildings at different levels cannot both stand level: the map reader would drop
   // one. Each 8-connected group takes the median level of its tiles (the lower middle one of
-  // an even count).
-  const auto& tiles = map_.terrain.tiles;
+  // an even count), but only the tiles within one level of it: moving a house further would
+  // sink it into a pit or raise it on a pedestal walled by cliff. Those tiles turn back into
+  // open ground at their own height. Nothing is drawn.
+  auto& tiles = map_.terrain.tiles;
   auto& heights = map_.terrain.tileHeight;
   std::vector<uint8_t> seen(static_cast<size_t>(w_) * static_cast<size_t>(h_), 0);
   auto index = [&](int32_t x, int32_t y) { return static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x); };
@@ -171,7 +173,12 @@ void RandomMapGenerator::LevelBuildingGroups() {
       for (const Point& p : group) levels.push_back(heights.At(p.x, p.y));
       std::sort(levels.begin(), levels.end());
       const float median = levels[(levels.size() - 1) / 2];
-      for (const Point& p : group) heights.At(p.x, p.y) = median;
+      const int32_t medianLevel = map_.StoredLevel(median);
+      for (const Point& p : group) {
+        float& height = heights.At(p.x, p.y);
+        if (std::abs(map_.StoredLevel(height) - medianLevel) <= 1) height = median;
+        else tiles.At(p.x, p.y).code = 0;
+      }
     }
   }
 }

@@ -45,7 +45,8 @@ class RandomMapGenerator {
   // The town centre, for towns only (nothing for other map types).
   void TownCentre();
   // Buildings beside the roads, then every 8-connected group of building tiles set to one
-  // level (its median), so that the map reader's levelling keeps every building.
+  // level (its median), so that the map reader's levelling keeps every building; a tile more
+  // than one level from its group's median becomes open ground instead, at its own height.
   void Buildings();
   void LevelBuildingGroups();
   // Grain fields, enclosures of stone walls or hedges, water and marsh bodies (made level),

@@ -673,15 +673,16 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
   }
   for (const int32_t c : late) EXPECT_EQ(bought.count(c), 0u) << c;
   // Both sides' vehicles by class (an Army force against an American one): the Germans' armour
-  // is Panzer IVs and IIIs, StuGs, a Jagdpanzer, a Tiger, a Panther, Marders, a Puma and the
+  // is Panzer IVs, StuG IIIs and IVs, Tigers, Panthers, Marders, a flak half-track and the
   // self-propelled howitzers with their half-tracks; the Americans' is Shermans, Stuarts,
-  // Greyhounds and M10 GMCs with theirs, and the self-propelled guns (Priests, M12 GMCs, M8 HMCs),
-  // priced as the tanks' howitzers. No unarmed lorry or tractor is among them.
+  // Greyhounds, a scout car and M10 GMCs with theirs, an anti-aircraft half-track, and the
+  // self-propelled guns (Priests, M12 GMCs, M8 HMCs), priced as the tanks' howitzers. No
+  // unarmed lorry or tractor is among them.
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:7 10:6 11:1 12:4 21:7 22:2 23:3 24:4 30:8 41:4 52:5 148:2 150:3 155:8 160:1 166:1 172:3 177:1 "
-            "179:4 180:1 184:1 192:12 208:1 210:2 215:3 219:1 ");
+            "0:3 1:1 10:3 11:4 12:7 21:5 22:2 23:3 24:2 26:1 30:14 39:3 41:1 52:3 143:1 145:4 154:1 155:11 156:2 "
+            "165:3 170:3 177:3 192:4 193:1 197:2 200:1 208:1 214:2 216:1 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);

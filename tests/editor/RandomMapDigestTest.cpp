@@ -24,7 +24,7 @@ TEST(RandomMapDigest, PinnedMapsGiveTheirBytes) {
   };
   const Case cases[] = {
       {1944, Params(2000.0f, 1200.0f, 1, 2, 0, 2), "f45c953efda5f00ad67b26f1d31e95cac890beaa31117fe187c9d6420560675c"},
-      {1945, Params(5000.0f, 5000.0f, 0, 4, -1, 3), "181e807bcc48fe29e193f928665286b04f3b6122e5c051e53e53b2caadb36d64"},
+      {1945, Params(5000.0f, 5000.0f, 0, 4, -1, 3), "ac89ffa4ae9aeb974afd144ea3e713f715eaf018ecb30f56723389e0cdbc1297"},
       {1946, Params(800.0f, 800.0f, 3, 0, -1, 0), "2a4a804944a207cd153bf65235903c4d4e82e85d7f857eec886c39beb5cfdba8"},
   };
   for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include "RandomMapTestRig.h"
 #include "editor/RandomMapNarrowing.h"
 #include "editor/RandomMapTables.h"
+#include "game/map/FineTerrain.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST(RandomMapBuildings, CodesByMapTypeAndSitesBesideRoads) {
   EXPECT_GT(byCode[1][83] + byCode[1][84] + byCode[1][85] + byCode[1][86], 0);
 }
 
-TEST(RandomMapBuildings, TouchingBuildingsTakeTheirGroupsMedianLevel) {
+TEST(RandomMapBuildings, TouchingBuildingsNearTheirGroupsMedianTakeItTheOthersGo) {
   MapRig rig;
   Map map(rig.app);
   SeedRandom(1);
@@ -175,29 +176,79 @@ TEST(RandomMapBuildings, TouchingBuildingsTakeTheirGroupsMedianLevel) {
   RunToFeatures(g, false);
   auto& tiles = map.terrain.tiles;
   auto& heights = map.terrain.tileHeight;
-  // A group of four (levels 1, 5, 3, 9: median 3, the lower middle) and one of three touching
-  // only by corners (levels 2, 8, 4: median 4); a lone building keeps its level.
-  const int32_t four[4][3] = {{2, 2, 1}, {3, 2, 5}, {4, 2, 3}, {4, 3, 9}};
-  const int32_t corners[3][3] = {{10, 10, 2}, {11, 11, 8}, {12, 10, 4}};
-  for (const auto& t : four) {
-    tiles.At(t[0], t[1]).code = 60;
-    heights.At(t[0], t[1]) = Levels(static_cast<float>(t[2]));
+  // x, y, code, level before, level after, whether it stays a building.
+  const int32_t cases[8][6] = {
+      // A group of four (levels 1, 5, 3, 4: median 3, the lower middle): 1 and 5 are two
+      // levels off it and turn into open ground at their own level.
+      {2, 2, 60, 1, 1, 0}, {3, 2, 60, 5, 5, 0}, {4, 2, 60, 3, 3, 1}, {4, 3, 60, 4, 3, 1},
+      // Three touching only by corners (levels 3, 8, 4: median 4).
+      {10, 10, 87, 3, 4, 1}, {11, 11, 87, 8, 8, 0}, {12, 10, 87, 4, 4, 1},
+      // A lone building keeps its level.
+      {15, 2, 75, 7, 7, 1}};
+  for (const auto& t : cases) {
+    tiles.At(t[0], t[1]).code = static_cast<uint8_t>(t[2]);
+    heights.At(t[0], t[1]) = Levels(static_cast<float>(t[3]));
   }
-  for (const auto& t : corners) {
-    tiles.At(t[0], t[1]).code = 87;
-    heights.At(t[0], t[1]) = Levels(static_cast<float>(t[2]));
-  }
-  tiles.At(15, 2).code = 75;
-  heights.At(15, 2) = Levels(7.0f);
   heights.At(5, 5) = Levels(11.0f);  // beside the first group but not a building
   g.LevelBuildingGroups();
-  for (const auto& t : four) EXPECT_EQ(heights.At(t[0], t[1]), Levels(3.0f));
-  for (const auto& t : corners) EXPECT_EQ(heights.At(t[0], t[1]), Levels(4.0f));
-  EXPECT_EQ(heights.At(15, 2), Levels(7.0f));
+  for (const auto& t : cases) {
+    EXPECT_EQ(heights.At(t[0], t[1]), Levels(static_cast<float>(t[4]))) << t[0] << "," << t[1];
+    EXPECT_EQ(tiles.At(t[0], t[1]).code, t[5] != 0 ? t[2] : 0) << t[0] << "," << t[1];
+  }
   EXPECT_EQ(heights.At(5, 5), Levels(11.0f));
-  // And the map loads with all eight buildings.
+  // And the map loads with the five buildings left.
   auto read = rig.Read(rig.Write(map));
-  EXPECT_EQ(read->objects.buildings->Count(), 8);
+  EXPECT_EQ(read->objects.buildings->Count(), 5);
+}
+
+// On Large Hills a house stands within one level of the level its hills gave it: no group
+// levelling sinks it into a pit or lifts it onto a pedestal walled by cliff. Levelling costs
+// few cliff cells over not levelling at all (when the reader drops the houses it cannot set
+// level), and the reader keeps every house it leaves.
+TEST(RandomMapBuildings, HillsideHousesKeepTheirLevelWithoutCliffs) {
+  MapRig rig;
+  int64_t cliffs[2] = {};
+  for (int32_t type = 0; type < 2; ++type) {
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+      for (int32_t levelled = 0; levelled < 2; ++levelled) {
+        Map map(rig.app);
+        SeedRandom(seed);
+        RandomMapGenerator g(map, Params(1600.0f, 1200.0f, type, 4));
+        RunToFeatures(g, true);
+        g.Buildings();
+        if (levelled != 0) g.LevelBuildingGroups();
+        g.GrainFields();
+        g.Enclosures();
+        g.Water();
+        g.LevelWater();
+        g.Patches();
+        g.Woods();
+        auto read = rig.Read(rig.Write(map));
+        auto isHouse = [](const Map& m, int32_t x, int32_t y) {
+          return m.terrain.tiles.At(x, y).code >= 59 && m.terrain.tiles.At(x, y).code <= 90;
+        };
+        int32_t houses[2] = {};
+        for (int32_t x = 0; x < g.TilesX(); ++x) {
+          for (int32_t y = 0; y < g.TilesY(); ++y) {
+            for (int32_t c = 0; c < 100; ++c) {
+              const uint16_t cell = read->terrain.fineGrid.At(x * 10 + c / 10, y * 10 + c % 10);
+              cliffs[levelled] += FineTerrain::TypeOf(cell) == FineTerrain::kCliff ? 1 : 0;
+            }
+            if (levelled == 0) continue;
+            houses[0] += isHouse(map, x, y) ? 1 : 0;
+            if (!isHouse(*read, x, y)) continue;
+            ++houses[1];
+            const int32_t level = read->StoredLevel(read->terrain.tileHeight.At(x, y));
+            const int32_t shift = level - static_cast<int32_t>(g.Field(x, y));
+            ASSERT_TRUE(shift >= -1 && shift <= 1) << type << " " << seed << " " << x << "," << y;
+          }
+        }
+        EXPECT_EQ(houses[1], houses[0]);
+      }
+    }
+  }
+  // Levelling every group whole gave about three times the cliff cells.
+  EXPECT_LT(cliffs[1], cliffs[0] * 13 / 10);
 }
 
 TEST(RandomMapGrain, FieldsNeverLieOnRoadsOrOtherCodes) {
