@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -32,11 +33,15 @@
 #include "framework/core/GMemoryFile.h"
 #include "framework/core/Quorl.h"
 #include "framework/kernel/GKernel.h"
+#include "game/ai/AIGoalGroup.h"
 #include "game/ai/AIOperational.h"
+#include "game/ai/AIPlanContext.h"
+#include "game/battle/AIGroup.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleReport.h"
 #include "game/battle/BattleShot.h"
 #include "game/battle/Campaign.h"
+#include "game/battle/CampaignSideZone.h"
 #include "game/battle/ComputerPlayer.h"
 #include "game/battle/HeadlessBattle.h"
 #include "game/battle/HeadlessHost.h"
@@ -728,7 +733,7 @@ TEST(ShippedScenarioPlay, TheOrnesShermansComeUpOnADrawnTurnFromTheFourth) {
   PlayWorld world;
   std::set<int32_t> arrivals;
   // Seeds whose games bring them on different turns, found by playing them.
-  for (const int32_t base : {1000, 5000, 7000}) {
+  for (const int32_t base : {1000, 2000, 5000}) {
     const auto seed = static_cast<uint16_t>(base);
     HeadlessBattle headless;
     BattleReport report(headless);
@@ -1286,6 +1291,65 @@ TEST(ShippedScenarioPlay, AStormBoatSentUpTheRiverPassesTheBridgeAndArrives) {
   EXPECT_LT(std::hypot(boat.x - 520.0f, boat.y - 620.0f), 5.0f) << boat.x << ", " << boat.y;
 }
 
+// Faults counted after each plan of the computer player: an objective's garrison gone by the
+// end of the set-up; infantry on foot able to fight held back in the set-up's placement group
+// (riders of unarmed boats once were, all battle); a squad of a group sent to an objective
+// making for the very spot of its flag (every squad sent over open ground once did, crowded
+// there and was stopped, turn after turn). Where a squad would go is asked with the generator
+// put back after, so the battle plays as it would unwatched.
+class WatchedPlanner final : public AIOperational {
+ public:
+  void PlanTurn(Battle& battle, int32_t side, ComputerPlayerHost& host) override {
+    const bool setUp = battle.IsSetupPhase();
+    AIOperational::PlanTurn(battle, side, host);
+    AIPlanContext context;
+    context.battle = &battle;
+    context.side = side;
+    context.defender = battle.attacker != side && battle.attacker != 2;
+    const uint32_t generator = RandomState();
+    for (int32_t g = 0; g < battle.AIGroupCount(side); ++g) {
+      const AIGroup& group = *battle.AIGroupAt(side, g);
+      faults[0] += setUp && group.mode >= AIGroup::kHoldingBase && group.Count() == 0 ? 1 : 0;
+      AIGoalGroup* goal = group.mode >= AIGroup::kSentBase ? context.Goal(group.mode - AIGroup::kSentBase) : nullptr;
+      for (int32_t m = 0; m < group.Count(); ++m) {
+        Unit& unit = *group.UnitAt(m);
+        if (!unit.IsInfantry() || unit.IsPassenger() || !unit.CanFight()) continue;
+        faults[1] += group.mode == AIGroup::kPlacement && PlanningRole(context, unit) != 0 ? 1 : 0;
+        const Advance advance = goal != nullptr ? ChooseAdvance(context, unit, goal) : Advance{};
+        if (advance.kind != Advance::kMoves || advance.toFriendsWaypoint) continue;
+        ++advances;
+        for (int32_t f = 0; f < battle.flags.Count(); ++f) {
+          faults[2] += battle.FlagAt(f)->x == advance.x && battle.FlagAt(f)->y == advance.y ? 1 : 0;
+        }
+      }
+    }
+    SeedRandom(generator);
+  }
+  std::array<int32_t, 3> faults{};
+  int32_t advances = 0;
+};
+
+// Hedgerows' set-ups 1 and 3 leave a platoon leader alone garrisoning an objective; two
+// platoons cross the Roer in storm boats and attack over open ground.
+TEST(ShippedScenarioPlay, TheComputerKeepsItsGarrisonsSendsItsRidersOnAndSpreadsItsSquads) {
+  PlayWorld world;
+  WatchedPlanner planner;
+  ComputerPlayer::Install(&planner);
+  for (const auto& [file, seed, turns] : {std::tuple{"Hedgerows before Saint-Lo", 1, 1}, {"Hedgerows before Saint-Lo", 3, 1},
+                                          {"Storm Boats on the Roer", 5, 15}}) {
+    HeadlessBattle headless;
+    BattleReport report(headless);
+    ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/" + file + ".wrb"));
+    report.Begin(static_cast<uint16_t>(seed));
+    for (int32_t turn = 1; turn <= turns && !headless.GetBattle()->IsOver(); ++turn) {
+      report.PlayTurn(static_cast<uint16_t>(seed * 1000 + turn));
+    }
+  }
+  EXPECT_EQ(planner.faults, (std::array<int32_t, 3>{}));
+  EXPECT_GT(planner.advances, 40);
+  ComputerPlayer::Install(&world.planner);
+}
+
 // A game whose riders and carriers do not name each other, opened from a game file or taken in
 // the other machine's turn, is refused and the game in play kept: a squad a second vehicle also
 // lists, a vehicle listing a squad on foot, a squad on foot naming a vehicle that does not hold
@@ -1716,7 +1780,7 @@ TEST(ShippedOperationPlay, TheComputersFlagsStandBeyondTheFrontOfEveryBattleMap)
 //   casualties they are part of.
 TEST(OperationTallies, CountWhatTheOperationLostForGood) {
   // The seeds' base: one with which the operation shows both, found by playing it.
-  constexpr int32_t kTalliesSeeds = 351;
+  constexpr int32_t kTalliesSeeds = 354;
   PlayWorld world;
   HeadlessBattle headless;
   BattleReport report(headless);
@@ -1911,6 +1975,8 @@ TEST(OperationTallies, AVehicleGivenUpBetweenBattlesCountsLostOnceAndItsCrewFigh
       EXPECT_TRUE(one.crew->IsAlive());
       EXPECT_GE(one.crew->GetMenPresent(), one.men);
       EXPECT_EQ(one.crew->AsInfantryUnit()->parentUnit, nullptr);
+      // It sets up in the next battle with its side, not frozen where it got out.
+      EXPECT_EQ(one.crew->setupZone, ZoneOfSide(one.side)) << "battle " << n;
       givenUp.push_back(one);
     }
     for (int32_t side = 0; side < 2; ++side) {

@@ -175,8 +175,13 @@ class AIOperational : public ComputerPlayer {
   // caller drops it from its old one.
   static bool PlaceLeaderWithSquads(const AIPlanContext& context, Unit& leader, const GDynamicArray& grid);
   static void PlaceLeadersOfGroup(const AIPlanContext& context, AIGroup& group, const GDynamicArray& grid);
-  // An infantry unit of the side riding a vehicle joins the vehicle's group.
+  // An infantry unit of the side riding a vehicle joins the vehicle's group, or, when that
+  // group is the set-up's placement group or the units that cannot take part, the nearest
+  // free group.
   static void JoinVehicleGroup(const AIPlanContext& context, Unit& unit);
+  // The side's free group (mode 0, or 4 for a defender) whose reference point is nearest the
+  // point; a new one, added to the side's list, when the side has none.
+  static AIGroup* NearestFreeGroup(const AIPlanContext& context, float x, float y);
   // Every infantry unit of the battle finds its leader in command from where it stands.
   static void RefreshLeaderLinks(Battle& battle);
   // The side's group holding the unit, or null.

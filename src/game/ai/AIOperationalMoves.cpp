@@ -346,6 +346,18 @@ AIOperational::Advance AIOperational::ChooseAdvance(const AIPlanContext& context
         r += 2.0f;
       } while (!standable() && r < 300.0f);
     }
+    // Infantry that finds no concealing ground about the point still takes a standable point
+    // of its own around it: given the point itself, every squad sent over open ground would
+    // make for the same spot, and the crowding relief would stop them all there, turn after
+    // turn.
+    if (r <= 0.0f && unit.IsInfantry()) {
+      r = 20.0f;
+      do {
+        draw(r);
+        r += 2.0f;
+      } while (!standable() && r < 300.0f);
+      if (!standable()) r = 0.0f;
+    }
     destX = px;
     destY = py;
     if (r <= 0.0f) {

@@ -14,6 +14,7 @@
 #include "game/ai/AIOperationalShared.h"
 #include "game/battle/AIGroup.h"
 #include "game/battle/Battle.h"
+#include "game/map/Distance.h"
 #include "game/map/Map.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/Unit.h"
@@ -201,6 +202,13 @@ void AIOperational::OrderPlatoons(const AIPlanContext& context) {
 bool AIOperational::PlaceLeaderWithSquads(const AIPlanContext& context, Unit& leader, const GDynamicArray& grid) {
   Infantry* infantry = InfantryOfPointer(&leader);
   if (infantry == nullptr || !IsLevelOneLeaderInfantry(*infantry) || leader.setupZone == 7) return false;
+  // A leader garrisoning an objective alone stays there: taking him to his squads would leave
+  // the objective with nobody to hold it.
+  if (const AIGroup* own = GroupHolding(context, &leader);
+      own != nullptr && own->Count() == 1 && own->mode >= AIGroup::kHoldingBase && own->mode < AIGroup::kSentBase) {
+    context.StepMeter();
+    return false;
+  }
   Battle& battle = *context.battle;
   std::vector<Unit*> led;
   for (int32_t i = 0; i < battle.UnitCount(); ++i) {
@@ -291,5 +299,33 @@ void AIOperational::JoinVehicleGroup(const AIPlanContext& context, Unit& unit) {
   }
   AIGroup* group = GroupHolding(context, infantry->carrier);
   if (group == nullptr) FatalError(5441, "AIOperational");
+  // A carrier kept out of the advance (one without a weapon, or one that cannot move) would
+  // keep its riders out of it too once they are off: they join the free group nearest them.
+  if (group->mode == AIGroup::kPlacement || group->mode == AIGroup::kCannotTakePart) {
+    group = NearestFreeGroup(context, unit.x, unit.y);
+  }
   group->Append(&unit);
+}
+
+AIGroup* AIOperational::NearestFreeGroup(const AIPlanContext& context, float x, float y) {
+  Battle& battle = *context.battle;
+  const int32_t mode = context.defender ? AIGroup::kDefendingFree : AIGroup::kFree;
+  AIGroup* nearest = nullptr;
+  float best = kFar;
+  for (int32_t g = 0; g < battle.AIGroupCount(context.side); ++g) {
+    AIGroup* group = battle.AIGroupAt(context.side, g);
+    float gx = 0.0f;
+    float gy = 0.0f;
+    if (group->mode != mode || !group->GetReferencePoint(gx, gy)) continue;
+    const float d = Distance(gx, gy, x, y);
+    if (d < best) {
+      best = d;
+      nearest = group;
+    }
+  }
+  if (nearest == nullptr) {
+    nearest = NewGroup(mode);
+    battle.aiGroups[static_cast<size_t>(context.side)]->Append(nearest);
+  }
+  return nearest;
 }

@@ -586,6 +586,9 @@ void Campaign::RepairVehicles() {
     // The vehicle it left is given up: the crew fights on as a team of the operation, with
     // no vehicle to go back to now or after a later battle.
     if (InfantryServices* team = crew->AsInfantry()) team->SetOriginUnit(nullptr);
+    // The supply step gave every unit its side's zone before this crew got out; without one
+    // the crew would be held where it stands in the next set-up.
+    crew->setupZone = ZoneOfSide(crew->GetSideIndex());
     units.Append(crew);
     inSupply.Append(crew);
   }

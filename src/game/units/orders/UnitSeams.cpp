@@ -166,14 +166,19 @@ float Unit::FlagInfluenceAt(float px, float py, const uint8_t* sideFlags) const 
   const float dx = px - x;
   const float dy = py - y;
   const float d = std::sqrt(dx * dx + dy * dy);
-  if (d > 80.0f) return 0.0f;
+  // A side that found nothing near the flag looks half as far again: its units out to 120 m
+  // count, fading over the wider reach, so a flag is held outright only against an enemy
+  // that has nothing even there.
+  const int32_t sideIndex = GetSideIndex();
+  const bool wider = sideFlags != nullptr && sideIndex >= 0 && sideIndex <= 1 && sideFlags[sideIndex] != 0;
+  const float reach = wider ? 120.0f : 80.0f;
+  if (d > reach) return 0.0f;
   // A unit the enemy has barely made out counts at its full weight too: the ground is held by
   // the men on it, not by what the enemy knows of them. (A token weight let a squad hidden on
   // the flag lose it to an enemy team standing 70 m off, and counting such a unit only when
   // its side had nothing else near let a friendly team coming up hand the flag to the enemy.)
-  static_cast<void>(sideFlags);
   float weight = GetPurchaseCost();
-  if (d > 30.0f) weight *= (80.0f - d) * 0.02f;
+  if (d > 30.0f) weight *= (reach - d) / (reach - 30.0f);
   // Whether the unit sees the flag's ground: the flag's point or one 20 m from it.
   const bool seen = LineOfSightToPoint(px, py) || LineOfSightToPoint(px + 20.0f, py) ||
                     LineOfSightToPoint(px, py + 20.0f) || LineOfSightToPoint(px - 20.0f, py) ||

@@ -126,7 +126,7 @@ TEST(UnitSeams, CasualtyValueByLosses) {
 
 TEST(UnitSeams, FlagInfluenceByDistanceSightAndKind) {
   SetUpRig rig;
-  const uint8_t flags[2] = {0, 1};  // the caller's bytes per side index
+  const uint8_t flags[2] = {0, 0};  // the caller's bytes per side index
   Foot unit;
   Place(unit, 100.0f, 100.0f);
   unit.identificationLevel = 2;
@@ -134,6 +134,13 @@ TEST(UnitSeams, FlagInfluenceByDistanceSightAndKind) {
   EXPECT_NEAR(unit.FlagInfluenceAt(155.0f, 100.0f, flags), 50.0f, 1e-3f);
   EXPECT_FLOAT_EQ(unit.FlagInfluenceAt(180.0f, 100.0f, flags), 0.0f);
   EXPECT_FLOAT_EQ(unit.FlagInfluenceAt(180.5f, 100.0f, flags), 0.0f);
+  // Its side found nothing near the flag: it looks out to 120 m, fading over the wider reach;
+  // the other side's byte leaves it as it was.
+  const uint8_t nothingFound[2] = {0, 1};
+  EXPECT_NEAR(unit.FlagInfluenceAt(180.0f, 100.0f, nothingFound), 400.0f / 9.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(unit.FlagInfluenceAt(220.5f, 100.0f, nothingFound), 0.0f);
+  const uint8_t otherFoundNothing[2] = {1, 0};
+  EXPECT_FLOAT_EQ(unit.FlagInfluenceAt(180.5f, 100.0f, otherFoundNothing), 0.0f);
   // No sight to any of the five points: times 0.6; one of them is enough.
   unit.seesAll = false;
   EXPECT_FLOAT_EQ(unit.FlagInfluenceAt(130.0f, 100.0f, flags), 60.0f);
