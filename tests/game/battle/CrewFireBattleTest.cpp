@@ -131,7 +131,7 @@ TEST(CrewFireBattle, GunMortarAndHowitzerCrewsFireAtTheirCrewsRate) {
     int32_t crewClass;
     double rate;
   };
-  for (const Case c : {Case{kPak40, 6.3}, Case{kLeFH18, 3.8}, Case{kGrW34, 9.5}}) {
+  for (const Case c : {Case{kPak40, 6.3}, Case{kLeFH18, 2.45}, Case{kGrW34, 9.5}}) {
     CrewRig rig;
     SeedRandom(3);
     Infantry* crew = rig.AddInfantry(c.crewClass, 0, 300.0f, 200.0f, 90.0f, 0);
@@ -314,13 +314,13 @@ TEST(CrewFireBattle, RocketLaunchersFireTheirSalvosAtMenBeyondTheirMinimumRange)
 }
 
 TEST(CrewFireBattle, CrewsArePricedFromTheirRate) {
-  // The price follows the crew's rate: at rating 0 a leFH 18 crew costs 195 points (and 4% more
-  // for its split trail's traverse), a Nebelwerfer 41 crew 258; no longer 470 and 936 as when
-  // they fired like riflemen.
+  // The price follows the crew's rate: at rating 0 a leFH 18 crew costs 46 points (and 4% more
+  // for its split trail's traverse), about what its self-propelled twin costs, a Nebelwerfer 41
+  // crew 258; no longer 470 and 936 as when they fired like riflemen.
   TablesBattleRig rig;
   Infantry howitzer;
   howitzer.Init(kLeFH18, 6, 0, 0.0f, 0.0f, 0.0f);
-  EXPECT_NEAR(howitzer.GetPurchaseCost(true), 195.0f * 1.04f, 2.0f);
+  EXPECT_NEAR(howitzer.GetPurchaseCost(true), 46.0f * 1.04f, 1.0f);
   Infantry launcher;
   launcher.Init(kNbW41, 6, 0, 0.0f, 0.0f, 0.0f);
   EXPECT_NEAR(launcher.GetPurchaseCost(true), 258.0f, 3.0f);

@@ -299,7 +299,8 @@ TEST(FireAsPlayed, ASquadsBurstTakesItsBearingAndItsCrewSeeksNoTargetPinned) {
   int32_t crewClass = -1;
   for (int32_t i = 0; i < gInfantryClasses.Count() && crewClass < 0; ++i) {
     const int32_t w = gInfantryClasses[i].MainWeapon();
-    if (w != Infantry::kNoWeapon && gWeapons.IsValid(w) && gWeapons[w].Type() == 3 && gWeapons[w].MinRange() < 50.0f) {
+    if (w != Infantry::kNoWeapon && gWeapons.IsValid(w) && gWeapons[w].Type() == 2 && gWeapons[w].Mass(1) == 0.0f &&
+        gWeapons[w].MinRange() < 50.0f) {
       crewClass = i;
     }
   }

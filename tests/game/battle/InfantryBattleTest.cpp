@@ -150,7 +150,7 @@ TEST(InfantryBattle, BlastAndSmallArmsHitsReachTheSquadsOwnDamage) {
   Infantry* hidden = rig.AddSquad(1, 600.0f, 400.0f);
   int32_t gun = -1;
   for (int32_t w = 0; w < gWeapons.Count() && gun < 0; ++w) {
-    if (gWeapons[w].Type() == 3 && gWeapons[w].Mass(0) > 10.0f) gun = w;
+    if ((gWeapons[w].Type() == 2 || gWeapons[w].Type() == 3) && gWeapons[w].Mass(0) > 30.0f) gun = w;
   }
   ASSERT_GE(gun, 0);
   BattleShot shell;

@@ -607,7 +607,8 @@ TEST_F(DataTablesValidator, EveryWeaponAClassFiresIsHeardAsWhatItIs) {
   for (const auto& [low, entry] : mostCarried) {
     ASSERT_TRUE(gSmallArms.IsValid(entry));
     const SmallArmsData arms = gSmallArms[entry];
-    const bool machineGun = arms.AntiArmourClass() == 1 || arms.AntiAircraftMount() == 1;
+    // The rules grade entries 14-24 as machine guns whatever they do against armour.
+    const bool machineGun = arms.AntiArmourClass() == 1 || arms.AntiAircraftMount() == 1 || (entry >= 14 && entry <= 24);
     for (int32_t n = low; n <= kSmallArmsSounds[static_cast<size_t>(entry)].high; ++n) {
       const auto row = recipes.find(n);
       ASSERT_NE(row, recipes.end()) << n;
