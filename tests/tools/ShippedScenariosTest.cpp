@@ -763,6 +763,38 @@ TEST(ShippedScenarioPlay, TheOrnesShermansComeUpOnADrawnTurnFromTheFourth) {
   EXPECT_GE(arrivals.size(), 2u) << "the Shermans came up on the same turn in every game";
 }
 
+// Only one machine computes a turn: the same orders and seed give the same battle whichever
+// side sits at it, each side's units judging their enemies by what that side knows.
+TEST(ShippedScenarioPlay, ATurnComesOutTheSameWhicheverSideComputesIt) {
+  PlayWorld world;
+  {
+    const char* name = "Snow at Foy";  // whose first turns once came out apart
+    std::string start;
+    {
+      HeadlessBattle headless;
+      ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/" + name + ".wrb"));
+      headless.SetComputerPlayer(0, false);
+      headless.SetComputerPlayer(1, false);
+      ASSERT_TRUE(headless.SaveBytes(start));
+    }
+    std::array<std::string, 2> after;
+    for (int32_t side = 0; side < 2; ++side) {
+      HeadlessBattle headless;
+      headless.Host().currentSide = side;
+      headless.Host().humanPlayers = 2;
+      ASSERT_TRUE(headless.LoadBytes(start));
+      headless.Host().options[10] = 2;  // fog of war: each side knows its enemies as it spots them
+      SeedRandom(77);
+      for (const uint16_t seed : {12617, 12618, 12619, 12620, 12621}) {
+        headless.Go(seed);
+        headless.NextTurn();
+      }
+      ASSERT_TRUE(headless.SaveBytes(after[static_cast<size_t>(side)]));
+    }
+    EXPECT_TRUE(after[0] == after[1]) << name;
+  }
+}
+
 // Every vehicle and gun team of the shipped battles, bailing out unhurt, leaves as a crew of
 // the men it had, at most eight for the Axis and seven for the Allies: a crew class of its
 // number of men and its army, with no weapon of its own to man.

@@ -209,6 +209,25 @@ bool Battle::ReadBattlePart(GFile& file) {
   return true;
 }
 
+void Battle::WriteFlagsHeldByAll(GFile& file) const {
+  // The holders in play are the viewer's (what the side at this machine's controls has seen);
+  // the stored ones are worked out from every unit, so that both machines of a game store the
+  // same battle. A battle read back works out its viewer's holders again before showing them.
+  std::vector<VictoryFlag> held;
+  held.reserve(static_cast<size_t>(flags.Count()));
+  GObjectGroup stored;
+  stored.IObjectGroup();
+  for (int32_t i = 0; i < flags.Count(); ++i) {
+    held.push_back(*FlagAt(i));
+    held.back().UpdateHolder(*this, false);
+    stored.Append(&held.back());
+  }
+  // The group writes its owning mark as the flags' own; the copies are the vector's.
+  stored.SetOwnsMembers(flags.OwnsMembers());
+  stored.Write(file);
+  stored.SetOwnsMembers(false);
+}
+
 void Battle::Write(GFile& file) const {
   if (setupPhase != 0 && currentTurn != 1) FatalError(__LINE__, kSource);
   BattleBase::Write(file);
@@ -235,7 +254,7 @@ void Battle::Write(GFile& file) const {
   file.WriteByte(static_cast<uint8_t>(edgeOwner[2]));
   file.WriteByte(static_cast<uint8_t>(edgeOwner[1]));
   file.WriteByte(static_cast<uint8_t>(edgeOwner[0]));
-  flags.Write(file);
+  WriteFlagsHeldByAll(file);
   if (mustPurchase[0] != 0 || mustPurchase[1] != 0) {
     file.WriteByte(1);
     for (int32_t side = 1; side >= 0; --side) {

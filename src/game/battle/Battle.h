@@ -58,6 +58,9 @@ class Battle : public BattleBase {
   // id scheme cannot name raises it, and the old file must then be kept.
   void Write(GFile& file) const override;
   void Read(GFile& file) override { SetUp(&file); }
+  // The victory flags as Write stores them: each held as every unit present makes it, not as
+  // the viewer has seen them, so the stored battle is the same on every machine.
+  void WriteFlagsHeldByAll(GFile& file) const;
 
   // Past the last turn, or a side surrendered.
   virtual bool IsOver() const { return PastLastTurn() || endState[0] == 2 || endState[1] == 2; }

@@ -22,6 +22,7 @@
 #include "game/map/TurnExchange.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/Unit.h"
+#include "game/units/ViewerScope.h"
 #include "game/units/ports/UnitServices.h"
 
 namespace {
@@ -34,6 +35,13 @@ constexpr int32_t kShotLimit = 4800;
 uint64_t NextSliceSerial() {
   static std::atomic<uint64_t> last{0};
   return ++last;
+}
+
+// Runs a unit's part of the action with the unit's side as the viewer.
+template <class F>
+void ActAsOwnSide(Unit& unit, F step) {
+  const ViewerScope viewer(unit.GetSideIndex());
+  step(unit);
 }
 
 }  // namespace
@@ -77,7 +85,11 @@ void Battle::RunDueShots() {
       ++i;
       continue;
     }
-    StepShot(*shot);
+    {
+      // The shot is worked out as its firer's side knows the battle (side byte 1: the Axis).
+      const ViewerScope viewer(shot->side != 0 ? 0 : 1);
+      StepShot(*shot);
+    }
     shots.RemoveAt(i, true);
   }
   inDueShotPass = false;
@@ -140,14 +152,19 @@ void Battle::ComputeAction(bool compute) {
     notOfSideStamp = 0;
     // Every tile burning at the turn's start is heard again from the replay's start.
     if (map != nullptr) map->ReapplyFires();
-    for (int32_t i = 0; i < units.Count(); ++i) UnitAt(i)->BeginTurn();
+    // Each unit acts as its own side knows the battle (ViewerScope): its friends fully, its
+    // enemies as far as identified, whichever side sits at this machine's controls. The action
+    // is computed on one machine for both; it must not hang on which one.
+    for (int32_t i = 0; i < units.Count(); ++i) ActAsOwnSide(*UnitAt(i), [](Unit& unit) { unit.BeginTurn(); });
     if (replayScreen != nullptr) replayScreen->ShowProgress(0);
     for (++currentSlice; currentSlice <= kLastSlice; ++currentSlice) {
       sliceSerial = NextSliceSerial();
       RunDueShots();
       NoteUnitSides();
       // Units made during a step join at the next slice.
-      for (int32_t i = 0; i < units.Count(); ++i) UnitAt(i)->StepSlice(currentSlice);
+      for (int32_t i = 0; i < units.Count(); ++i) {
+        ActAsOwnSide(*UnitAt(i), [this](Unit& unit) { unit.StepSlice(currentSlice); });
+      }
       const int32_t slice = currentSlice;
       if (slice % 160 == 39) {
         ++unitDisplayPasses;
@@ -168,13 +185,15 @@ void Battle::ComputeAction(bool compute) {
     }
     sliceSerial = 0;
     notOfSideStamp = 0;
-    for (int32_t i = 0; i < units.Count(); ++i) UnitAt(i)->RefreshTarget(false);
+    for (int32_t i = 0; i < units.Count(); ++i) ActAsOwnSide(*UnitAt(i), [](Unit& unit) { unit.RefreshTarget(false); });
     currentSlice = kLastSlice + 1;
     // The tail: late shots land, like in a slice, until none is left; a visibility event made
     // in the last slice waits in the second list and is taken in here too.
     while ((shots.Count() > 0 || laterShots.Count() > 0) && currentSlice < kShotLimit) {
       RunDueShots();
-      for (int32_t i = 0; i < units.Count(); ++i) UnitAt(i)->RefreshTarget(true);
+      for (int32_t i = 0; i < units.Count(); ++i) {
+        ActAsOwnSide(*UnitAt(i), [](Unit& unit) { unit.RefreshTarget(true); });
+      }
       ++currentSlice;
     }
     // A unit made in the last slice (a crew leaving its gun) with no shot left in flight has
@@ -185,7 +204,7 @@ void Battle::ComputeAction(bool compute) {
     shots.DeleteAll(true);
     laterShots.DeleteAll(true);
     // Units made during the action that appear late (a crew leaving its vehicle) show when due.
-    for (int32_t i = 0; i < units.Count(); ++i) UnitAt(i)->ApplyTimedAction();
+    for (int32_t i = 0; i < units.Count(); ++i) ActAsOwnSide(*UnitAt(i), [](Unit& unit) { unit.ApplyTimedAction(); });
     if (map != nullptr && map->objects.buildings != nullptr) {
       GGroup* buildings = map->objects.buildings;
       for (int32_t i = 0; i < buildings->Count(); ++i) {

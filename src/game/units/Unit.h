@@ -763,7 +763,8 @@ class Unit : public GBoundingBox, public MapUnitView, public MapPathUnit {
   bool IsAxis() const { return side == 1; }
   int32_t GetSideIndex() const { return 1 - side; }
   bool IsEnemy(const Unit& other) const { return other.side != side; }
-  // The unit belongs to the side whose turn it is.
+  // The unit belongs to the viewer's side: the side a ViewerScope set, else the side whose
+  // turn it is on this machine.
   bool IsCurrentSide() const;
   // Moving, or halfway through a climb between the two levels of a building.
   bool IsMoving() const { return speed != 0.0f || (level > 0.0f && level < 1.0f); }
@@ -825,8 +826,8 @@ class Unit : public GBoundingBox, public MapUnitView, public MapPathUnit {
   // without one): what a stored record must hold.
   bool IsStoredClassIndex(int32_t index) const;
 
-  // The side index the view queries take as the viewer while a per-side query runs; -1 for
-  // the application's current side.
+  // The side index the view queries take as the viewer while a ViewerScope lives (a per-side
+  // query, a unit's step of the action); -1 for the application's current side.
   static int32_t gViewerOverride;
   // The designation counter slot 28's base takes from.
   static uint16_t gDesignationCounter;

@@ -7,6 +7,7 @@
 #include "game/map/MapAppServices.h"
 #include "game/map/MapBattleServices.h"
 #include "game/units/Unit.h"
+#include "game/units/ViewerScope.h"
 #include "game/units/ports/InfantryServices.h"
 #include "game/units/ports/UnitServices.h"
 
@@ -17,19 +18,11 @@ bool BattleIsOver() {
   return services != nullptr && UnitBattle() != nullptr && services->IsBattleOver();
 }
 
-// Makes the given side (true = Axis) the viewer for the life of the object.
-class ViewerSwitch {
- public:
-  explicit ViewerSwitch(bool axis) : kept_(Unit::gViewerOverride) { Unit::gViewerOverride = axis ? 0 : 1; }
-  ~ViewerSwitch() { Unit::gViewerOverride = kept_; }
-  ViewerSwitch(const ViewerSwitch&) = delete;
-  ViewerSwitch& operator=(const ViewerSwitch&) = delete;
-
- private:
-  int32_t kept_;
-};
-
 }  // namespace
+
+ViewerScope::ViewerScope(int32_t sideIndex) : kept_(Unit::gViewerOverride) { Unit::gViewerOverride = sideIndex; }
+
+ViewerScope::~ViewerScope() { Unit::gViewerOverride = kept_; }
 
 int32_t Unit::GetIdentificationLevel(bool ignoreHidden) const {
   if (status != 0) return 0;
@@ -40,7 +33,7 @@ int32_t Unit::GetIdentificationLevel(bool ignoreHidden) const {
 }
 
 int32_t Unit::GetIdentificationLevelFor(bool axis, bool ignoreHidden) const {
-  ViewerSwitch viewer(axis);
+  const ViewerScope viewer(axis ? 0 : 1);
   return GetIdentificationLevel(ignoreHidden);
 }
 
@@ -82,7 +75,7 @@ bool Unit::GetShownPosition(float& outX, float& outY, float* outZ) const {
 }
 
 bool Unit::GetShownPositionFor(bool axis, float& outX, float& outY, float* outZ) const {
-  ViewerSwitch viewer(axis);
+  const ViewerScope viewer(axis ? 0 : 1);
   return GetShownPosition(outX, outY, outZ);
 }
 
