@@ -110,9 +110,9 @@ void AIOperational::ReuniteSquadsWithLeaders(const AIPlanContext& context, GGrou
       if (!squad->IsSquad() || leader == nullptr || leader->IsPassenger()) continue;
       AIGroup* squadGroup = GroupHolding(context, squad);
       AIGroup* leaderGroup = GroupHolding(context, leader);
-      if (squadGroup == nullptr) FatalError(4515, "AIOperational");
-      if (leaderGroup == nullptr) FatalError(4516, "AIOperational");
-      if (squadGroup == leaderGroup) continue;
+      // A pair not both in this side's groups (a leader of the other side, which the file
+      // readers refuse) has nothing to trade.
+      if (squadGroup == nullptr || leaderGroup == nullptr || squadGroup == leaderGroup) continue;
       Unit* partner = FindTradePartner(*leaderGroup, leader, units, squad->setupZone);
       if (partner != nullptr) {
         TradePlaces(*squad, *squadGroup, *partner, *leaderGroup);
@@ -262,8 +262,8 @@ bool AIOperational::PlaceLeaderWithSquads(const AIPlanContext& context, Unit& le
     AIGroup* own = GroupHolding(context, &leader);
     AIGroup* squadGroup = GroupHolding(context, middle);
     if (own == nullptr) FatalError(5358, "AIOperational");
-    // A squad riding in a vehicle has no group before its carrier's at the end of the set-up.
-    if (squadGroup == nullptr && !middle->IsPassenger()) FatalError(5360, "AIOperational");
+    // A squad riding in a vehicle has no group before its carrier's at the end of the set-up,
+    // nor has one of the other side (which the file readers refuse): the leader keeps his.
     if (squadGroup != nullptr && own != squadGroup) {
       squadGroup->Append(&leader);
       return true;

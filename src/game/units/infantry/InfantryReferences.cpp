@@ -18,6 +18,10 @@ namespace {
 enum class Need { kVehicle, kAny, kInfantry };
 constexpr std::array<Need, 6> kNeeds = {Need::kVehicle, Need::kVehicle, Need::kAny,
                                         Need::kInfantry, Need::kInfantry, Need::kInfantry};
+// The references that only ever name a unit of the unit's own side: a squad rides, boards,
+// is led by and splits with its own side. The rest of the game (the computer's set-up above
+// all) takes that for granted, so a file that says otherwise is damaged.
+constexpr std::array<bool, 6> kOwnSide = {true, true, false, true, true, true};
 
 std::array<Unit**, 6> Links(Infantry& unit) {
   return {&unit.carrier, &unit.boardingTarget, &unit.parentUnit, &unit.commandingLeader, &unit.platoonLeader, &unit.linkedHalf};
@@ -45,6 +49,10 @@ bool Infantry::RemapReferences(MapBattleServices* battle) {
       ok = false;
     } else if (unit != nullptr && !Fits(unit, kNeeds[i])) {
       GErrorLog::LogValue("Infantry: a reference of the wrong kind, packed id", id);
+      unit = nullptr;
+      ok = false;
+    } else if (unit != nullptr && kOwnSide[i] && unit->IsEnemy(*this)) {
+      GErrorLog::LogValue("Infantry: a reference to the other side, packed id", id);
       unit = nullptr;
       ok = false;
     }

@@ -157,6 +157,11 @@ bool Vehicle::RemapReferences(MapBattleServices* battle) {
       GErrorLog::LogValue("Vehicle: a carried unit that is not infantry, packed id", id);
       unit = nullptr;
       ok = false;
+    } else if (unit != nullptr && unit->IsEnemy(*this)) {
+      // A vehicle carries only its own side's infantry.
+      GErrorLog::LogValue("Vehicle: a carried unit of the other side, packed id", id);
+      unit = nullptr;
+      ok = false;
     }
     passengers[i] = unit;
   }

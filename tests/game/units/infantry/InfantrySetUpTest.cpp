@@ -220,6 +220,7 @@ TEST(InfantryStore, ReferencesAreWrittenAsPackedIdsAndReadBackRaw) {
   auto squad = rig.Make(InfantryRig::kSquad, 6);
   auto leader = rig.Make(InfantryRig::kPlatoonHq, 6);
   TestVehicle truck;
+  truck.side = squad->side;
   rig.world.LendOnly({squad.get(), leader.get(), &truck});
   squad->carrier = &truck;
   squad->platoonLeader = leader.get();
@@ -362,6 +363,7 @@ TEST(InfantryReferences, RemapRefusesUnknownIdsAndWrongKinds) {
   auto squad = rig.Make(InfantryRig::kSquad, 6);
   auto other = rig.Make(InfantryRig::kTeam, 6);
   TestVehicle truck;
+  truck.side = squad->side;
   rig.world.LendOnly({other.get(), &truck});
   auto remap = [&](size_t link, int16_t id) {
     squad->linkIds = {};
