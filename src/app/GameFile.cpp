@@ -17,6 +17,7 @@
 #include "game/battle/ReinforcementGroup.h"
 #include "game/map/Map.h"
 #include "platform/PFile.h"
+#include "platform/PFileSystem.h"
 
 namespace {
 
@@ -195,11 +196,18 @@ bool GameFile::WriteFile(const std::string& path, int32_t mode, GameFileSettings
                          const Campaign* operation) {
   std::unique_ptr<PFile> handle = PFile::Open(path, PFile::kRead | PFile::kWrite, PFile::Disposition::kCreateAlways);
   if (!handle) return false;
-  // The file is compressed or wrapped when it is destroyed, so it lives on the heap until then.
   auto file = std::make_unique<GFile>();
-  if (!file->IFile(std::move(handle), path.c_str(), mode)) return false;
-  Write(*file, settings, battle, operation);
-  return !file->HasError();
+  bool written = file->IFile(std::move(handle), path.c_str(), mode);
+  if (written) {
+    Write(*file, settings, battle, operation);
+    // The coding, the copy beside the file and its rename run as it is finished, and any of
+    // them can fail (a full disk, a refused folder): the answer waits for them.
+    written = file->Finish();
+  }
+  file.reset();
+  // What a failed write left at the path is no game: it goes.
+  if (!written) PFileSystem::RemoveEntry(path);
+  return written;
 }
 
 uint64_t GameFile::DecodeLimit(const uint8_t* prefix, size_t size) {

@@ -50,8 +50,9 @@ class GameFile : public CampaignHost {
   // operation may be null, and so may the battle (then only an operation or nothing is
   // stored). The caller tests the file's error flag and finishes the file.
   static void Write(GFile& file, GameFileSettings& settings, Battle* battle, const Campaign* operation);
-  // Writes the game into a new file at a program path, in a game-file or e-mail writing mode
-  // (the file is finished when it closes); false when it could not be made or written.
+  // Writes the game into a new file at a program path, in a game-file or e-mail writing mode,
+  // and finishes it (coded and in place); false, with nothing left at the path, when any step
+  // failed.
   static bool WriteFile(const std::string& path, int32_t mode, GameFileSettings settings, Battle* battle,
                         const Campaign* operation);
 

@@ -23,6 +23,7 @@ void Lost1(bool closedByPeer) {
 }
 
 constexpr int32_t kSendSeconds = 30;
+constexpr int32_t kNoAlert = -1;
 constexpr int32_t kChatSeconds = 5;
 constexpr int32_t kAlertCannotHost = 0;
 constexpr int32_t kAlertCannotConnect = 1;
@@ -56,28 +57,41 @@ void TcpGame::Select() const { NetSelectLink(linkIndex_); }
 void TcpGame::Reset() {
   Move(TCPIP_STATE_NOT_CONNECTED);
   host_ = 1;
+  ClearConnection();
+  handshake_ = 0;
+  host_app_.SetOrdersFinished(false);
+  radio_.Clear();
+}
+
+void TcpGame::ClearConnection() {
   failed_ = opponentQuit_ = timerOffOwn_ = timerOffOpponent_ = clockStopped_ = 0;
   nextBattleReady_ = gameOver_ = resultsShown_ = hasWaiting_ = 0;
-  host_app_.SetOrdersFinished(false);
   HideProgress();
   bytesDone_ = 0;
   clockStart_ = 0;
   transfer_.DropOutgoing();
   transfer_.DropIncoming();
   waiting_.clear();
-  radio_.Clear();
 }
 
-bool TcpGame::StartHosting() {
+bool TcpGame::Listen() {
   // The link's record delivers to the game that opened it.
   gGames[linkIndex_] = this;
   Select();
-  if (!NetOpenEndpoint(true, 0, port_, linkIndex_ == 0 ? Receive0 : Receive1, linkIndex_ == 0 ? Lost0 : Lost1)) {
+  if (!NetOpenEndpoint(true, 0, port_, linkIndex_ == 0 ? Receive0 : Receive1, linkIndex_ == 0 ? Lost0 : Lost1))
+    return false;
+  // Whoever connects must agree the version within the handshake's time.
+  NetRequireHandshake();
+  handshake_ = 1;
+  return true;
+}
+
+bool TcpGame::StartHosting() {
+  if (!Listen()) {
     host_app_.ShowAlert(kAlertCannotHost);
     return false;
   }
-  // Whoever connects must agree the version within the handshake's time.
-  NetRequireHandshake();
+  ClearConnection();
   host_ = 1;
   left_ = 0;
   Move(TCPIP_STATE_NOT_CONNECTED);
@@ -93,10 +107,11 @@ bool TcpGame::ConnectToHost(uint32_t address) {
     return false;
   }
   NetRequireHandshake();
+  handshake_ = 1;
+  ClearConnection();
   host_ = 0;
   left_ = 0;
   Move(TCPIP_STATE_CLIENT_DOWNLOADING_GAME);
-  transfer_.DropIncoming();
   return true;
 }
 
@@ -230,9 +245,12 @@ void TcpGame::HandleByState(const uint8_t* message, uint32_t length) {
         }
         if (type == TCPIP_MSG_ANSWER_END) {
           const std::string game = transfer_.TakeIncoming();
-          // A refused game has its own alert; the host has gone back to the main screen.
           if (!host_app_.OpenReceivedGame(game)) {
-            failed_ = 1;
+            // The connection ends here, and the host hears of it. A game refused as a file has
+            // shown its own alert over a fresh main screen; a file that read but held no battle
+            // has not, and the protocol error's alert leads back to the main screen.
+            GErrorLog::LogError("The received game cannot be played");
+            Fail(host_app_.IsAlertOpen() ? kNoAlert : kAlertProtocol);
             return;
           }
           Move(TCPIP_STATE_ORDERS);
@@ -385,7 +403,7 @@ void TcpGame::Fail(int32_t alert) {
   NetCloseAfterDrain(5);
   // Once the battle is over nothing is lost with the link: the opponent may already have left
   // the results, so a game-over message that finds no link raises no alert.
-  if (!BattleOver()) host_app_.ShowAlert(alert);
+  if (alert != kNoAlert && !BattleOver()) host_app_.ShowAlert(alert);
 }
 
 bool TcpGame::Append(const uint8_t* message, uint32_t length) {
@@ -402,13 +420,27 @@ bool TcpGame::Merge(const std::string& bytes, bool allSides, bool answer) {
   return false;
 }
 
-void TcpGame::HandshakeDone() const {
+void TcpGame::HandshakeDone() {
+  handshake_ = 2;
   Select();
   NetHandshakeDone();
 }
 
 void TcpGame::ReportLostConnection(bool closedByPeer) {
   if (failed_ != 0 || (left_ != 0 && state_ == TCPIP_STATE_NOT_CONNECTED)) return;
+  if (host_ != 0 && handshake_ == 1 &&
+      (state_ == TCPIP_STATE_NOT_CONNECTED || state_ == TCPIP_STATE_SERVER_VERSION_SENT)) {
+    // Nothing of the game went to that peer: the hosting goes on for the opponent awaited.
+    GErrorLog::LogValue("A connection dropped before the version was agreed; listening again, state =", state_);
+    Move(TCPIP_STATE_NOT_CONNECTED);
+    if (!Listen()) {
+      failed_ = 1;
+      host_app_.ShowAlert(kAlertCannotHost);
+      return;
+    }
+    host_app_.ShowHostingScreen();
+    return;
+  }
   const bool quiet = BattleOver();
   // A stream that broke the link's frames is the peer's error, not a timeout; silence and the
   // handshake's and a message's deadlines are timeouts.

@@ -77,10 +77,11 @@ class TcpGame {
 
   // The main screen's reset: state 0, host flag set, no files, flags and radio cleared.
   void Reset();
-  // Listens on the game's port (alert 0 on failure).
+  // Listens on the game's port (alert 0 on failure). A new connection: whatever the last one
+  // left (its failure, the opponent's quit, the game over) is cleared.
   bool StartHosting();
   // Connects to the address (first octet in the low byte) on the game's port: state 5, host
-  // flag 0 (alert 1 on failure, state 0).
+  // flag 0 (alert 1 on failure, state 0). Clears the last connection's flags as hosting does.
   bool ConnectToHost(uint32_t address);
   // The port both machines use: kPort, unless a test running several games on one computer
   // gives each pair a port of its own.
@@ -93,7 +94,9 @@ class TcpGame {
 
   // One message of the peer: type byte and payload.
   void ReceiveMessage(const uint8_t* message, uint32_t length);
-  // The link is gone (closedByPeer: the peer's end went away).
+  // The link is gone (closedByPeer: the peer's end went away). A connection to the hosting
+  // machine that went before the version was agreed (a stray connection, a port scan, a peer
+  // that never answered) was no opponent: the host listens again and keeps its hosting screen.
   void ReportLostConnection(bool closedByPeer);
   // The TCP/IP step of the idle pass: sending, the state steps and the turn clock.
   void Idle();
@@ -181,8 +184,15 @@ class TcpGame {
   // closed after draining.
   void BadMessage(uint8_t type, uint32_t length);
   // The version exchange is over: the link's handshake deadline no longer runs.
-  void HandshakeDone() const;
+  void HandshakeDone();
+  // The connection ends: the link closed after draining, the files dropped and the alert shown
+  // (none for kNoAlert, or once the battle is over).
   void Fail(int32_t alert);
+  // What a new connection starts without: the last one's failure, quit, game over, timer-off
+  // requests, waiting turn, progress and files.
+  void ClearConnection();
+  // Opens the listening endpoint on the game's port; false when it cannot be opened.
+  bool Listen();
   bool Append(const uint8_t* message, uint32_t length);
   bool Merge(const std::string& bytes, bool allSides, bool answer);
   void ShowProgress(uint32_t total);
@@ -209,6 +219,8 @@ class TcpGame {
   uint8_t gameOver_ = 0;
   uint8_t resultsShown_ = 0;
   uint8_t left_ = 0;
+  // The version exchange of the connection: 0 no connection asked for, 1 awaited, 2 done.
+  uint8_t handshake_ = 0;
   uint8_t hasProgress_ = 0;
   uint8_t hasWaiting_ = 0;
   uint32_t progressTotal_ = 1;

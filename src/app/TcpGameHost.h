@@ -65,6 +65,9 @@ class TcpGameHost {
   virtual void ShowGoPanel() = 0;
   virtual void ShowReplayPanel() = 0;
   virtual void ShowConnectionMade() = 0;
+  // The hosting screen again, as it stood before anybody connected (a connection that went
+  // before the version was agreed).
+  virtual void ShowHostingScreen() = 0;
   // The map's pending input ends.
   virtual void ResetMapInput() = 0;
 

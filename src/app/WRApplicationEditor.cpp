@@ -120,7 +120,7 @@ bool WRApplication::SaveGameFileTo(const std::string& path, int32_t mode) {
   const size_t slash = path.find_last_of("\\/");
   const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
   const std::string fileName = path.substr(nameAt);
-  const std::string temporary = path.substr(0, nameAt) + "~" + fileName;
+  const std::string temporary = path.substr(0, nameAt) + GProgramFiles::kSavingMark + fileName;
   lastSaveFailure_ = 0;
   GFile* file = nullptr;
   if (!fileName.empty() && PFileName::IsValid(fileName) && !GProgramFiles::IsWorkFileName(fileName)) {

@@ -25,9 +25,6 @@
 
 namespace {
 
-// A file being saved is written under this mark before its name, then renamed.
-constexpr char kSavingMark = '~';
-
 const char* TypeCodeFor(const Campaign* operation) { return operation != nullptr ? "wrc0" : "wrb0"; }
 
 }  // namespace
@@ -93,8 +90,9 @@ bool WRApplication::SaveGameFile(const char* typeCode, const GString& name, cons
   lastSaveFailure_ = 0;
   // A name that names a folder too is a bad name, not a refusal of the disk's.
   if (std::strpbrk(name.CStr(), "\\/") != nullptr) return false;
+  // Written under the saving mark, then renamed.
   GString255 saving;
-  saving.AppendChar(kSavingMark);
+  saving.Assign(GProgramFiles::kSavingMark);
   saving.Append(name);
   GFile* file = gKernel->CreateGameFile(typeCode, saving, folder, mode);
   if (file == nullptr) {
@@ -104,7 +102,7 @@ bool WRApplication::SaveGameFile(const char* typeCode, const GString& name, cons
   const std::string temporary = file->Path();
   const size_t slash = temporary.rfind('\\');
   const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
-  const std::string fileName = temporary.substr(nameAt + 1);
+  const std::string fileName = temporary.substr(nameAt + std::strlen(GProgramFiles::kSavingMark));
   const std::string target = temporary.substr(0, nameAt) + fileName;
   // The name must be one the platform takes on its own, without the mark before it.
   // A work file's name would hide the game from the lists and lose it at the next start.

@@ -201,6 +201,8 @@ void WRTcpHost::ShowReplayPanel() {
 
 void WRTcpHost::ShowConnectionMade() { app_.ShowConnectionMade(); }
 
+void WRTcpHost::ShowHostingScreen() { app_.HostGame(); }
+
 void WRTcpHost::ResetMapInput() { app_.ResetMapInput(); }
 
 bool WRTcpHost::HasRadioEntry() const {

@@ -43,6 +43,7 @@ class WRTcpHost : public TcpGameHost {
   void ShowGoPanel() override;
   void ShowReplayPanel() override;
   void ShowConnectionMade() override;
+  void ShowHostingScreen() override;
   void ResetMapInput() override;
   bool HasRadioEntry() const override;
   bool IsBattleViewVisible() const override;

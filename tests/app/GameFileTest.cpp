@@ -14,7 +14,9 @@
 #include "framework/core/GMemoryFile.h"
 #include "game/battle/Packet.h"
 #include "game/map/Map.h"
+#include "platform/PFailureInjection.h"
 #include "platform/PFile.h"
+#include "platform/PFileSystem.h"
 #include "game/battle/AIGroup.h"
 #include "game/battle/Battle.h"
 #include "game/battle/Campaign.h"
@@ -533,6 +535,21 @@ TEST_F(GameFileTest, AFileWithoutTheExtensionReadsWithTheFlagsClear) {
   ASSERT_EQ(Read(bytes, read), GameFile::kAccepted);
   EXPECT_EQ(read.ordersFinished, 0);
   EXPECT_EQ(read.connectionType, 2);
+}
+
+// Writing a game to a path answers for the whole file, coded and in place: a disk that fills
+// up after the raw game is written is a failure, with nothing left at the path.
+TEST_F(GameFileTest, WriteFileAnswersOnlyOnceTheFileIsCodedAndInPlace) {
+  Battle& battle = Populated();
+  const std::string raw = Write(&battle);
+  const std::string path = logFolder.Program() + "Game.wrb";
+  PFailureInjection::LimitDiskSpace(static_cast<int64_t>(raw.size()) + 16);
+  const bool full = GameFile::WriteFile(path, GFile::kModeWriteGameFile, settings, &battle, nullptr);
+  PFailureInjection::Reset();
+  EXPECT_FALSE(full);
+  EXPECT_FALSE(PFileSystem::Exists(path));
+  EXPECT_TRUE(GameFile::WriteFile(path, GFile::kModeWriteGameFile, settings, &battle, nullptr));
+  EXPECT_TRUE(PFileSystem::Exists(path));
 }
 
 TEST_F(GameFileTest, EmailTurnsCarryTheOpponentsSideAndTheActionsPackets) {

@@ -40,7 +40,9 @@ struct FakeHost : ScreenlessTcpHost {
   int32_t replays = 0;
   int32_t replayEnds = 0;
   std::vector<int32_t> states;
+  int32_t hostingScreens = 0;
   void StateChanged(int32_t state) override { states.push_back(state); }
+  void ShowHostingScreen() override { ++hostingScreens; }
 
   uint32_t TickCount() override { return static_cast<uint32_t>(gMs); }
   int32_t VersionNumber() const override { return version; }
@@ -484,8 +486,9 @@ TEST_F(TcpGameTest, HostileMessagesCloseTheLink) {
 // The peer's deadlines run on the transport's clock (here the memory transport's, moved by
 // hand): a new connection has 30 s to agree the version, however it trickles bytes in, and a
 // message begun has 30 s to be whole; silence between messages, and the time this machine is
-// busy, are no fault of the peer's. A stream that
-// cannot be read as frames is a protocol error, not a timeout.
+// busy, are no fault of the peer's. A stream that cannot be read as frames is a protocol error,
+// not a timeout. A peer cut off before the version was agreed was no opponent: the host shows
+// its hosting screen again and takes the next peer.
 TEST_F(TcpGameTest, PeerHeldToHandshakeAndMessageDeadlines) {
   const auto rawBytes = [this](const std::string& bytes) {
     NetSelectLink(1);
@@ -512,10 +515,18 @@ TEST_F(TcpGameTest, PeerHeldToHandshakeAndMessageDeadlines) {
   EXPECT_TRUE(hostSide_.alerts.empty());
   mem_.AdvanceClock(1000);
   Pump(2);
-  EXPECT_EQ(hostSide_.alerts, std::vector<int32_t>{4});
   NetSelectLink(0);
   EXPECT_EQ(NetLastLossCause(), NetLossCause::kHandshakeDeadline);
   EXPECT_TRUE(gRawLost);
+  EXPECT_TRUE(hostSide_.alerts.empty());
+  EXPECT_FALSE(host_.HasFailed());
+  EXPECT_EQ(host_.GetState(), TCPIP_STATE_NOT_CONNECTED);
+  EXPECT_EQ(hostSide_.hostingScreens, 1);
+  NetSelectLink(1);
+  NetCloseEndpoint();
+  ASSERT_TRUE(NetOpenEndpoint(false, NetMakeAddress(127, 0, 0, 1), 7023, RawMessage, RawLost));
+  Pump();
+  EXPECT_EQ(host_.GetState(), TCPIP_STATE_SERVER_VERSION_SENT);
 
   // After the version: minutes of silence are allowed; a chat line whose second half comes
   // 29 s after its first arrives; a message stalled after its first bytes is cut at 30 s.
@@ -559,6 +570,7 @@ TEST_F(TcpGameTest, PeerHeldToHandshakeAndMessageDeadlines) {
 
   // Bytes that cannot be framed: the protocol error's alert, at once.
   restart();
+  RawSend(std::string(1, static_cast<char>(TCPIP_MSG_VERSION_OK)));
   rawBytes(std::string("\xFC\xFF\xFF\xFF\xFF" "GET / HTTP/1.0\r\n", 21));
   Pump();
   EXPECT_EQ(hostSide_.alerts, std::vector<int32_t>{6});
@@ -567,12 +579,16 @@ TEST_F(TcpGameTest, PeerHeldToHandshakeAndMessageDeadlines) {
   EXPECT_TRUE(gRawLost);
 }
 
+// A received game that cannot be played, with no alert of its own shown: the connection ends
+// with the protocol error's alert.
 TEST_F(TcpGameTest, RefusedReceivedGameStopsThere) {
   clientSide_.refuseGame = true;
   Connect();
   Pump();
   EXPECT_EQ(client_.GetState(), TCPIP_STATE_CLIENT_DOWNLOADING_GAME);
   EXPECT_TRUE(client_.HasFailed());
+  EXPECT_EQ(clientSide_.alerts, std::vector<int32_t>{6});
+  EXPECT_EQ(hostSide_.alerts, std::vector<int32_t>{3});
 }
 
 TEST_F(TcpGameTest, UnmergeableTurnEndsTheConnection) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AlertButton.h"
 #include "app/ShellRig.h"
 #include "app/TransferProgressView.h"
 #include "framework/media/NetLink.h"
@@ -365,20 +366,25 @@ TEST_F(HostilePeer, AGoThatEndsTheBattleSendsNothingButTheGameOver) {
   }
 }
 
-TEST_F(HostilePeer, JoiningMachineRefusesADamagedGameAndNamesAGoodOneAsTheHostDoes) {
+// A damaged game is refused with its alert and the host is told; the player dismisses the alert
+// and joins again from the same program, and the good game arrives, named as on the host.
+TEST_F(HostilePeer, JoiningMachineRefusesADamagedGameThenTakesAGoodOneNamedAsTheHostDoes) {
   std::string game;
   {
     ShellRig source(true);
     source.app->FileSettings().gameName.Assign("Hill 112");
     ASSERT_TRUE(source.app->TcpHost().WriteWholeGame(game));
   }
+  NetSetTransport(&mem_);
+  ShellRig rig(false);
+  LinkAllBitmaps(rig.folder);
+  rig.app->ShowMainScreen(true);
   for (int damaged = 1; damaged >= 0; --damaged) {
-    NetSetTransport(&mem_);
+    gPeerGot.clear();
     NetSelectLink(1);
+    NetCloseEndpoint();
     ASSERT_TRUE(NetOpenEndpoint(true, 0, 7023, PeerGot, PeerLost));
-    ShellRig rig(false);
-    LinkAllBitmaps(rig.folder);
-    rig.app->ShowMainScreen(true);
+    NetSelectLink(0);
     rig.app->DoCommand(62);
     GString255 last;
     last.Assign("Last Game");
@@ -405,10 +411,21 @@ TEST_F(HostilePeer, JoiningMachineRefusesADamagedGameAndNamesAGoodOneAsTheHostDo
       NetIdle();
       rig.app->Idle();
     }
+    NetSelectLink(0);
     if (damaged != 0) {
       EXPECT_EQ(rig.app->GetBattle(), nullptr);
       EXPECT_TRUE(rig.app->Tcp().HasFailed());
-      EXPECT_NE(rig.app->GetAlertBox(), nullptr);
+      EXPECT_FALSE(NetIsConnected());
+      // The host heard the version agreed, then the quit.
+      EXPECT_EQ(gPeerGot, (std::vector<std::string>{"\x02", "\x12"}));
+      // The game file's own alert, no other over it; its OK leaves the main screen.
+      GView* box = rig.app->GetAlertBox();
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(AlertText(*rig.app).find("Unreadable data"), std::string::npos) << AlertText(*rig.app);
+      auto* ok = dynamic_cast<AlertButton*>(box->GetChild(box->GetChildCount() - 1));
+      ASSERT_NE(ok, nullptr);
+      ok->Activate();
+      EXPECT_EQ(rig.app->GetAlertBox(), nullptr);
     } else {
       ASSERT_NE(rig.app->GetBattle(), nullptr);
       EXPECT_FALSE(rig.app->Tcp().HasFailed());
@@ -418,7 +435,6 @@ TEST_F(HostilePeer, JoiningMachineRefusesADamagedGameAndNamesAGoodOneAsTheHostDo
       rig.app->GetSaveName(name);
       EXPECT_STREQ(name.CStr(), "Hill 112");
     }
-    TearDown();
   }
 }
 

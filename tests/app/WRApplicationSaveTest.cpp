@@ -167,7 +167,7 @@ TEST(SavePanelTest, ARefusedNameKeepsTheGameAndTheOldFile) {
     rig.app->SetConnectionType(email ? 1 : 0);
     Battle* battle = rig.app->GetBattle();
     // A work file's name would be lost at the next start.
-    for (const char* name : {"a/b", "..", "a\\b", "~Final", "Junk File 2"}) {
+    for (const char* name : {"a/b", "..", "a\\b", "~tarvane-work-Final"}) {
       rig.app->ShowSavePanel(email);
       TypeName(*rig.app, name);
       const int beeps = rig.fake->BeepCount();
@@ -271,30 +271,44 @@ TEST(SavePanelTest, AFullDiskKeepsTheGameAndTheOldFileAndSaysWhy) {
   EXPECT_EQ(failures, 4);
 }
 
-// What a run killed while saving leaves (a save's file before its rename, a copy beside a
-// replaced file, the coder's work files, a link planted under such a name) goes at the next
-// start, but not what a running program holds; the game list never offers such a file.
+// What a run killed while saving leaves (a save's file before its rename, the copy beside it,
+// the coder's work files, a link planted under such a name) goes at the next start, but not
+// what a running program holds; the game list never offers such a file. Only those exact forms
+// go: a player's or another program's file whose name merely looks alike stays, and is listed.
 TEST(SavePanelTest, AStartRemovesTheWorkFilesOfAKilledRunAndTheListNeverShowsThem) {
   ShellRig rig(true);
   const std::string temp = rig.folder.Native() + "tmp";
   std::filesystem::create_directories(temp);
   TmpdirIn tmpdir(temp);
-  for (const char* name : {"Saved Games/~Target.wrb", "Saved Games/Old.wrb.copying", "Scenarios/~Bridge.wrc",
-                           "PBEM/~PBEM.txt", "tmp/Junk File abcdefghijklmnopqrstu", "Saved Games/Kept.wrb",
-                           "elsewhere.txt"})
+  for (const char* name : {"Saved Games/~tarvane-work-Target.wrb", "Saved Games/~tarvane-work-Old.wrb.copying",
+                           "Scenarios/~tarvane-work-Bridge.wrc", "PBEM/~tarvane-work-PBEM.txt",
+                           "tmp/Junk File abcdefghijklmnopqrstu", "Saved Games/Kept.wrb", "Saved Games/~Foy copy.wrb",
+                           "Saved Games/Junk File 2.wrb", "Saved Games/Foy.wrb.copying", "tmp/~notes.txt",
+                           "tmp/thesis.tex.copying", "tmp/Junk File abcdefghijklmnopqrst", "elsewhere.txt"})
     rig.folder.WriteFile(name, "x");
-  std::filesystem::create_symlink(rig.folder.Native() + "elsewhere.txt", rig.folder.Native() + "Saved Games/~Link.wrb");
-  std::unique_ptr<PFile> held = PFile::CreateWorkFile(rig.folder.Program() + "Saved Games\\~Held.wrb", PFile::kWrite);
+  std::filesystem::create_symlink(rig.folder.Native() + "elsewhere.txt",
+                                  rig.folder.Native() + "Saved Games/~tarvane-work-Link.wrb");
+  std::unique_ptr<PFile> held =
+      PFile::CreateWorkFile(rig.folder.Program() + "Saved Games\\~tarvane-work-Held.wrb", PFile::kWrite);
   ASSERT_TRUE(held);
-  GObjectGroup* listed = rig.kernel->ListFiles("Saved Games", "wrb0");
-  ASSERT_EQ(listed->Count(), 1);
-  EXPECT_STREQ(static_cast<GFileEntry*>(listed->GetItem(0))->name.CStr(), "Kept.wrb");
-  SafeDelete(listed);
+  const auto listed = [&rig] {
+    std::vector<std::string> names;
+    GObjectGroup* group = rig.kernel->ListFiles("Saved Games", "wrb0");
+    for (int32_t i = 0; i < group->Count(); ++i) names.emplace_back(static_cast<GFileEntry*>(group->GetItem(i))->name.CStr());
+    SafeDelete(group);
+    return names;
+  };
+  const std::vector<std::string> players = {"Junk File 2.wrb", "Kept.wrb", "~Foy copy.wrb"};
+  EXPECT_EQ(listed(), players);
   rig.app->StartApplication();
   std::vector<std::string> left = Names(rig.folder.Native() + "Saved Games");
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"Kept.wrb", "~Held.wrb"}));
-  EXPECT_TRUE(Names(temp).empty());
+  EXPECT_EQ(left, (std::vector<std::string>{"Foy.wrb.copying", "Junk File 2.wrb", "Kept.wrb", "~Foy copy.wrb",
+                                            "~tarvane-work-Held.wrb"}));
+  EXPECT_EQ(listed(), players);
+  std::vector<std::string> tempLeft = Names(temp);
+  std::sort(tempLeft.begin(), tempLeft.end());
+  EXPECT_EQ(tempLeft, (std::vector<std::string>{"Junk File abcdefghijklmnopqrst", "thesis.tex.copying", "~notes.txt"}));
   EXPECT_TRUE(Names(rig.folder.Native() + "PBEM").empty());
   EXPECT_TRUE(Names(rig.folder.Native() + "Scenarios").empty());
   EXPECT_EQ(rig.folder.ReadFile("elsewhere.txt"), "x");

@@ -12,6 +12,7 @@
 #include "app/GameFile.h"
 #include "app/GameFileHeader.h"
 #include "editor/EditorScenarioLabel.h"
+#include "framework/kernel/GProgramFiles.h"
 #include "framework/core/GFile.h"
 #include "framework/core/GMemoryFile.h"
 #include "framework/core/GString255.h"
@@ -269,11 +270,11 @@ TEST(EditorFiles, FailedSaveLeavesTheOldFileAndStaysModified) {
   EXPECT_STREQ(rig.App().FileSettings().gameName.CStr(), "Untitled");
   EXPECT_NE(rig.App().GetAlertBox(), nullptr);
   EXPECT_EQ(rig.shell.folder.ReadFile("Saved Games/Stuck.wrb/inside.txt"), "kept");
-  EXPECT_FALSE(rig.Exists("Saved Games/~Stuck.wrb"));
+  EXPECT_FALSE(rig.Exists(std::string("Saved Games/") + GProgramFiles::kSavingMark + "Stuck.wrb"));
   // A previous file of the name survives a failed save untouched, and a save-then-go-on
   // chain stops.
   rig.shell.folder.WriteFile("Saved Games/Old.wrb", "previous");
-  std::filesystem::create_directories(rig.shell.folder.Native() + "Saved Games/~Old.wrb/x");
+  std::filesystem::create_directories(rig.shell.folder.Native() + "Saved Games/" + GProgramFiles::kSavingMark + "Old.wrb/x");
   rig.App().SetInputMode(InputModes::kNoPick);
   Battle* battle = rig.App().GetBattle();
   rig.Choose("Old");

@@ -24,6 +24,7 @@ class ScreenlessTcpHost : public TcpGameHost {
   void ShowGoPanel() override {}
   void ShowReplayPanel() override {}
   void ShowConnectionMade() override {}
+  void ShowHostingScreen() override {}
   void ResetMapInput() override {}
   bool IsBattleViewVisible() const override { return false; }
   int32_t RadioTextWidth(const std::string& text) const override { return static_cast<int32_t>(text.size()) * 6; }

@@ -186,12 +186,9 @@ bool GProgramFiles::FileExists(const GString& name, const char* folder, const ch
 }
 
 int32_t GProgramFiles::RemoveStaleWorkFiles(const char* folder) {
+  if (folder == nullptr) return PFileSystem::RemoveStaleWorkFiles(PPath::TempFolder(), GProgramFiles::IsTempWorkFileName);
   std::string path;
-  if (folder == nullptr) {
-    path = PPath::TempFolder();
-  } else if (!FolderPrefix(programFolder_, folder, path)) {
-    return 0;
-  }
+  if (!FolderPrefix(programFolder_, folder, path)) return 0;
   return PFileSystem::RemoveStaleWorkFiles(path, GProgramFiles::IsWorkFileName);
 }
 
@@ -235,8 +232,16 @@ void GProgramFiles::StripExtension(GString& name) {
   }
 }
 
-bool GProgramFiles::IsWorkFileName(const std::string& name) {
-  static const std::string kCopying = ".copying";
-  return (!name.empty() && name[0] == '~') || name.rfind(GFile::kWorkFilePrefix, 0) == 0 ||
-         (name.size() > kCopying.size() && name.compare(name.size() - kCopying.size(), kCopying.size(), kCopying) == 0);
+bool GProgramFiles::IsWorkFileName(const std::string& name) { return name.rfind(kSavingMark, 0) == 0; }
+
+bool GProgramFiles::IsTempWorkFileName(const std::string& name) {
+  // GFile::CreateWorkFile fills a GString31 after the prefix with random letters.
+  constexpr size_t kLength = GString31::kCapacity;
+  const size_t prefix = std::strlen(GFile::kWorkFilePrefix);
+  if (name.size() != kLength || name.compare(0, prefix, GFile::kWorkFilePrefix) != 0) return false;
+  for (size_t i = prefix; i < kLength; ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  }
+  return true;
 }
