@@ -1,6 +1,9 @@
 // The computer's purchase of a quick battle's forces: for each side it buys for, an experience
 // and a nationality, a weighted catalogue of that force, category limits, and random picks
-// weighted by each entry's choice weight and by the room left in each category.
+// weighted by each entry's choice weight and by the room left in each category. A side buys
+// rifle squads whenever one of its squad-bearing infantry entries fits its points: its limits
+// make room for the cheapest of them, and until one is bought no other unit may take that room.
+#include <algorithm>
 #include <array>
 
 #include "editor/EditorState.h"
@@ -10,11 +13,53 @@
 #include "editor/UnitCatalogue.h"
 #include "framework/core/Quorl.h"
 #include "game/battle/Battle.h"
+#include "game/units/tables/Hack.h"
 
 namespace {
 
 constexpr const char* kComputerPurchaseSource = "EditorComputerPurchase";
 constexpr int32_t kPatience = 1000;
+// Formations nest no deeper than the purchase lists' depths.
+constexpr int32_t kDeepestFormation = 3;
+
+using Split = std::array<int32_t, 6>;
+
+// Whether buying the entry brings a squad: a squad's own infantry type, or a formation with one
+// among its members, nested formations included.
+bool BringsSquad(const PurchaseEntry& entry, int32_t depth = 0) {
+  if (entry.kind == PurchaseEntry::kInfantry) return gInfantryClasses[entry.classIndex].IsSquad() != 0;
+  if (entry.kind != PurchaseEntry::kFormation || depth > kDeepestFormation) return false;
+  const FormationData record = gFormations[entry.classIndex];
+  const int32_t entries = std::min<int32_t>(record.EntryCount(), FormationData::kMaxEntries);
+  for (int32_t e = 0; e < entries; ++e) {
+    const PurchaseEntry member(record.EntryKind(e), record.EntryClass(e), entry.axisFlag);
+    if (record.EntryNumber(e) > 0 && BringsSquad(member, depth + 1)) return true;
+  }
+  return false;
+}
+
+// Raises each category limit to what a purchase split needs there and takes the difference from
+// the categories with the most to spare beyond the split's own need, largest first, so that the
+// limits keep their sum. Without enough to spare the limits stay as they are.
+void MakeRoomFor(const Split& need, std::array<int32_t, 7>& limits) {
+  std::array<int32_t, 7> raised = limits;
+  int32_t missing = 0;
+  for (size_t i = 0; i < 6; ++i) {
+    missing += std::max(0, need[i] - raised[i]);
+    raised[i] = std::max(raised[i], need[i]);
+  }
+  while (missing > 0) {
+    size_t largest = 0;
+    for (size_t i = 1; i < 6; ++i)
+      if (raised[i] - need[i] > raised[largest] - need[largest]) largest = i;
+    const int32_t spare = raised[largest] - need[largest];
+    if (spare <= 0) return;
+    const int32_t taken = std::min(spare, missing);
+    raised[largest] -= taken;
+    missing -= taken;
+  }
+  limits = raised;
+}
 
 }  // namespace
 
@@ -56,9 +101,10 @@ void EditorState::ChooseComputerForces() {
   preset = 0;
 }
 
-void EditorState::BuyComputerForce(UnitCatalogue& catalogue, int32_t row, const std::array<int32_t, 7>& limits,
+void EditorState::BuyComputerForce(UnitCatalogue& catalogue, int32_t row, const std::array<int32_t, 7>& givenLimits,
                                    bool attacker, int32_t enemyForceType) {
   const int32_t side = presetSide;
+  std::array<int32_t, 7> limits = givenLimits;
   const int32_t points = limits[6];
   std::array<int32_t, 6> weights{};
   for (int32_t c = 0; c < 6; ++c) {
@@ -71,6 +117,37 @@ void EditorState::BuyComputerForce(UnitCatalogue& catalogue, int32_t row, const 
   int32_t failures = 0;
   bool first = true;
   GObjectGroup& onMap = PurchaseList(side, 0);
+
+  // A small force's limits can leave the infantry too little for any platoon, and headquarters,
+  // scouts and vehicles bought first can take what it has: the force would hold no rifle squad.
+  // Whether a squad-bearing infantry entry would still be allowed with `extra` bought besides;
+  // `cheapest`, when given, receives the price of the cheapest one within the force points.
+  struct Price {
+    int32_t total = 0;
+    Split split{};
+  };
+  auto squadFits = [&](int32_t extraCost, const Split& extra, Price* cheapest) {
+    const GObjectGroup& infantry = catalogue.List(row, 0);
+    for (int32_t i = 0; i < infantry.Count(); ++i) {
+      const auto& entry = *static_cast<const PurchaseEntry*>(infantry.GetItem(i));
+      if (!BringsSquad(entry)) continue;
+      Split costs{};
+      const int32_t cost = ProbePurchaseCost(entry, &costs, attacker);
+      bool allowed = spent + extraCost + cost < points;
+      for (size_t c = 0; c < 6; ++c) allowed = allowed && costs[c] + bought[c] + extra[c] <= limits[c];
+      if (allowed) return true;
+      if (cheapest != nullptr && cost < cheapest->total) *cheapest = Price{cost, costs};
+    }
+    return false;
+  };
+  // Limits that give the infantry nothing at all are meant so and stay as they are.
+  Price cheapest{points, {}};
+  if (limits[0] > 0 && !squadFits(0, {}, &cheapest) && cheapest.total < points) MakeRoomFor(cheapest.split, limits);
+  // While no squad is bought, a purchase of anything else that would leave no squad room is
+  // refused. A purchase that ends with squads anyway is never refused by this: the squad it buys
+  // fitted at every earlier pick too. Spent points and room only ever shrink, so once no squad
+  // fits none ever will.
+  bool squadWanted = squadFits(0, {}, nullptr);
   while (failures < kPatience) {
     int32_t category = 0;
     if (!first) {
@@ -110,6 +187,11 @@ void EditorState::BuyComputerForce(UnitCatalogue& catalogue, int32_t row, const 
       const int32_t cost = ProbePurchaseCost(entry, &costs, attacker);
       bool allowed = spent + cost < points;
       for (size_t i = 0; i < 6; ++i) allowed = allowed && costs[i] + bought[i] <= limits[i];
+      const bool squad = BringsSquad(entry);
+      if (allowed && squadWanted && !squad && !squadFits(cost, costs, nullptr)) {
+        squadWanted = squadFits(0, {}, nullptr);
+        allowed = !squadWanted;
+      }
       if (allowed) {
         const int32_t before = onMap.Count();
         AddPurchase(entry, 0, attacker);
@@ -126,6 +208,7 @@ void EditorState::BuyComputerForce(UnitCatalogue& catalogue, int32_t row, const 
       spent += cost;
       for (size_t i = 0; i < 6; ++i) bought[i] += costs[i];
       first = false;
+      squadWanted = squadWanted && !squad;
     }
   }
 }

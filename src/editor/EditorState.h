@@ -340,7 +340,9 @@ class EditorState : public EditorSeam, public ReinforcementSettings {
   void ChooseComputerForces();
   // One side's purchase (the preset side) from the six lists of a weighted catalogue's row,
   // within the limits (six categories, then the force points), into the side's "On Map" list.
-  // The enemy's force type decides how often a defender's artillery pick becomes support.
+  // The enemy's force type decides how often a defender's artillery pick becomes support. When a
+  // squad-bearing infantry entry fits the points, the limits are shifted to hold the cheapest one
+  // and nothing else may take the last room for a squad before one is bought.
   void BuyComputerForce(UnitCatalogue& catalogue, int32_t row, const std::array<int32_t, 7>& limits, bool attacker,
                         int32_t enemyForceType);
   // After the random map: zones, start views, the computer's purchases, the flags, and the

@@ -673,16 +673,15 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
   }
   for (const int32_t c : late) EXPECT_EQ(bought.count(c), 0u) << c;
   // Both sides' vehicles by class (an Army force against an American one): the Germans' armour
-  // is Panzer IVs, StuG IIIs and IVs, Tigers, Panthers, Marders, a flak half-track and the
-  // self-propelled howitzers with their half-tracks; the Americans' is Shermans, Stuarts,
-  // Greyhounds, a scout car and M10 GMCs with theirs, an anti-aircraft half-track, and the
-  // self-propelled guns (Priests, M12 GMCs, M8 HMCs), priced as the tanks' howitzers. No
-  // unarmed lorry or tractor is among them.
+  // is Panzer IVs, StuG IIIs, Tigers, Panthers, Marders, armoured cars, half-tracks and a
+  // self-propelled howitzer; the Americans' is Shermans, Stuarts and M10 GMCs with their
+  // half-tracks, a mortar carrier and anti-aircraft half-tracks. No unarmed lorry or tractor
+  // is among them.
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:3 1:1 10:3 11:4 12:7 21:5 22:2 23:3 24:2 26:1 30:14 39:3 41:1 52:3 143:1 145:4 154:1 155:11 156:2 "
-            "165:3 170:3 177:3 192:4 193:1 197:2 200:1 208:1 214:2 216:1 ");
+            "0:5 5:1 10:7 11:7 12:1 21:7 22:2 29:3 30:16 40:1 145:6 147:1 155:10 165:3 170:1 172:4 179:3 184:2 "
+            "189:1 192:2 216:1 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);
@@ -693,10 +692,12 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
 }
 
 // A small quick-battle defence is still infantry, of its own kind: at 300 points a Combined Arms
-// defender of every force buys rifle squads nearly every time (a rifle platoon holds only its
-// headquarters and squads, so a spent Support allowance no longer refuses it), every squad is
-// one its force fields, and the Waffen SS, Fallschirmjaeger, Volkssturm, both airborne forces and
-// the Canadians buy their own squads, none that their parent army fields.
+// defender of every force buys rifle squads every time, at High quality too, where no veteran
+// platoon fits the scaled infantry allowance and headquarters and scouts bought first would take
+// it (a rifle platoon holds only its headquarters and squads, so a spent Support allowance no
+// longer refuses it); every squad is one its force fields, and the Waffen SS, Fallschirmjaeger,
+// Volkssturm, both airborne forces and the Canadians buy their own squads, none that their parent
+// army fields.
 TEST(EditorQuickBattle, SmallDefendersBuyTheirOwnForcesSquads) {
   QuickRig rig;
   EditorState* state = rig.State();
@@ -706,7 +707,8 @@ TEST(EditorQuickBattle, SmallDefendersBuyTheirOwnForcesSquads) {
       if (record.Force(k) == force) return true;
     return false;
   };
-  constexpr uint32_t kSeeds = 10;
+  // Ten battles of each force at High quality, then ten at Medium.
+  constexpr uint32_t kSeeds = 20;
   for (int32_t side = 0; side < 2; ++side) {
     for (int32_t restriction = 1; restriction <= (side == 0 ? 5 : 8); ++restriction) {
       const int32_t force = QuickBattleRules::ForceCodeOfRestriction(side, restriction);
@@ -725,7 +727,8 @@ TEST(EditorQuickBattle, SmallDefendersBuyTheirOwnForcesSquads) {
         rig.Choose(EditorState::kQuickDate, 6);
         rig.Choose(side == 0 ? EditorState::kQuickAlliedPurchase : EditorState::kQuickAxisPurchase, 1);
         rig.Choose(EditorState::kQuickAxisForce + side, restriction);
-        SeedRandom(seed * 7919u);
+        rig.Choose(EditorState::kQuickAxisQuality + side, seed <= kSeeds / 2 ? 0 : 1);
+        SeedRandom((seed - 1) % (kSeeds / 2) * 7919u + 7919u);
         state->DoCommand(195);
         Battle& battle = *rig.GetBattle();
         ASSERT_EQ(battle.UnitCount(), 0);
@@ -746,7 +749,7 @@ TEST(EditorQuickBattle, SmallDefendersBuyTheirOwnForcesSquads) {
         while (battle.UnitCount() > 0) battle.DeleteUnitFromBattle(battle.UnitAt(battle.UnitCount() - 1));
         state->DoCommand(145);
       }
-      EXPECT_GE(withSquads, kSeeds - 2) << "force " << force;
+      EXPECT_EQ(withSquads, kSeeds) << "force " << force;
       if (parent >= 0) {
         EXPECT_GE(2 * own, allSquads) << "force " << force;
       }
