@@ -40,9 +40,12 @@ class AIGroupPlan {
   // A carrier the rounds left with riders aboard puts them down when it is going nowhere (a
   // carrier that cannot take part, or whose route was not found) or stands near an objective,
   // and a boat afloat with riders makes for the bank first; the carriers still held are left to
-  // Hold.
+  // Hold. A rider whose search finds no place steps off a carrier going nowhere that stands
+  // still.
   void PutRidersDown();
-  // The rest hold: their moves cancelled, riders look for a place, armour keeps firing.
+  // The rest hold: their moves cancelled, riders look for a place, armour keeps firing. The
+  // riders of a held carrier standing still on land get off now, those that found no place a
+  // few metres from it.
   void Hold();
 
   // The rounds that advance on the goal, whose route searches are asked ahead.

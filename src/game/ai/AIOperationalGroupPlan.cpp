@@ -170,6 +170,38 @@ void SendAshore(const AIPlanContext& context, Unit& boat, Unit& rider) {
   }
 }
 
+// How far from a carrier standing still its rider is sent to step off.
+constexpr float kStepOff = 8.0f;
+
+// A land carrier standing still: a rider with a move order gets off it at once.
+bool StandsStill(const Unit& carrier) { return carrier.speed == 0.0f && !IsAfloat(carrier); }
+
+// Gives a rider of a carrier standing still, left without a move order by its search for a
+// place, an order to step off a few metres behind or beside the carrier (straight behind
+// first), so that it is not left aboard a vehicle going nowhere. Nothing is drawn. False when
+// no such spot is on firm ground it can stand on.
+bool OrderStepOff(const AIPlanContext& context, const Unit& carrier, Unit& rider) {
+  if (rider.HasMoveOrder() || !StandsStill(carrier)) return false;
+  const Map& map = *context.battle->map;
+  constexpr float kRadians = 0.017453292519444445f;
+  constexpr std::array<float, 7> kTurns = {180.0f, 150.0f, -150.0f, 120.0f, -120.0f, 90.0f, -90.0f};
+  for (const float turn : kTurns) {
+    const float a = (carrier.facing + turn) * kRadians;
+    PathPoints route;
+    route.count = 1;
+    route.x[0] = carrier.x + kStepOff * std::cos(a);
+    route.y[0] = carrier.y + kStepOff * std::sin(a);
+    if (!map.IsOnMap(route.x[0], route.y[0]) || map.TerrainTypeAt(route.x[0], route.y[0]) == FineTerrain::kWater ||
+        !rider.CanStandAt(route.x[0], route.y[0], true)) {
+      continue;
+    }
+    rider.withdraw = 0;
+    rider.SetPathWaypoints(route, AIOperational::RouteMoveMode(rider), map);
+    return rider.HasMoveOrder();
+  }
+  return false;
+}
+
 bool HasRiders(const Unit& unit) {
   const VehicleServices* vehicle = unit.AsVehicle();
   return vehicle != nullptr && (vehicle->GetPassenger(0) != nullptr || vehicle->GetPassenger(1) != nullptr);
@@ -448,7 +480,10 @@ void AIGroupPlan::PutRidersDown() {
     std::array<Unit*, 2> sent{};
     for (int32_t place = 0; place < 2; ++place) {
       Unit* rider = vehicle->GetPassenger(place);
-      if (rider != nullptr && rider->FindBestNearbyCell(true, true) && rider->HasMoveOrder()) {
+      if (rider == nullptr) continue;
+      // A carrier going nowhere does not keep a rider its search left without a place.
+      if ((rider->FindBestNearbyCell(true, true) && rider->HasMoveOrder()) ||
+          (!going && OrderStepOff(context, carrier, *rider))) {
         sent[static_cast<size_t>(place)] = rider;
       }
     }
@@ -471,13 +506,28 @@ void AIGroupPlan::Hold() {
     if (unit.IsVehicle()) {
       if (const VehicleServices* vehicle = unit.AsVehicle()) {
         Unit* aboard = nullptr;
+        // The riders of the side's own carriers, not of an enemy's that gave itself up.
+        const bool own = unit.GetSideIndex() == context.side;
+        std::array<Unit*, 2> riders{};
         for (int32_t place = 0; place < 2; ++place) {
           Unit* rider = vehicle->GetPassenger(place);
           if (rider == nullptr) continue;
           rider->FindBestNearbyCell(true, true);
+          if (own) {
+            OrderStepOff(context, unit, *rider);
+            riders[static_cast<size_t>(place)] = rider;
+          }
           if (aboard == nullptr) aboard = rider;
         }
         if (aboard != nullptr && IsAfloat(unit)) SendAshore(context, unit, *aboard);
+        // A held carrier standing still puts its riders down now: a rider's move may yet be
+        // dropped to ease crowding, and it should not stay aboard for that.
+        if (StandsStill(unit)) {
+          for (Unit* rider : riders) {
+            if (rider == nullptr || !rider->HasMoveOrder()) continue;
+            if (Infantry* squad = rider->AsInfantryUnit()) squad->TryDismount();
+          }
+        }
       }
       unit.pendingDelaySteps = 1;
     }

@@ -1,10 +1,12 @@
 // Two computer players against each other over ten turns, headless: every plan leaves legal
-// orders and the same run gives the same plans and draws.
+// orders and the same run gives the same plans and draws. A squad the computer finds aboard a
+// carrier standing in the rear gets off.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,7 +17,9 @@
 #include "game/ai/AIPlanContext.h"
 #include "game/battle/AIGroup.h"
 #include "game/battle/BattleTestRig.h"
+#include "game/battle/TablesBattleRig.h"
 #include "game/battle/VictoryFlag.h"
+#include "game/map/FineTerrain.h"
 #include "game/map/Map.h"
 
 namespace {
@@ -238,4 +242,73 @@ TEST(ComputerVsComputer, PlansAreTheSameOnOneTwoFourAndEightThreads) {
     EXPECT_EQ(many.ordersDigests, one.ordersDigests) << threads;
     EXPECT_GT(many.askedAhead, 0) << threads;
   }
+}
+
+// A squad aboard a carrier standing still, far from any enemy, where no place near it scores:
+// the computer puts it down on its first turn beside the vehicle, which stays where it stood,
+// and the squad is still on foot turns later.
+TEST(ComputerVsComputer, ASquadGetsOffACarrierStandingStillWithNothingToDo) {
+  TablesBattleRig rig;
+  Battle& battle = rig.B();
+  battle.setupPhase = 0;
+  battle.currentTurn = 1;
+  battle.lastTurn = 12;
+  battle.attacker = 1;
+  const float width = battle.map->size.worldWidth;
+  const float height = battle.map->size.worldHeight;
+  battle.flags.Append(new VictoryFlag(0.5f * width, 0.5f * height, 0));
+  // The carrier stands on a patch of dry land 20 m across amid water: no place near it scores
+  // for its squad, as none does in the rear, far from the fight.
+  auto& cells = battle.map->terrain.fineGrid;
+  for (int32_t cx = 0; cx < 200; ++cx) {
+    for (int32_t cy = 0; cy < 200; ++cy) {
+      if (cx >= 50 && cx < 60 && cy >= 50 && cy < 60) continue;
+      uint16_t& cell = cells.At(cx, cy);
+      cell = static_cast<uint16_t>(FineTerrain::kWater << FineTerrain::kTypeShift | (cell & FineTerrain::kHeightMask));
+    }
+  }
+  Infantry* squad = rig.AddSquad(0, 110.0f, 110.0f, 45.0f);
+  int32_t carrierClass = -1;
+  for (int32_t i = 0; i < gVehicleClasses.Count() && carrierClass < 0; ++i) {
+    auto trial = std::make_unique<Vehicle>();
+    trial->SetClass(i, 0, 3, 110.0f, 110.0f, 45.0f);
+    if (trial->CanCarry(squad, false, false)) carrierClass = i;
+  }
+  ASSERT_GE(carrierClass, 0);
+  Vehicle* carrier = rig.AddVehicle(carrierClass, 0, 110.0f, 110.0f, 45.0f);
+  squad->Embark(carrier);
+  ASSERT_EQ(squad->carrier, carrier);
+  Infantry* enemy = rig.AddSquad(1, width - 60.0f, height - 60.0f, 225.0f);
+  for (int32_t side = 0; side < 2; ++side) {
+    auto* list = new GObjectGroup();
+    list->IObjectGroup();
+    battle.aiGroups[static_cast<size_t>(side)] = list;
+    auto* group = new AIGroup();
+    group->Init();
+    group->mode = side == 0 ? AIGroup::kDefendingFree : AIGroup::kFree;
+    if (side == 0) {
+      group->Append(carrier);
+      group->Append(squad);
+    } else {
+      group->Append(enemy);
+    }
+    list->Append(group);
+  }
+  AIOperational planner;
+  ComputerPlayer::Install(&planner);
+  rig.headless.SetComputerPlayer(0, true);
+  rig.headless.SetComputerPlayer(1, true);
+  SeedRandom(4);
+  for (int32_t turn = 0; turn < 3 && !battle.IsOver(); ++turn) {
+    rig.headless.Go(static_cast<uint16_t>(40 + turn));
+    EXPECT_EQ(squad->carrier, nullptr) << "turn " << turn;
+    EXPECT_EQ(carrier->GetPassenger(0), nullptr);
+    EXPECT_EQ(carrier->GetPassenger(1), nullptr);
+    EXPECT_LE(std::hypot(carrier->x - 110.0f, carrier->y - 110.0f), 1.0f);
+    if (turn == 0) {
+      EXPECT_LE(std::hypot(squad->x - carrier->x, squad->y - carrier->y), 30.0f);
+    }
+    if (!battle.IsOver()) rig.headless.NextTurn();
+  }
+  ComputerPlayer::Install(nullptr);
 }
