@@ -496,6 +496,7 @@ void Campaign::MoveWindowObjects(Map& target, int32_t x, int32_t y, int32_t w, i
         crater->y -= bottom;
         MapObjectList* into = crater->lasting != 0 ? target.objects.craters : target.objects.craterMarks;
         if (into == nullptr) FatalError(__LINE__, kSource);
+        crater->SetOwner(&target);
         into->Append(crater);
       } else {
         ++k;

@@ -250,6 +250,7 @@ void Campaign::TakeBackBattle() {
       crater->x += dx;
       crater->y += dy;
       if (target == nullptr) FatalError(__LINE__, kPipelineSource);
+      crater->SetOwner(map);
       target->Append(crater);
     }
     source->DeleteAll(false);

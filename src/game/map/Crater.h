@@ -36,6 +36,8 @@ class Crater : public GObject {
   // Recomputes what is not stored (heights, flatness, mixed ground) from the ground of the
   // owning map under the crater; nothing without one.
   void Rebuild();
+  // Hands the crater to another map (moved between an operation's map and a battle's).
+  void SetOwner(const Map* owner) { map_ = owner; }
   // Corner i (1..4) of the turned square.
   void CornerAt(int32_t i, float& cx, float& cy) const;
   // A lasting crater not yet revealed: revealed at once with fog of war off, else when a unit
