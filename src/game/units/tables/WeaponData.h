@@ -32,8 +32,9 @@ class WeaponData : public RecordView {
   // The record, field by field.
   static constexpr TableField kFields[] = {
       {"type", 0, T::kI32, 1, 0, 8, 0,
-       "1 anti-tank launchers and charges, 2 direct-fire guns, 3 howitzers, 4 mortars, 5 artillery on "
-       "call, 6 flamethrowers, 7 sniper rifles, 8 rockets and aircraft"},
+       "1 anti-tank launchers and charges, 2 direct-fire guns and the howitzers, 3 quick pedestal cannon of "
+       "turretless vehicles (thin-walled shells, fast laying), 4 mortars, 5 artillery on call, 6 flamethrowers, "
+       "7 sniper rifles, 8 rockets and aircraft"},
       {"calibre", 4, T::kF32, 1, 0, 600, 0, "calibre in mm"},
       {"mass", 8, T::kF32, 5, 0, 1000, 0,
        "projectile mass in pounds per ammunition kind 0..4 (kind 4's is also its charge; a flamethrower's kind 0 is "
@@ -56,7 +57,7 @@ class WeaponData : public RecordView {
       {"mix2_count", 84, T::kI32, 1, 0, 4, 0, "mix row 2: tungsten rounds"},
       {"cost_class", 88, T::kI16, 2, 0, 10, 0,
        "two classes the price and the aim read; a battery on call's first times its calls (0 240 s, "
-       "1 180 s, 2 120 s), its second 2 halves them, 3 fires no ranging rounds"},
+       "1 180 s, 2 120 s), its second 2 halves them, 3 fires no ranging rounds (the naval guns)"},
       {"flags", 92, T::kU16, 1, 0, 0x6F, 0, "flag word (`WeaponFlag`)"},
       {"min_range", 96, T::kF32, 1, 0, 40000, 0, "shortest range in m"},
       {"max_range", 100, T::kF32, 1, 0, 40000, 0, "longest range in m"},
