@@ -35,8 +35,11 @@ constexpr float kWreckTurnDecay = 0.988f;
 constexpr float kGroupCap[6] = {1.0f, 1.0f, 1.0f, 0.75f, 0.5f, 0.33f};
 constexpr float kGroupAddition[6] = {1.0f, 0.75f, 0.6f, 0.5f, 0.33f, 0.25f};
 
-// The application's current side index; side 2 (none) counts as 0.
+// The viewing side's index: the side a unit's step in the action runs as, so that the packets
+// do not hang on which machine computes the turn; else the application's current side, side 2
+// (none) counting as 0.
 int32_t CurrentSideIndex() {
+  if (Unit::gViewerOverride == 0 || Unit::gViewerOverride == 1) return Unit::gViewerOverride;
   const MapAppServices* app = UnitApp();
   const int32_t side = app != nullptr ? app->GetCurrentSide() : 0;
   return side == 0 || side == 1 ? side : 0;
