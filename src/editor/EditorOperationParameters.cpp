@@ -155,7 +155,9 @@ void EditorState::OperationParametersDialog() {
   Label(dialog, 10, 351, 120, 840);
   const int32_t limit = std::max(kWindowMin, WindowSizeLimit());
   auto* window = new EditorValueLabel();
-  window->Setup(dialog, 140, 353, 40, std::clamp(operation.windowSize * 20, kWindowMin, limit), "m");
+  const int32_t opened = std::clamp(operation.windowSize * 20, kWindowMin, limit);
+  windowOpened_ = opened / 20;
+  window->Setup(dialog, 140, 353, 40, opened, "m");
   smallFlagsCounter = window;
   Button(dialog, 190, 351, 134, 10024, 5, -1)->SetAutoRepeat(150);
   Button(dialog, 210, 351, 135, 10025, 5, -1)->SetAutoRepeat(150);
@@ -228,7 +230,8 @@ void EditorState::CommitOperationParameters() {
   const int32_t oldDirection = operation.attackerEdge;
   operation.windowSize = static_cast<int32_t>(static_cast<float>(GetControlValue(smallFlagsCounter)) * 0.05f);
   operation.attackerEdge = choice(kDirection);
-  if (operation.attackerEdge == oldDirection && operation.windowSize >= oldWindow) return;
+  // A window the dialog opened held to a smaller map is no change the designer made.
+  if (operation.attackerEdge == oldDirection && operation.windowSize >= std::min(oldWindow, windowOpened_)) return;
 
   // Every unit must be placed again, on a map that suits the attack.
   operation.units.ForEach(ClearUnitPosition, nullptr);

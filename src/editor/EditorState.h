@@ -511,4 +511,8 @@ class EditorState : public EditorSeam, public ReinforcementSettings {
   // Set while the operation parameters commit walks the map size: the size commands then act
   // as without Shift, whatever the keyboard holds.
   uint8_t sizeWalk_ = 0;
+  // The battle window, in tiles, that the operation parameters dialog opened with (the stored
+  // one held to what the map and direction allow): only a window made smaller than it, or a
+  // new direction, takes the units off their places.
+  int32_t windowOpened_ = 0;
 };

@@ -464,6 +464,12 @@ TEST(OperationParameters, UnitsStayUnlessTheDirectionOrWindowChanges) {
   EXPECT_EQ(operation.supply[0], 4);
   EXPECT_EQ(unit->x, 300.0f);
   EXPECT_EQ(unit->y, 400.0f);
+  // A window stored larger than the map now allows opens held to the map; OK alone moves nobody.
+  operation.windowSize = 170;
+  dialog.Open();
+  dialog.Ok();
+  EXPECT_LT(operation.windowSize, 170);
+  EXPECT_EQ(unit->x, 300.0f);
   const int32_t direction = operation.attackerEdge;
   dialog.Open();
   dialog.Choose(160, 320, direction == 2 ? 0 : 2);
