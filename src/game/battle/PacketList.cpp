@@ -50,8 +50,9 @@ int32_t PacketList::Sort(GGroup& list) {
     return Compare(*static_cast<const Packet*>(a), *static_cast<const Packet*>(b)) < 0;
   });
   list.Unlock();
-  // Two states of one unit in one slice: the later one wins in the replay; the pair is logged,
-  // but for the turn's opening state followed by the unit's own first step, which is expected.
+  // Two states of one unit in one slice: the later one wins in the replay. The pair is logged
+  // only when it changes the unit's life: the turn's opening state (alive, revived or a wreck)
+  // followed by the unit's own first step, or a step and a late shot in one slice, are expected.
   int32_t conflicts = 0;
   std::unordered_map<const Unit*, const Packet*> seen;
   int32_t runSlice = At(list, 0).timeSlice;
@@ -64,9 +65,11 @@ int32_t PacketList::Sort(GGroup& list) {
     if (p.kind != Packet::kUnitState) continue;
     const auto [earlier, first] = seen.try_emplace(p.state.unit, &p);
     if (first) continue;
-    const bool opening = earlier->second->timeSlice == 0 && earlier->second->state.lifeCode == UnitStatePacket::kRevived;
+    const Packet& before = *earlier->second;
+    const bool opening = before.timeSlice == 0;
+    const bool sameLife = before.state.lifeCode == p.state.lifeCode;
     earlier->second = &p;
-    if (opening) continue;
+    if (opening || sameLife) continue;
     GErrorLog::LogValue("Packet conflict at time slice ", p.timeSlice);
     ++conflicts;
   }

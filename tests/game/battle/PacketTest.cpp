@@ -368,8 +368,8 @@ TEST_F(PacketTest, SortIsStableByKindClassAndLogsDuplicateStates) {
     if (kind == Packet::kUnitState) p->state.unit = infantry;
     list.Append(p);
   };
-  // The turn's opening state and the unit's first step in slice 0 are no conflict.
-  add(0, Packet::kUnitState, 8, UnitStatePacket::kRevived);
+  // The turn's opening state (here a wreck's) and the unit's next state in slice 0 are no conflict.
+  add(0, Packet::kUnitState, 8, UnitStatePacket::kDead);
   add(0, Packet::kUnitState, 9);
   add(5, Packet::kSound, 0);
   add(5, Packet::kCraterRevealed, 1);
@@ -377,10 +377,10 @@ TEST_F(PacketTest, SortIsStableByKindClassAndLogsDuplicateStates) {
   add(3, Packet::kSound, 3);
   add(5, Packet::kUnitState, 4);
   add(5, Packet::kSound, 5);
-  add(5, Packet::kUnitState, 6);  // the same unit again in slice 5
-  add(5, Packet::kUnitState, 10, UnitStatePacket::kRevived);
+  add(5, Packet::kUnitState, 6);  // the same unit again in slice 5, alive as before: expected
+  add(5, Packet::kUnitState, 10, UnitStatePacket::kRevived);  // its life changes: logged
   add(5, Packet::kTileIgnites, 7);
-  EXPECT_EQ(PacketList::Sort(list), 2);
+  EXPECT_EQ(PacketList::Sort(list), 1);
   std::vector<int> order;
   for (int32_t i = 0; i < list.Count(); ++i)
     order.push_back(static_cast<int>(static_cast<Packet*>(list.GetItem(i))->x));

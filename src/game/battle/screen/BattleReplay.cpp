@@ -165,6 +165,6 @@ bool Battle::ReplayControl(int32_t command) {
       if (replayScreen != nullptr) replayScreen->ShowSeconds(replay.current / Replay::kSlicesPerSecond);
     }
   }
-  if (selectedUnit != nullptr && selectedUnit->GetIdentificationLevel(true) == 0) selectedUnit = nullptr;
+  if (selectedUnit != nullptr && selectedUnit->GetIdentificationLevel(true) == 0) SelectUnit(nullptr);
   return true;
 }
