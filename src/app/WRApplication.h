@@ -264,6 +264,9 @@ class WRApplication : public ApplicationBase, public MapAppServices, public Squa
   // "Name.ext: why. Try another name.", the second line of the box of a failed save.
   static void SaveFailureText(const GString& name, const char* extension, int32_t failure, GString& text);
   bool WriteAndPlaceGameFile(GFile* file, const std::string& temporary, const std::string& target);
+  // A name a game file may be saved under: one the platform takes on its own, not hidden (the
+  // lists leave dot-files out) and not a work file's (that would lose the game at the next start).
+  static bool IsSavableGameName(const std::string& fileName);
   // "Autosave" in "Saved Games"; with reload the game continues from what was stored. A
   // save that fails is logged and play goes on.
   void Autosave(bool reload);

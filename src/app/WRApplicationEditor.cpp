@@ -123,7 +123,7 @@ bool WRApplication::SaveGameFileTo(const std::string& path, int32_t mode) {
   const std::string temporary = path.substr(0, nameAt) + GProgramFiles::kSavingMark + fileName;
   lastSaveFailure_ = 0;
   GFile* file = nullptr;
-  if (!fileName.empty() && PFileName::IsValid(fileName) && !GProgramFiles::IsWorkFileName(fileName)) {
+  if (IsSavableGameName(fileName)) {
     // Whatever stands under the work name goes; the work file is made new, never through a link.
     PFileSystem::RemoveEntry(temporary);
     std::unique_ptr<PFile> handle = PFile::CreateWorkFile(temporary, PFile::kRead | PFile::kWrite);

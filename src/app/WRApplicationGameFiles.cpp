@@ -104,10 +104,7 @@ bool WRApplication::SaveGameFile(const char* typeCode, const GString& name, cons
   const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
   const std::string fileName = temporary.substr(nameAt + std::strlen(GProgramFiles::kSavingMark));
   const std::string target = temporary.substr(0, nameAt) + fileName;
-  // The name must be one the platform takes on its own, without the mark before it.
-  // A work file's name would hide the game from the lists and lose it at the next start.
-  if (!PFileName::IsValid(fileName) || fileName.front() == '.' || GProgramFiles::IsWorkFileName(fileName))
-    SafeDelete(file);
+  if (!IsSavableGameName(fileName)) SafeDelete(file);
   if (!WriteAndPlaceGameFile(file, temporary, target)) return false;
   if (pathOut != nullptr) *pathOut = target;
   if (baseName != nullptr) {
@@ -115,6 +112,11 @@ bool WRApplication::SaveGameFile(const char* typeCode, const GString& name, cons
     baseName->Assign(fileName.substr(0, dot).c_str());
   }
   return true;
+}
+
+bool WRApplication::IsSavableGameName(const std::string& fileName) {
+  return !fileName.empty() && fileName.front() != '.' && PFileName::IsValid(fileName) &&
+         !GProgramFiles::IsWorkFileName(fileName);
 }
 
 bool WRApplication::WriteAndPlaceGameFile(GFile* file, const std::string& temporary, const std::string& target) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -200,20 +201,25 @@ void AppendFlags(Battle& battle, int32_t n, int32_t type, uint8_t dynamic, std::
   }
 }
 
-bool FlagNear(const Battle& battle, float x, float y) {
-  constexpr float kApart = 30.0f;
+// Distance from (x, y) to the nearest flag that stands placed (the new flags still waiting at
+// (0, 0) are left out).
+float NearestFlag(const Battle& battle, const std::vector<VictoryFlag*>& waiting, float x, float y) {
+  float nearest = std::numeric_limits<float>::max();
   for (int32_t i = 0; i < battle.flags.Count(); ++i) {
     const VictoryFlag* flag = battle.FlagAt(i);
-    if (std::hypot(flag->x - x, flag->y - y) < kApart) return true;
+    if (std::find(waiting.begin(), waiting.end(), flag) != waiting.end()) continue;
+    nearest = std::min(nearest, std::hypot(flag->x - x, flag->y - y));
   }
-  return false;
+  return nearest;
 }
 
 // The flags the commit made stand on the line halfway between the sides' edges, each at the
 // first of as many evenly spaced points as there are flags that no flag stands near. Left where
-// a new flag is made, in a corner of the map, they would lie in one side's set-up area. The
-// game's generator is not drawn on.
+// a new flag is made, in a corner of the map, they would lie in one side's set-up area. When the
+// line is full, a flag takes the point of an even grid over the map farthest from every flag,
+// so no two flags ever share a point. The game's generator is not drawn on.
 void PlaceNewFlags(Battle& battle, const std::vector<VictoryFlag*>& added) {
+  constexpr float kApart = 30.0f;
   const int32_t count = battle.flags.Count();
   if (added.empty() || battle.map == nullptr || count == 0) return;
   const float width = battle.map->size.worldWidth;
@@ -222,23 +228,33 @@ void PlaceNewFlags(Battle& battle, const std::vector<VictoryFlag*>& added) {
   // Sides facing each other from the North and the South share a line across the width; any
   // other sides one along the height.
   const bool acrossWidth = edges[0] % 2 == 1 && edges[1] % 2 == 1;
-  const auto pointAt = [&](int32_t slot, float& x, float& y) {
-    const float along = static_cast<float>(slot + 1) / static_cast<float>(count + 1);
-    x = acrossWidth ? along * width : width * 0.5f;
-    y = acrossWidth ? height * 0.5f : along * height;
+  const auto fraction = [](int32_t slot, int32_t slots) {
+    return static_cast<float>(slot + 1) / static_cast<float>(slots + 1);
   };
-  for (size_t k = 0; k < added.size(); ++k) {
-    int32_t slot = static_cast<int32_t>(k) % count;
-    for (int32_t j = 0; j < count; ++j) {
-      float x = 0.0f;
-      float y = 0.0f;
-      pointAt(j, x, y);
-      if (!FlagNear(battle, x, y)) {
-        slot = j;
-        break;
+  std::vector<VictoryFlag*> waiting(added.begin(), added.end());
+  for (VictoryFlag* flag : added) {
+    waiting.erase(std::find(waiting.begin(), waiting.end(), flag));
+    bool placed = false;
+    for (int32_t j = 0; j < count && !placed; ++j) {
+      const float x = acrossWidth ? fraction(j, count) * width : width * 0.5f;
+      const float y = acrossWidth ? height * 0.5f : fraction(j, count) * height;
+      if (NearestFlag(battle, waiting, x, y) < kApart) continue;
+      flag->x = x;
+      flag->y = y;
+      placed = true;
+    }
+    float best = -1.0f;
+    for (int32_t i = 0; i < count && !placed; ++i) {
+      for (int32_t j = 0; j < count; ++j) {
+        const float x = fraction(i, count) * width;
+        const float y = fraction(j, count) * height;
+        const float nearest = NearestFlag(battle, waiting, x, y);
+        if (nearest <= best) continue;
+        best = nearest;
+        flag->x = x;
+        flag->y = y;
       }
     }
-    pointAt(slot, added[k]->x, added[k]->y);
   }
 }
 

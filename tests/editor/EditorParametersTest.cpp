@@ -3,6 +3,8 @@
 // commit's map-size walk.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -157,6 +159,25 @@ TEST(BattleParameters, StaticFlagCountsDeleteFromTheFrontAndAppend) {
   EXPECT_EQ(flags[3].second, 1);
   EXPECT_EQ(flags[4].second, 1);
   for (int32_t i = 0; i < battle.flags.Count(); ++i) EXPECT_EQ(battle.FlagAt(i)->dynamic, 0);
+}
+
+TEST(BattleParameters, ManyNewFlagsNeverShareAPoint) {
+  EditorRig rig;
+  Parameters dialog(rig);
+  Battle& battle = TheBattle(rig);
+  SetFlags(battle, {});
+  dialog.Open();
+  dialog.Press(125, 20);
+  dialog.Press(127, 20);
+  dialog.Ok();
+  ASSERT_EQ(battle.flags.Count(), 40);
+  for (int32_t i = 0; i < 40; ++i) {
+    for (int32_t j = i + 1; j < 40; ++j) {
+      const VictoryFlag& a = *battle.FlagAt(i);
+      const VictoryFlag& b = *battle.FlagAt(j);
+      EXPECT_GT(std::hypot(a.x - b.x, a.y - b.y), 1.0f) << i << " " << j;
+    }
+  }
 }
 
 TEST(BattleParameters, FlagModeChangesRemakeTheFlags) {
