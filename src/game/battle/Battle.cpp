@@ -518,8 +518,11 @@ void Battle::ComputeStrengthRatios() {
     if (!unit->IsInfantry() && !unit->IsVehicle()) continue;
     // Infantry at its fresh price; a squad without a crew weapon counts three times, a
     // heavy-weapon team half, a spotter no more than 10; a vehicle 0.4 of its price.
+    // A split half counts as half its whole squad, measured against half the squad's men, so
+    // that splitting changes nothing: the two halves add up to the squad they came from.
     const auto* infantry = unit->AsInfantryUnit();
-    float v = infantry != nullptr ? infantry->GetPurchaseCost(true) : unit->GetPurchaseCost();
+    const float share = infantry != nullptr && infantry->GetSplitPartner() != nullptr ? 0.5f : 1.0f;
+    float v = infantry != nullptr ? infantry->GetPurchaseCost(true, true) * share : unit->GetPurchaseCost();
     if (unit->IsVehicle()) {
       v *= 0.4f;
     } else if (!unit->HasMainWeapon()) {
@@ -531,10 +534,10 @@ void Battle::ComputeStrengthRatios() {
     if (unit->status != 0) v *= 0.5f;
     const int32_t side = unit->GetSideIndex();
     total[side] += v;
-    const int32_t full = unit->GetFullStrength();
+    const float full = static_cast<float>(unit->GetFullStrength()) * share;
     // A unit of no men at full strength has nothing present to measure.
-    if ((unit->IsAlive() || unit->status == 2) && !unit->HasSurrendered() && full > 0) {
-      present[side] += v * static_cast<float>(unit->GetMenPresent()) / static_cast<float>(full);
+    if ((unit->IsAlive() || unit->status == 2) && !unit->HasSurrendered() && full > 0.0f) {
+      present[side] += v * static_cast<float>(unit->GetMenPresent()) / full;
     }
   }
   for (int32_t side = 0; side < 2; ++side) {

@@ -826,7 +826,11 @@ float Campaign::SideStrength(GGroup& group, int32_t side) {
     if (!unit->IsInfantry() && !unit->IsVehicle()) continue;
     const int32_t full = unit->GetFullStrength();
     if (full <= 0) continue;
-    sum += unit->GetFreshPurchaseCost() * static_cast<float>(unit->GetMenPresent()) / static_cast<float>(full);
+    // A split half is weighed as its whole squad against the squad's men, so that the two
+    // halves add up to the squad.
+    const auto* infantry = unit->AsInfantryUnit();
+    const float cost = infantry != nullptr ? infantry->GetFreshPurchaseCost(true) : unit->GetFreshPurchaseCost();
+    sum += cost * static_cast<float>(unit->GetMenPresent()) / static_cast<float>(full);
   }
   return sum;
 }

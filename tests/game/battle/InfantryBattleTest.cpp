@@ -469,6 +469,25 @@ TEST(InfantryBattle, CyclingPassesAHalfSquadWhoseDeadFiguresNoLongerShow) {
   EXPECT_EQ(b.selectedUnit, half);
 }
 
+// Splitting squads leaves the side as strong as before, on the panel, to the surrender rule and
+// to the computer's cease-fire: the halves add up to the squads they came from.
+TEST(InfantryBattle, SplittingSquadsLeavesTheSidesStrengthAsItWas) {
+  InfantryBattleRig rig;
+  ASSERT_GE(rig.squadClass, 0);
+  Infantry* whole = rig.AddSquad(0, 300.0f, 300.0f);
+  Infantry* hurt = rig.AddSquad(0, 340.0f, 300.0f);
+  rig.AddSquad(1, 300.0f, 600.0f);
+  hurt->losses = 1;
+  Battle& b = rig.B();
+  b.ComputeStrengthRatios();
+  const float before = b.strengthRatio[0];
+  ASSERT_TRUE(whole->CanSplit() && hurt->CanSplit());
+  whole->Split();
+  hurt->Split();
+  b.ComputeStrengthRatios();
+  EXPECT_NEAR(b.strengthRatio[0], before, 1e-4f);
+}
+
 namespace {
 
 struct AdvanceRecord {

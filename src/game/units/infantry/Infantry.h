@@ -604,10 +604,12 @@ class Infantry : public Unit, public InfantryServices {
   void DrawStatusLabel() override;                                           // slot 9
   // ---- End of the squad on the battlefield ----
 
-  // Purchase value; fresh prices the squad at full strength.
-  float GetPurchaseCost(bool fresh) const;
+  // Purchase value; fresh prices the squad at full strength; asWhole prices a split half as
+  // the squad it came from.
+  float GetPurchaseCost(bool fresh, bool asWhole = false) const;
   float GetPurchaseCost() const override { return GetPurchaseCost(false); }  // slot 104
-  float GetFreshPurchaseCost() const override;
+  float GetFreshPurchaseCost() const override { return GetFreshPurchaseCost(false); }
+  float GetFreshPurchaseCost(bool asWhole) const;
   // Between battles: ammunition, then perhaps one more antitank weapon and charge.
   void ResupplyAmmo() override;                                              // slot 20
   // The chance of a supply setting (0..5).

@@ -26,7 +26,7 @@ uint8_t RaiseWithChance(uint8_t count, float chance) {
 
 }  // namespace
 
-float Infantry::GetPurchaseCost(bool fresh) const {
+float Infantry::GetPurchaseCost(bool fresh, bool asWhole) const {
   // A fresh price is that of a new squad of the class: made and set up as Init does, with
   // its draws, at full strength.
   std::unique_ptr<Infantry> whole;
@@ -37,7 +37,7 @@ float Infantry::GetPurchaseCost(bool fresh) const {
   const Infantry& priced = fresh ? *whole : *this;
   float c = static_cast<float>(GetFullStrength());
   if (!HasHeavyWeapon(false)) c *= 2.0f;
-  if (linkedHalf != nullptr) c *= 0.5f;
+  if (linkedHalf != nullptr && !asWhole) c *= 0.5f;
   const InfantryData data = Data();
   const int32_t weapon = data.MainWeapon();
   if (!HasMainWeapon()) {
@@ -60,14 +60,14 @@ float Infantry::GetPurchaseCost(bool fresh) const {
   return AdjustCostForRating(c);
 }
 
-float Infantry::GetFreshPurchaseCost() const {
+float Infantry::GetFreshPurchaseCost(bool asWhole) const {
   // A new squad is drawn from a state of its class's own, so that every squad of a class costs
   // alike and the price does not change with when it is asked (the score on the screen asks at
   // any moment).
   const uint32_t saved = RandomState();
   SeedRandom(0x9E3779B9u ^ (static_cast<uint32_t>(classIndex) << 8) ^ (static_cast<uint32_t>(nationalityCode) << 4) ^
              static_cast<uint32_t>(rating));
-  const float cost = GetPurchaseCost(true);
+  const float cost = GetPurchaseCost(true, asWhole);
   SeedRandom(saved);
   return cost;
 }
