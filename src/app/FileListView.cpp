@@ -118,8 +118,11 @@ void FileListView::ReadFolders() {
   unreadable_ = 0;
   for (int32_t tab = 0; tab < 2; ++tab) {
     // Saved games first, then the scenarios, each folder sorted by name.
-    files_[tab] = gKernel->ListFiles(folders[0], codes[tab]);
-    GObjectGroup* second = gKernel->ListFiles(folders[1], codes[tab]);
+    // Files whose names the game cannot use are left out (and logged) too.
+    int32_t refused[2] = {0, 0};
+    files_[tab] = gKernel->ListFiles(folders[0], codes[tab], nullptr, nullptr, nullptr, &refused[0]);
+    GObjectGroup* second = gKernel->ListFiles(folders[1], codes[tab], nullptr, nullptr, nullptr, &refused[1]);
+    unreadable_ += refused[0] + refused[1];
     second->SetOwnsMembers(false);
     for (int32_t i = 0; i < second->Count(); ++i) files_[tab]->Append(second->GetItem(i));
     delete second;

@@ -183,27 +183,33 @@ bool PFileSystem::CanCreateFilesIn(const std::string& folder) {
   return true;
 }
 
-std::vector<std::string> PFileSystem::ListFolder(const std::string& folder, const std::string& ext) {
+std::vector<std::string> PFileSystem::ListFolder(const std::string& folder, const std::string& ext,
+                                                 std::vector<std::string>* refused) {
   std::vector<std::string> names;
+  if (refused != nullptr) refused->clear();
   std::string native = PPath::ToNative(folder);
   if (native.empty() || native.back() != '/') native.append(native.empty() ? "./" : "/");
   DIR* d = opendir(native.c_str());
   if (!d) return names;
+  // The extension is plain ASCII, so it is compared on the native name's last bytes as well.
+  const auto hasExtension = [&ext](const std::string& name) {
+    return name.size() >= ext.size() && PPath::SameIgnoringCase(name.substr(name.size() - ext.size()), ext);
+  };
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     struct stat st{};
     if (!StatNative(native + name, st) || !S_ISREG(st.st_mode)) continue;
     std::string program;
-    if (!PFileName::FromListing(name, program)) continue;
-    if (!ext.empty()) {
-      if (program.size() < ext.size() ||
-          !PPath::SameIgnoringCase(program.substr(program.size() - ext.size()), ext))
-        continue;
+    if (!PFileName::FromListing(name, program)) {
+      if (refused != nullptr && hasExtension(name)) refused->push_back(name);
+      continue;
     }
+    if (!hasExtension(program)) continue;
     names.push_back(program);
   }
   closedir(d);
   std::sort(names.begin(), names.end());
+  if (refused != nullptr) std::sort(refused->begin(), refused->end());
   return names;
 }

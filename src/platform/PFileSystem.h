@@ -41,8 +41,10 @@ class PFileSystem {
   // Names (program form, without the folder) of the plain files in folder whose extension is
   // ext (".wrb", compared ignoring case; "" lists every file). Sub-folders, files that are not
   // plain files (FIFOs, devices ...) and names that PFileName::FromListing refuses are
-  // skipped. The order is by name.
-  static std::vector<std::string> ListFolder(const std::string& folder, const std::string& ext);
+  // skipped. The order is by name. When refused is given, it is set to the native names of the
+  // plain files with that extension that were skipped for their names, also by name.
+  static std::vector<std::string> ListFolder(const std::string& folder, const std::string& ext,
+                                             std::vector<std::string>* refused = nullptr);
 
  private:
   // Syncs a folder (native path), so that a rename in it lasts; failures are ignored.

@@ -437,9 +437,11 @@ class GKernel : public GObject, public GGraphicHost, public GViewHost {
   int32_t RemoveStaleWorkFiles(const char* folder);
   // A new owning group of the file entries of program folder + folder whose extensions are
   // those of the type codes (every file when the first is null), sorted by name. Sub-folders
-  // are not listed.
+  // are not listed, nor are hidden files (names starting with '.'). Files whose names the
+  // program cannot use (characters it cannot show or take, a path that is too long) are left
+  // out with a line each in the error log; refused, when given, is set to how many.
   GObjectGroup* ListFiles(const char* folder, const char* type1, const char* type2 = nullptr,
-                          const char* type3 = nullptr, const char* type4 = nullptr);
+                          const char* type3 = nullptr, const char* type4 = nullptr, int32_t* refused = nullptr);
   // Removes a file name extension of up to three characters (its dot too) in place.
   static void StripExtension(GString& name);
   // Plays movie number ("MOV\" + number + ".mov" in the program folder, then in the alternate

@@ -41,8 +41,8 @@ bool GKernel::FileExists(const GString& name, const char* folder, const char* ty
 bool GKernel::EnsureFolder(const char* name) { return files_->EnsureFolder(name); }
 
 GObjectGroup* GKernel::ListFiles(const char* folder, const char* type1, const char* type2, const char* type3,
-                                 const char* type4) {
-  return files_->ListFiles(folder, type1, type2, type3, type4);
+                                 const char* type4, int32_t* refused) {
+  return files_->ListFiles(folder, type1, type2, type3, type4, refused);
 }
 
 void GKernel::StripExtension(GString& name) { GProgramFiles::StripExtension(name); }

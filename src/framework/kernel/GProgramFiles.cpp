@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "framework/core/GErrorLog.h"
 #include "framework/core/GFile.h"
@@ -19,6 +20,7 @@
 #include "platform/PFileSystem.h"
 #include "platform/PPath.h"
 #include "platform/PSystem.h"
+#include "platform/PText.h"
 
 namespace {
 
@@ -203,24 +205,38 @@ bool GProgramFiles::EnsureFolder(const char* name) {
 }
 
 GObjectGroup* GProgramFiles::ListFiles(const char* folder, const char* type1, const char* type2, const char* type3,
-                                 const char* type4) {
+                                 const char* type4, int32_t* refused) {
   auto* group = new GObjectGroup();
   group->Init();
+  if (refused != nullptr) *refused = 0;
   std::string prefix;
   if (!FolderPrefix(programFolder_, folder, prefix)) return group;
+  // A file the program cannot name is no game it can offer; the log names it (in its
+  // native form), so that the player can rename it. Hidden files are not the player's games
+  // and are left out without a word, as the file chooser does.
+  const auto refuse = [refused](const std::string& nativeName) {
+    if (refused != nullptr) ++*refused;
+    GErrorLog::LogError(("File name the game cannot use: " + nativeName).c_str());
+  };
   const char* const codes[4] = {type1, type2, type3, type4};
   for (int32_t i = 0; i < 4; ++i) {
     // The first pass always runs (every file without a code); later ones only for a code.
     if (i > 0 && codes[i] == nullptr) continue;
-    for (const std::string& name : PFileSystem::ListFolder(prefix, ExtensionOf(codes[i]))) {
-      if (prefix.size() + name.size() > kMaxPath) continue;
-      // A save in progress, or one a crash cut short, is no game to offer.
-      if (GProgramFiles::IsWorkFileName(name)) continue;
+    std::vector<std::string> unusable;
+    for (const std::string& name : PFileSystem::ListFolder(prefix, ExtensionOf(codes[i]), &unusable)) {
+      // A hidden file, a save in progress, or one a crash cut short, is no game to offer.
+      if (name[0] == '.' || GProgramFiles::IsWorkFileName(name)) continue;
+      if (prefix.size() + name.size() > kMaxPath) {
+        refuse(PText::Cp1252ToUtf8(name));
+        continue;
+      }
       auto* entry = new GFileEntry();
       entry->name.Assign(name.c_str());
       entry->path.Assign((prefix + name).c_str());
       group->Append(entry);
     }
+    for (const std::string& name : unusable)
+      if (name[0] != '.') refuse(name);
   }
   group->QuickSort(CompareEntries, nullptr);
   return group;

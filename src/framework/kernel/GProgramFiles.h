@@ -33,7 +33,7 @@ class GProgramFiles {
   bool FileExists(const GString& name, const char* folder, const char* typeCode, bool text);
   bool EnsureFolder(const char* name);
   GObjectGroup* ListFiles(const char* folder, const char* type1, const char* type2, const char* type3,
-                          const char* type4);
+                          const char* type4, int32_t* refused = nullptr);
   static void StripExtension(GString& name);
   // A game file being saved is written under this mark before its name and renamed over its
   // own name when whole; the copy made beside it while it is coded carries the mark too.

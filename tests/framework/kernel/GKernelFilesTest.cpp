@@ -351,20 +351,25 @@ TEST_F(GKernelFiles, WithoutAHeaderReaderEveryListedFileIsDropped) {
 
 namespace {
 
-// A hostile folder: "..\" in overlong UTF-8 before a name, a name holding a separator, and one
-// the program's character set cannot show. The listing leaves them out; an entry made from
-// any raw name opens nothing and is logged; an accented name is listed and opens.
+// A hostile folder: "..\" in overlong UTF-8 before a name, a name holding a separator, one
+// the program's character set cannot show, one with a colon. The listing leaves them out,
+// logs and counts them; hidden files and other extensions go without a word. An entry made
+// from any raw name opens nothing and is logged; an accented name is listed and opens.
 TEST_F(GKernelFiles, HostileNamesAreNeitherListedNorOpenedAndAccentedNamesAre) {
   SetGameFileHeaderReader(ReadTestHeader);
   const std::string overlong = "\xC0\xAE\xC0\xAE\xC0\xAFoutside.wrb";
   const std::string separated = "a\\b.wrb";
   const std::string foreign = "\xE6\x97\xA5\xE6\x9C\xAC.wrb";
+  const std::string colon = "Foy: Day 2.WRB";
   folder_.WriteFile("outside.wrb", "1H");  // where the overlong name would lead
-  for (const std::string& name : {overlong, separated, foreign})
+  for (const std::string& name : {overlong, separated, foreign, colon, std::string(".wrb"), std::string(".x:.wrb"),
+                                  std::string("What?.txt")})
     folder_.WriteFile("Saved Games/" + name, "2H");
   folder_.WriteFile("Saved Games/Caf\xC3\xA9.wrb", "3H");
-  GObjectGroup* list = kernel_.ListFiles("Saved Games", "wrb0");
+  int32_t refused = -1;
+  GObjectGroup* list = kernel_.ListFiles("Saved Games", "wrb0", nullptr, nullptr, nullptr, &refused);
   EXPECT_EQ(Names(list), std::vector<std::string>{"Caf\xE9.wrb"});
+  EXPECT_EQ(refused, 4);
   auto* headers = new GObjectGroup();
   headers->Init();
   list->RemoveIf(ReadListedGameFile, headers, true);
@@ -380,8 +385,11 @@ TEST_F(GKernelFiles, HostileNamesAreNeitherListedNorOpenedAndAccentedNamesAre) {
     SafeDelete(entry);
   }
   EXPECT_EQ(headers->Count(), 1);
-  const std::vector<std::string> lines = LogLines();
-  ASSERT_EQ(lines.size(), 6u);
+  std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(lines.size(), 10u);
+  const std::string unusable[4] = {colon, separated, overlong, foreign};  // by native name
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lines[i], "File name the game cannot use: " + unusable[i]);
+  lines.erase(lines.begin(), lines.begin() + 4);
   EXPECT_EQ(lines[0], overlong);
   EXPECT_EQ(lines[1], "Cannot open file " + prefix + separated);
   EXPECT_EQ(lines[2], separated);
