@@ -979,6 +979,9 @@ class Unit : public GBoundingBox, public MapUnitView, public MapPathUnit {
   float speed = 0.0f;
   float turnRate = 0.0f;
   float firingTimer = 0.0f;
+  // Where a runaway firing timer is held: below 10 by more than the stored form's step
+  // (1/500 s), so that a game saved with it held opens again.
+  static constexpr float kFiringTimerHeld = 9.998f;
   float reloadState = 0.0f;
   int32_t spottingValue = 0;
   int32_t countdown = 0;

@@ -211,7 +211,7 @@ void Unit::DrawOnMap(float scale, float menFactor, float vehicleFactor) {
       GErrorLog::LogValue("Unit.cpp: firing timer held below 10 after drawing, unit", designation);
       gDrawTimerLogged = true;
     }
-    firingTimer = std::isnan(firingTimer) ? 0.0f : std::nextafter(kFiringTimerLimit, 0.0f);
+    firingTimer = std::isnan(firingTimer) ? 0.0f : kFiringTimerHeld;
   }
 }
 

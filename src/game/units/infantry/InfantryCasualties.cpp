@@ -70,7 +70,10 @@ bool Infantry::TakeCasualties(int32_t rolls, float chance, bool quiet) {
         if (heavySlot(s)) heavy += menInSlot[static_cast<size_t>(s)];
       }
     }
-    int32_t inSlots = present;
+    // The men the slots hold: a stored squad whose slots disagree with its losses is brought
+    // to its survivors rather than drawn on for men who are not there.
+    int32_t inSlots = 0;
+    for (int32_t s = 0; s < slots; ++s) inSlots += menInSlot[static_cast<size_t>(s)];
     if (tracked) {
       // The heavy weapons need two men each: while too few are left, their men go first.
       while (left < 2 * heavy && inSlots > 0) {

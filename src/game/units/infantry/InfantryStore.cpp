@@ -97,6 +97,7 @@ void Infantry::Read(GFile& file) {
     sum += men;
   }
   if (sum > data.Men()) return RefuseRecord(file, "Infantry", "men in slots", sum);
+  if (losses > data.Men()) return RefuseRecord(file, "Infantry", "losses", losses);
   if (IsArtillerySpotter()) {
     aimPoint[0] = file.ReadFloat();
     aimPoint[1] = file.ReadFloat();

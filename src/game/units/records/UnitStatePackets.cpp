@@ -10,8 +10,6 @@
 namespace {
 
 constexpr float kPacketFiringTimerLimit = 10.0f;
-// Just below 10: the largest float under it.
-const float kFiringTimerHeld = std::nextafter(kPacketFiringTimerLimit, 0.0f);
 bool gFiringTimerLogged = false;
 
 // value x factor cut toward zero to 16 bits; not a number and values out of range give 0.

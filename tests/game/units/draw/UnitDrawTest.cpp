@@ -275,8 +275,9 @@ TEST(UnitDraw, ContactsShiftedHiddenAndNeverChangingTheGame) {
   SeedRandom(4321);
   own.firingTimer = 12.0f;
   own.DrawOnMap(1.0f, 0.5f, 0.5f);
-  EXPECT_LT(own.firingTimer, 10.0f);
+  // ... far enough below that the stored form (1/500 s) keeps it under 10, so the game reopens.
   EXPECT_GT(own.firingTimer, 9.99f);
+  EXPECT_LT(std::lround(own.firingTimer * 500.0f), 5000);
   for (float t : {2.3f, 2.0f, 1.0f}) {
     own.firingTimer = t;
     own.DrawMuzzleFlash(1.0f, 0.0f, 1.0f, 1.0f);

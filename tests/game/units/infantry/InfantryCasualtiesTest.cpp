@@ -156,6 +156,16 @@ TEST(InfantryCasualties, HeavyWeaponsAreSparedAsTheSquadsCareAllows) {
   EXPECT_TRUE(squad->TakeCasualties(9, 1.0f, true));
   EXPECT_EQ(squad->losses, 9);
   EXPECT_LE(squad->menInSlot[0], 1);
+  // Slot counts beyond the men present (a damaged file): the hit ends, leaving the slots with
+  // the survivors, where it once drew forever for a heavy weapon's man it could never pick.
+  // The heavy weapon in the first slot, walked last: the two men present are both riflemen.
+  rig.SetClass(23, true, 0, {1, 8});
+  rig.Put32(rig.Class(23) + 68, 12);
+  auto crowded = rig.Squad(23);
+  crowded->losses = 7;
+  SeedRandom(5);
+  EXPECT_TRUE(crowded->TakeCasualties(1, 1.0f, true));
+  EXPECT_EQ(crowded->menInSlot[0] + crowded->menInSlot[1], 1);
 }
 
 TEST(InfantryCasualties, CrewWeaponsAndTheirLastMan) {
