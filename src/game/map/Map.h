@@ -423,8 +423,9 @@ class Map : public GObject {
   // slices); then, while some stay hidden, reveals those an identified unit stands in. With
   // revealAll every crater is revealed at once and no event recorded (the battle is over).
   void UpdateCraterVisibility(bool revealAll = false);
-  // A target reference point of the battle within 20 m of the point (the first in list order).
-  bool FindUnitNear(float x, float y, bool flag, MapUnitView*& unit) const;
+  // A target reference point of the side (the Axis' when axisSide) within 20 m of the point,
+  // the first in list order: a side's points register fire for its own guns only.
+  bool FindUnitNear(float x, float y, bool axisSide, MapUnitView*& unit) const;
   // Copies the fire grid and the object lists at the start of a turn's action.
   void SaveTurnStartState();
   // Puts them back for the replay; buildings that collapse in the replay stand again.

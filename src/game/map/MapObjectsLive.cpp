@@ -222,13 +222,14 @@ void Map::RevealCrater(float x, float y) {
   crater->revealed = 1;
 }
 
-bool Map::FindUnitNear(float x, float y, bool /*flag*/, MapUnitView*& unit) const {
+bool Map::FindUnitNear(float x, float y, bool axisSide, MapUnitView*& unit) const {
   unit = nullptr;
   MapBattleServices* battle = app_->GetBattleOrOperation();
   if (battle == nullptr) return false;
   for (int32_t i = 0; i < battle->GetUnitCount(); ++i) {
     MapUnitView* candidate = battle->GetUnit(i);
-    if (candidate == nullptr || candidate->GetUnitKind() != MapUnitView::kInanimate || candidate->GetInanimateKind() != 2) {
+    if (candidate == nullptr || candidate->GetUnitKind() != MapUnitView::kInanimate || candidate->GetInanimateKind() != 2 ||
+        candidate->IsAxis() != axisSide) {
       continue;
     }
     // Measured from the point on the ground to the marker's base: on a slope a marker close

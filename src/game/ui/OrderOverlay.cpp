@@ -134,8 +134,7 @@ void OrderOverlay::LinePass(Battle& battle, bool targetMode, const Trace& trace,
       if (sel->IsNearLinkedPoint(state.pickX, state.pickY)) {
         areaFire = true;
         style = kStylePointFire;
-      } else if (map->FindUnitNear(state.pickX, state.pickY, false, near) && near != nullptr &&
-                 near->IsAxis() == sel->IsAxis()) {
+      } else if (map->FindUnitNear(state.pickX, state.pickY, sel->IsAxis(), near)) {
         g = b = 1.0f;
       } else {
         style = kStyleAreaFire;

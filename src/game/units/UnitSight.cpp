@@ -96,7 +96,7 @@ bool Unit::CanTargetPoint(float px, float py) {
   if (TraceSightToPoint(px, py)) return true;
   if (movementFlag != 0 || GetMainWeaponType() != 4) return false;
   MapUnitView* reference = nullptr;
-  return RequiredMap().FindUnitNear(px, py, false, reference);
+  return RequiredMap().FindUnitNear(px, py, IsAxis(), reference);
 }
 
 bool Unit::CanTargetUnit(Unit* other) { return other != nullptr && LineOfSightTo(*other); }

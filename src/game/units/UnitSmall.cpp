@@ -128,7 +128,7 @@ void Unit::ResetAimTime() {
     // Indirect fire: a target reference point near the target point shortens the laying.
     MapUnitView* reference = nullptr;
     if (areaFire != 0) {
-      if (const Map* map = UnitBattleMap()) map->FindUnitNear(targetX, targetY, false, reference);
+      if (const Map* map = UnitBattleMap()) map->FindUnitNear(targetX, targetY, IsAxis(), reference);
     }
     const bool found = reference != nullptr;
     const float t = GetRateOfFireTime(found ? 0 : 1, 0);

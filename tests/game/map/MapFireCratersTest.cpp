@@ -377,13 +377,15 @@ TEST_F(MapAction, LookupsOfTargetPointsMarkersAndPictureView) {
   far.x = 70.9f;  // 20.9 m: 20 in whole squared metres... 436 -> 20.88, still beyond
   EXPECT_FALSE(map->FindUnitNear(50.0f, 50.0f, false, found));
   far.x = 70.0f;
-  EXPECT_TRUE(map->FindUnitNear(50.0f, 50.0f, true, found));
+  EXPECT_TRUE(map->FindUnitNear(50.0f, 50.0f, false, found));
   EXPECT_EQ(found, &far);
+  // The Allied point registers nothing for the Axis.
+  EXPECT_FALSE(map->FindUnitNear(50.0f, 50.0f, true, found));
   // Measured in three dimensions: the same marker 15 m up a rise is out of reach.
   far.z = map->ElevationAt(70.0f, 50.0f) + 15.0f;
-  EXPECT_FALSE(map->FindUnitNear(50.0f, 50.0f, true, found));
+  EXPECT_FALSE(map->FindUnitNear(50.0f, 50.0f, false, found));
   far.x = 60.0f;
-  EXPECT_TRUE(map->FindUnitNear(50.0f, 50.0f, true, found));
+  EXPECT_TRUE(map->FindUnitNear(50.0f, 50.0f, false, found));
 
   map->OpenPictureView();
   map->OpenPictureView();

@@ -114,7 +114,7 @@ int32_t Unit::RangingLevel(const Unit* targetUnit, int32_t weaponType) const {
   if (level < 4 && weaponType >= 2 && weaponType <= 4) {
     const float px = targetUnit != nullptr ? targetUnit->x : targetX;
     const float py = targetUnit != nullptr ? targetUnit->y : targetY;
-    if (UnitNearPoint(px, py)) level = 4;
+    if (UnitNearPoint(px, py, IsAxis())) level = 4;
   }
   if (level == 0 && IsVehicle() && AsVehicle() != nullptr && AsVehicle()->IsEmplacement()) level = 1;
   return level;

@@ -257,7 +257,7 @@ void Unit::ResolveShot(UnitFirePacket* record, int32_t fireType, int32_t weapon,
     // Unobserved fire spreads wider: neither a reference point nor the firer's own sight. Against
     // the computer its side's spreads less: the side at the controls is the human's, whoever
     // the viewer of the action's step is.
-    if (!UnitNearPoint(px, py) && !LineOfSightToPoint(px, py)) {
+    if (!UnitNearPoint(px, py, IsAxis()) && !LineOfSightToPoint(px, py)) {
       const MapAppServices* app = UnitApp();
       c += app != nullptr && app->GetHumanPlayers() == 1 && GetSideIndex() != app->GetCurrentSide() ? 0.6f : 1.0f;
     }

@@ -96,7 +96,7 @@ void Unit::SetTarget(Unit* newTarget, float px, float py, bool smoke, bool noOrd
     shotCounter = 0;
     // Shifting fire near the last aim point lays quicker, unless either point is registered:
     // fire leaving a reference point is laid afresh.
-    if (HasMainWeaponOfType5() && IsNearLinkedPoint(px, py) && !UnitNearPoint(targetX, targetY) &&
+    if (HasMainWeaponOfType5() && IsNearLinkedPoint(px, py) && !UnitNearPoint(targetX, targetY, IsAxis()) &&
         !AimPointRegistered()) {
       aimTime = std::max(oldAim, 0.2f * aimTime);
     }
@@ -113,7 +113,7 @@ bool Unit::AimPointRegistered() {
   float ax = 0.0f;
   float ay = 0.0f;
   infantry->GetAimPoint(ax, ay);
-  return UnitNearPoint(ax, ay);
+  return UnitNearPoint(ax, ay, IsAxis());
 }
 
 bool Unit::CanTarget(const Unit& other) const {

@@ -233,8 +233,12 @@ TEST(UnitTargets, SetTargetTakesUnitsPointsAndResetsTheRanging) {
   TestInanimate reference;
   reference.objectKind = 2;
   reference.SetPosition(405.0f, 200.0f);
+  reference.side = static_cast<uint8_t>(1 - gun.side);  // the enemy's point registers nothing
   rig.Join(reference);
   rig.world.Battle().map->FreeVisibilityCache();
+  gun.SetTarget(&men, 0.0f, 0.0f, false, false);
+  EXPECT_EQ(gun.target, &men);
+  reference.side = gun.side;  // its own does
   gun.SetTarget(&men, 0.0f, 0.0f, false, false);
   EXPECT_EQ(gun.target, nullptr);
   EXPECT_EQ(gun.areaFire, 1);
