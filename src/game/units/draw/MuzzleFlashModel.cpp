@@ -10,18 +10,15 @@ namespace {
 constexpr int32_t kMaxFanPoints = 8;
 constexpr float kFlashPi = 3.14159265f;
 
-// One fan of the flash: its points (centre first) and colour.
+// One fan of the flash: its points, centre first.
 struct Fan {
   int32_t triangles = 0;
   std::array<float, kMaxFanPoints * 3> xyz{};
-  float r = 1.0f;
-  float g = 1.0f;
-  float b = 1.0f;
 };
 
 // The flash's fans, built once from a fixed rule: petals at 13 turns about the barrel and five
 // lengths along it, each a fan from a point on the barrel's line spread over an arc; the
-// longer petals are redder. Coordinates are of the order of 0.01.
+// colour is the caller's. Coordinates are of the order of 0.01.
 const std::array<Fan, MuzzleFlashModel::kFans>& Fans() {
   static const std::array<Fan, MuzzleFlashModel::kFans> fans = [] {
     std::array<Fan, MuzzleFlashModel::kFans> out{};
@@ -46,9 +43,6 @@ const std::array<Fan, MuzzleFlashModel::kFans>& Fans() {
         fan.xyz[at + 1] = along;
         fan.xyz[at + 2] = std::sin(turn) * out1 + std::cos(turn) * side;
       }
-      fan.r = 1.0f;
-      fan.g = 0.95f - 0.12f * static_cast<float>(ring);
-      fan.b = 0.7f - 0.16f * static_cast<float>(ring);
     }
     return out;
   }();
@@ -68,11 +62,9 @@ void MuzzleFlashModel::Draw(bool clip) {
   if (g == nullptr) return;
   const bool culling = g->IsBackfaceCulling();
   g->SetBackfaceCulling(false);
-  for (const Fan& fan : Fans()) {
-    g->SetColor(fan.r, fan.g, fan.b);
-    g->DrawColouredFan(clip, fan.triangles, fan.xyz.data());
-  }
-  g->SetColor(1.0f, 1.0f, 0.9f);
+  // In the colour and alpha the caller set: a burst's flash fades and flickers, its dust is
+  // near white.
+  for (const Fan& fan : Fans()) g->DrawColouredFan(clip, fan.triangles, fan.xyz.data());
   g->DrawColouredTriangleArray(kCore.data());
   g->DrawColouredTriangleArray(kCore.data() + 9);
   g->SetBackfaceCulling(culling);

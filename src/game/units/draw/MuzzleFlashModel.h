@@ -10,8 +10,9 @@ class MuzzleFlashModel {
   static constexpr int32_t kFans = 65;
   static constexpr int32_t kTriangles = 2;
 
-  // The flash model: 65 coloured fans of 2 to 6 triangles and two single triangles, back-face
-  // culling off while it draws (its state is restored); clip is passed to every fan.
+  // The flash model: 65 fans of 2 to 6 triangles and two single triangles in the current
+  // colour and alpha, back-face culling off while it draws (its state is restored); clip is
+  // passed to every fan.
   static void Draw(bool clip);
   // The triangles of fan i (2..6).
   static int32_t FanTriangles(int32_t fan);

@@ -129,7 +129,7 @@ TEST(EffectsPicture, PinnedAtOneAndTwoThreads) {
   const char* save = std::getenv("TARVANE_SAVE_PICTURES");
   const uint64_t one = DrawAt(1, save);
   EXPECT_EQ(DrawAt(2, nullptr), one);
-  EXPECT_EQ(one, 10558799080366123571ull) << one;
+  EXPECT_EQ(one, 6815405955691069555ull) << one;
 }
 
 }  // namespace

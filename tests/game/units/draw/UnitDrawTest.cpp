@@ -528,9 +528,13 @@ TEST(UnitMarkers, FlashModelHasItsFansAndRestoresCulling) {
   rig.rig.r->SetBackfaceCulling(true);
   rig.rig.r->Translate(200.0f, 200.0f, 20.0f);
   rig.rig.r->Scale(500.0f, 500.0f, 500.0f);
+  rig.rig.r->SetColor(0.0f, 0.0f, 1.0f);  // drawn in the caller's colour: no red anywhere
   MuzzleFlashModel::Draw(true);
   EXPECT_TRUE(rig.rig.r->IsBackfaceCulling());
-  EXPECT_GE(rig.rig.device.Draws().size(), 1u);
+  ASSERT_GE(rig.rig.device.Draws().size(), 1u);
+  for (const auto* draw : rig.rig.device.Draws()) {
+    for (int32_t v = 0; v < draw->count; ++v) EXPECT_EQ((draw->Colour(v) >> 16) & 0xFF, 0u);
+  }
 }
 
 TEST(UnitAppearance, VariantsFromTheLeaderAndDesignationLeaveTheGameGeneratorAlone) {
