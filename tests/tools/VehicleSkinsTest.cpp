@@ -94,10 +94,16 @@ std::map<int32_t, std::string> ModelArmies() {
   const std::map<int32_t, std::vector<std::string>> depictions = SlotDepictions();
   std::map<int32_t, std::map<std::string, int32_t>> votes, depictedVotes;
   std::map<int32_t, std::string> firstDepicted;
+  // The models an unidentified vehicle of either army may show wear no army's paint (the
+  // fortifications are the defender's, whoever that is).
+  std::set<int32_t> unidentified;
   for (auto& record : Records("vehicles.txt")) {
     const int32_t index = std::stoi(record["record"]);
-    if (index > 221) continue;
     const int32_t model = std::stoi(record["model"]);
+    if (index > 221) {
+      if (Unquoted(record["name"]) != "Unknown fortification") unidentified.insert(model);
+      continue;
+    }
     const std::string army = index <= 61 ? "us" : index <= 131 ? "british" : "german";
     votes[model][army]++;
     const auto slot = depictions.find(model);
@@ -119,6 +125,7 @@ std::map<int32_t, std::string> ModelArmies() {
       if (count.count(army) != 0 && (best.empty() || count.at(army) > count.at(best))) best = army;
     armies[model] = best;
   }
+  for (int32_t model : unidentified) armies[model] = "unmarked";
   return armies;
 }
 
