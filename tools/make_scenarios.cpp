@@ -179,6 +179,9 @@ constexpr int32_t kPlacementTries = 400;
 // How far from the first of its line a unit of the line stands (metres): a headquarters
 // commands its squads within 50 m and more.
 constexpr float kGatherRadius = 35.0f;
+// How near a drawn point may come to a vehicle already stood for a vehicle to stand there
+// (metres): the longest hulls are some 7 m.
+constexpr float kVehicleSpacing = 8.0f;
 constexpr uint8_t kWater = 25;
 constexpr uint8_t kRubble = 19;
 constexpr uint8_t kMarsh = 12;
@@ -226,6 +229,12 @@ struct Purchase {
   // line before.
   int32_t charges = -1;
   bool aboard = false;
+};
+
+// A point stood on, in metres.
+struct Spot {
+  float x = 0.0f;
+  float y = 0.0f;
 };
 
 struct Zone {
@@ -1052,36 +1061,63 @@ const PurchaseEntry* FindEntry(const UnitCatalogue& catalogue, int32_t row, cons
   return nullptr;
 }
 
-// Stands the unit at a drawn point of the zone where it can stand; false when none is found.
-bool Place(Unit& unit, const Zone& zone) {
+// Whether a vehicle standing at (x, y) keeps clear of every vehicle already stood, so that no
+// two begin the battle inside each other. Other units stand anywhere.
+bool ClearOfVehicles(const Unit& unit, float x, float y, const std::vector<Spot>& vehicles) {
+  if (!unit.IsVehicle()) return true;
+  for (const Spot& v : vehicles) {
+    if ((x - v.x) * (x - v.x) + (y - v.y) * (y - v.y) < kVehicleSpacing * kVehicleSpacing) return false;
+  }
+  return true;
+}
+
+// Stands the unit at the first drawn point where it can stand clear of the vehicles stood,
+// or failing that after every try at the first where it can stand; false when none is found.
+template <typename Draw>
+bool StandAtDrawn(Unit& unit, const std::vector<Spot>& vehicles, Draw draw) {
+  bool found = false;
+  float fx = 0.0f;
+  float fy = 0.0f;
   for (int32_t attempt = 0; attempt < kPlacementTries; ++attempt) {
-    const float x = zone.x0 + 10.0f + RandomFloatTimes(zone.x1 - zone.x0 - 20.0f);
-    const float y = zone.y0 + 10.0f + RandomFloatTimes(zone.y1 - zone.y0 - 20.0f);
-    if (unit.CanStandAt(x, y, true)) {
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!draw(x, y) || !unit.CanStandAt(x, y, true)) continue;
+    if (ClearOfVehicles(unit, x, y, vehicles)) {
       unit.SetPosition(x, y);
       return true;
     }
+    if (!found) {
+      found = true;
+      fx = x;
+      fy = y;
+    }
   }
-  return false;
+  if (found) unit.SetPosition(fx, fy);
+  return found;
+}
+
+// Stands the unit at a drawn point of the zone where it can stand; false when none is found.
+bool Place(Unit& unit, const Zone& zone, const std::vector<Spot>& vehicles) {
+  return StandAtDrawn(unit, vehicles, [&zone](float& x, float& y) {
+    x = zone.x0 + 10.0f + RandomFloatTimes(zone.x1 - zone.x0 - 20.0f);
+    y = zone.y0 + 10.0f + RandomFloatTimes(zone.y1 - zone.y0 - 20.0f);
+    return true;
+  });
 }
 
 // Stands the unit at a drawn point of the zone within the radius of (cx, cy), where it can
 // stand; false when none is found.
-bool PlaceNear(Unit& unit, const Zone& zone, float cx, float cy, float radius) {
+bool PlaceNear(Unit& unit, const Zone& zone, float cx, float cy, float radius, const std::vector<Spot>& vehicles) {
   const float x0 = std::max(zone.x0 + 10.0f, cx - radius);
   const float x1 = std::min(zone.x1 - 10.0f, cx + radius);
   const float y0 = std::max(zone.y0 + 10.0f, cy - radius);
   const float y1 = std::min(zone.y1 - 10.0f, cy + radius);
   if (x1 < x0 || y1 < y0) return false;
-  for (int32_t attempt = 0; attempt < kPlacementTries; ++attempt) {
-    const float x = x0 + RandomFloatTimes(x1 - x0);
-    const float y = y0 + RandomFloatTimes(y1 - y0);
-    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius && unit.CanStandAt(x, y, true)) {
-      unit.SetPosition(x, y);
-      return true;
-    }
-  }
-  return false;
+  return StandAtDrawn(unit, vehicles, [&](float& x, float& y) {
+    x = x0 + RandomFloatTimes(x1 - x0);
+    y = y0 + RandomFloatTimes(y1 - y0);
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
+  });
 }
 
 // The generator's map for the battle or operation (the attacker's edge given to it), painted
@@ -1132,9 +1168,10 @@ Reader LineOf(const std::string& path, const Purchase& p) {
 // placed unit stands in the line's row across its facing, any other at a drawn point of its
 // zone, the line's first where the zone allows and the others around it, so that a platoon's
 // squads begin within their headquarters' command. Reinforcements stand where their slot
-// brings them in.
+// brings them in. A vehicle stood is added to the vehicles, which a vehicle drawn later keeps
+// clear of.
 void Stand(const Scenario& s, const std::string& path, EditorState& editor, size_t line,
-           const std::vector<std::pair<int32_t, int32_t>>& bought) {
+           const std::vector<std::pair<int32_t, int32_t>>& bought, std::vector<Spot>& vehicles) {
   const Purchase& p = s.purchases[line];
   const Reader r = LineOf(path, p);
   GObjectGroup& list = editor.PurchaseList(p.side, p.slot);
@@ -1173,13 +1210,11 @@ void Stand(const Scenario& s, const std::string& path, EditorState& editor, size
         r.Fail(named + " cannot stand at " + std::to_string(static_cast<int32_t>(x)) + " " + std::to_string(static_cast<int32_t>(y)));
       unit->SetPosition(x, y);
       unit->setupZone = kKeptZone;
-    } else if (gathering != nullptr && PlaceNear(*unit, s.zones[p.side], gathering->x, gathering->y, kGatherRadius)) {
-      continue;
-    } else if (!Place(*unit, s.zones[p.side])) {
-      r.Fail(named + " finds no ground to stand on in its zone");
-    } else if (gathering == nullptr) {
-      gathering = unit;
+    } else if (gathering == nullptr || !PlaceNear(*unit, s.zones[p.side], gathering->x, gathering->y, kGatherRadius, vehicles)) {
+      if (!Place(*unit, s.zones[p.side], vehicles)) r.Fail(named + " finds no ground to stand on in its zone");
+      if (gathering == nullptr) gathering = unit;
     }
+    if (unit->IsVehicle()) vehicles.push_back({unit->x, unit->y});
   }
   if (p.charges > 0 && squads == 0) r.Fail("only squads carry demolition charges");
 }
@@ -1229,9 +1264,10 @@ void Buy(const Scenario& s, const std::string& path, BattleBase& base) {
     bought.emplace_back(first, list.Count());
   }
   // Side by side, each side's lines in turn, as the zones' points are drawn.
+  std::vector<Spot> vehicles;
   for (int32_t side = 0; side < 2; ++side) {
     for (size_t line = 0; line < s.purchases.size(); ++line) {
-      if (s.purchases[line].side == side) Stand(s, path, editor, line, bought);
+      if (s.purchases[line].side == side) Stand(s, path, editor, line, bought, vehicles);
     }
   }
   for (int32_t side = 0; side < 2; ++side) {

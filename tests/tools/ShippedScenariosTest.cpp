@@ -342,6 +342,15 @@ TEST_P(ShippedScenario, LoadsAndPlaysToItsResults) {
     EXPECT_GT(units[1], 0);
     EXPECT_GT(ofTheNation, 0);
     EXPECT_EQ(mines > 0, shipped.mines);
+    // No two vehicles begin inside each other.
+    for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+      const Unit* a = battle.UnitAt(i);
+      for (int32_t j = i + 1; j < battle.UnitCount() && a->IsVehicle() && a->IsAlive(); ++j) {
+        const Unit* b = battle.UnitAt(j);
+        if (!b->IsVehicle() || !b->IsAlive()) continue;
+        EXPECT_GE(std::hypot(a->x - b->x, a->y - b->y), 6.0f) << "units " << i << ", " << j;
+      }
+    }
     const MapCounts counts = Count(*battle.map);
     EXPECT_EQ(counts.water > 0 && counts.bridges > 0, shipped.river);
     // Every battlefield has its roads or tracks, and the roads cross the rivers by the bridges.
