@@ -109,17 +109,23 @@ bool WriteHostileTurns(const std::filesystem::path& out) {
     if (plain[i] == 4 && static_cast<uint8_t>(plain[i + 1]) == 255 && plain.compare(i + 4, 253, std::string(253, '\0')) == 0)
       version = i;
   }
-  if (plain.size() <= players || version == std::string::npos) return false;
+  // The good turn carries no action: its packets-present byte (0) closes it.
+  if (plain.size() <= players || version == std::string::npos || plain.back() != 0) return false;
   std::string mark3 = plain;
   mark3[0] = 3;
   std::string version3 = plain;
   version3[version] = 3;
   std::string players9 = plain;
   players9[players] = 9;
+  // An action whose packet count reads 0, with bytes behind it where its packets would be.
+  std::string noAction = plain;
+  noAction.back() = 1;
+  noAction += std::string("\x01\0\0\0\0", 5) + std::string(26, '\0');
   const std::filesystem::path pbem = out / "PBEM";
   bool ok = WriteEmailBytes((pbem / "Hostile Mark3.txt").string(), mark3) &&
             WriteEmailBytes((pbem / "Hostile Version3.txt").string(), version3) &&
-            WriteEmailBytes((pbem / "Hostile Players9.txt").string(), players9);
+            WriteEmailBytes((pbem / "Hostile Players9.txt").string(), players9) &&
+            WriteEmailBytes((pbem / "Hostile NoAction.txt").string(), noAction);
   // The text itself damaged: one character of the block changed, and the file cut short.
   std::ifstream in(good, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

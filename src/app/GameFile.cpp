@@ -7,6 +7,7 @@
 #include "app/GameFileHeader.h"
 #include "framework/core/GErrorLog.h"
 #include "framework/core/GFile.h"
+#include "framework/core/GGroup.h"
 #include "framework/core/GString127.h"
 #include "framework/core/Quorl.h"
 #include "game/battle/Battle.h"
@@ -73,6 +74,15 @@ bool ReadBriefing(GFile& file, std::string& text) {
   return !file.HasError();
 }
 
+// Whether the action's packets hold anything besides sounds: a list of sounds alone (or of
+// nothing) is not stored, and a stored one is refused.
+bool HoldsMoreThanSounds(const GGroup& packets) {
+  for (int32_t i = 0; i < packets.Count(); ++i) {
+    if (static_cast<const Packet*>(packets.GetItem(i))->kind != kSoundPacketKind) return true;
+  }
+  return false;
+}
+
 // Passes over n bytes that must all be there.
 bool SkipChecked(GFile& file, uint32_t n) {
   if (n > file.BytesLeft()) return false;
@@ -101,10 +111,7 @@ int32_t GameFile::CountUnits(const Campaign* operation, const Battle* battle) {
 bool GameFile::SavesPackets(bool emailTurn, const GameFileSettings& settings, const Battle* battle) {
   if (!emailTurn || settings.editorOpen != 0 || battle == nullptr || battle->packets.Count() == 0) return false;
   if (battle->endState[0] == 1 && battle->endState[1] == 1) return false;
-  for (int32_t i = 0; i < battle->packets.Count(); ++i) {
-    if (static_cast<const Packet*>(battle->packets.GetItem(i))->kind != kSoundPacketKind) return true;
-  }
-  return false;
+  return HoldsMoreThanSounds(battle->packets);
 }
 
 void GameFile::Write(GFile& file, GameFileSettings& settings, Battle* battle, const Campaign* operation) {
@@ -340,7 +347,19 @@ int32_t GameFile::ReadBody(GFile& file, GameFileSettings& settings, Campaign*& o
   if (file.HasError()) return kAlertRefused;
   if (packets != 0 && (reading_ == nullptr || !reading_->ReadPackets(file))) return kAlertRefused;
   if (file.HasError()) return kAlertRefused;
+  if (packets != 0 && !HoldsMoreThanSounds(reading_->packets)) {
+    GErrorLog::LogError("Game file: an action of no packets but sounds");
+    return kAlertRefused;
+  }
   if (file.BytesLeft() > 0 && (reading_ == nullptr || !reading_->ReadAIObjectives(file))) return kAlertRefused;
+  // The computer's objectives close the file (and without them, the packets do): bytes after
+  // them are no part of any game this program writes. A list cut to fewer packets than follow
+  // it would otherwise drop the rest of the action unseen.
+  if (file.BytesLeft() != 0) {
+    const uint32_t left = file.BytesLeft();
+    GErrorLog::LogValue("Game file: bytes after its end", left > INT32_MAX ? -1 : static_cast<int32_t>(left));
+    return kAlertRefused;
+  }
 
   // A battle under way holds both sides' passwords, but only a password whose digest reached
   // the file can be asked for: a side without one (the other machine's side in a TCP/IP

@@ -58,7 +58,8 @@ class GameFile : public CampaignHost {
 
   // Reads the whole file. Accepted: settings, battle and operation hold what was read (the
   // objects are new and the caller's; either may be null). Otherwise nothing is changed and
-  // the result names the alert to show.
+  // the result names the alert to show. Whatever the writer never stores is refused: bytes
+  // after the last section, or an action stored without a packet other than sounds.
   int32_t Read(GFile& file, GameFileSettings& settings, Battle*& battle, Campaign*& operation);
 
   // The fields the game list shows: false when the file is of a newer format or version or

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/GameFileHeader.h"
+#include "app/HeadlessGameFile.h"
+#include "framework/kernel/GKernel.h"
 #include "framework/core/GMemoryFile.h"
 #include "game/battle/Packet.h"
 #include "game/map/Map.h"
@@ -26,6 +28,9 @@
 #include "game/units/tables/DataTable.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/tables/InfantryData.h"
+#include "game/units/infantry/Infantry.h"
+#include "game/units/vehicle/Vehicle.h"
+#include "platform/PPath.h"
 #include "game/units/TestInfantry.h"
 #include "game/units/records/UnitIds.h"
 #include "support/TestFolder.h"
@@ -601,6 +606,61 @@ TEST_F(GameFileTest, EmailTurnsCarryTheOpponentsSideAndTheActionsPackets) {
   logFolder.WriteFile("flipped.txt", text);
   EXPECT_NE(ReadEmail(logFolder.Program() + "flipped.txt", old), GameFile::kAccepted);
   EXPECT_EQ(headless.GetBattle(), kept);
+}
+
+// A game file ends at its last section: an e-mail turn whose packet count was cut to 0 (its
+// packets left behind it, or not) would open without the opponent's action, and a saved game
+// with bytes after its end is damaged. Both are refused; what the game writes is read.
+TEST(GameFileEnd, BytesAfterTheLastSectionAndAnEmptyActionAreRefused) {
+  TestFolder folder{true};
+  GKernel kernel;
+  kernel.FindProgramFolder();
+  Hack::LoadTables();
+  Infantry::Register();
+  Vehicle::Register();
+  {
+    HeadlessBattle headless;
+    ASSERT_TRUE(LoadGameFileForPlay(
+        headless, PPath::ToProgram(std::string(TARVANE_TEST_GAMES_DIR) + "/Saved Games/Test Saved Game.wrb")));
+    headless.Go(7);
+    Battle& battle = *headless.GetBattle();
+    GameFileSettings settings;
+    settings.humanPlayers = 2;
+    settings.connectionType = 1;
+    settings.sideToPlay = 0;
+    GMemoryFile email(std::string(), GFile::kModeWriteEmail);
+    GameFile::Write(email.File(), settings, &battle, nullptr);
+    ASSERT_TRUE(email.File().Finish());
+    GMemoryFile decoded(email.Bytes(), GFile::kModeReadEmail);
+    std::string turn(decoded.File().BytesLeft(), '\0');
+    decoded.File().Read(turn.data(), static_cast<int32_t>(turn.size()));
+    GMemoryFile list;
+    battle.WritePackets(list.File());
+    const size_t count = turn.size() - list.Bytes().size() + 1;  // after the owns-members byte
+    ASSERT_EQ(turn.substr(count - 1), list.Bytes());             // the packets close the turn
+    GameFile gameFile{headless.Host(), &headless, headless.Host().InPlay()};
+    auto read = [&](const std::string& bytes, bool asEmail) {
+      GMemoryFile coded(std::string(), GFile::kModeWriteEmail);
+      coded.File().Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+      EXPECT_TRUE(coded.File().Finish());
+      GMemoryFile in(asEmail ? coded.Bytes() : bytes, asEmail ? GFile::kModeReadEmail : GFile::kModeRead);
+      Battle* taken = nullptr;
+      Campaign* operation = nullptr;
+      const int32_t result = gameFile.Read(in.File(), settings, taken, operation);
+      delete taken;
+      return result;
+    };
+    std::string noCount = turn;
+    noCount.replace(count, 4, std::string(4, '\0'));
+    EXPECT_EQ(read(noCount, true), GameFile::kAlertRefused);
+    EXPECT_EQ(read(noCount.substr(0, count + 4), true), GameFile::kAlertRefused);
+    EXPECT_EQ(read(turn, true), GameFile::kAccepted);
+    GMemoryFile saved;
+    GameFile::Write(saved.File(), settings, &battle, nullptr);
+    EXPECT_EQ(read(saved.Bytes() + std::string(8, '\0'), false), GameFile::kAlertRefused);
+    EXPECT_EQ(read(saved.Bytes(), false), GameFile::kAccepted);
+  }
+  Hack::FreeTables();
 }
 
 }  // namespace
