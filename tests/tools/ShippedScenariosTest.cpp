@@ -45,7 +45,9 @@
 #include "game/battle/ComputerPlayer.h"
 #include "game/battle/HeadlessBattle.h"
 #include "game/battle/HeadlessHost.h"
+#include "game/battle/Packet.h"
 #include "game/battle/ReinforcementGroup.h"
+#include "game/battle/ShotObserver.h"
 #include "game/battle/TurnMerge.h"
 #include "game/battle/VictoryFlag.h"
 #include "game/map/Building.h"
@@ -59,7 +61,10 @@
 #include "game/units/inanimate/Inanimate.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/Unit.h"
+#include "game/units/orders/OrderCode.h"
+#include "game/units/records/Shot.h"
 #include "game/units/tables/UnitCodes.h"
+#include "game/units/targeting/AITargeting.h"
 #include "game/units/records/UnitIds.h"
 #include "game/units/vehicle/Vehicle.h"
 #include "platform/PClock.h"
@@ -735,6 +740,49 @@ TEST(ShippedScenarioPlay, TheComputersObjectivesStandWhereItsSetUpPlanPutThem) {
   }
 }
 
+// A vehicle told to hide gives itself away with its first shot: its machine guns hold fire at an
+// enemy beyond 50 m (100 m while a unit close by is engaged) unless some unit has it as its target.
+TEST(ShippedScenarioPlay, AHiddenVehicleKeepsItsMachineGunsOffFarEnemies) {
+  PlayWorld world;
+  SeedRandom(5);
+  HeadlessBattle headless;
+  BattleReport report(headless);
+  ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Run through Hohenstein.wrb"));
+  Battle& battle = *headless.GetBattle();
+  // The first shot of each vehicle still hidden: a burst at a far enemy nothing provoked counts.
+  struct FirstShots final : ShotObserver {
+    explicit FirstShots(Battle& b) : battle(b) {}
+    void ShotFiled(const Shot& shot) override {
+      const Unit* aim = shot.targetUnit;
+      const bool wasHidden = hidden.erase(shot.shooter) != 0;
+      std::erase_if(hidden, [](const Unit* u) { return u->flagBytes[Unit::kHoldFlag] == 0; });
+      if (!wasHidden || shot.fireType != 0 || aim == nullptr || aim->IsAirplane()) return;
+      bool underFire = false, comrades = false;
+      for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+        underFire = underFire || AITargeting::IsTargeting(*battle.UnitAt(i), shot.shooter);
+        comrades = comrades || AITargeting::IsNearbyEngagedUnit(*battle.UnitAt(i), *shot.shooter);
+      }
+      if (!underFire && shot.shooter->DistanceTo(*aim) > (comrades ? 100.0f : 50.0f)) ++far;
+    }
+    Battle& battle;
+    std::set<const Unit*> hidden;
+    int32_t far = 0;
+  } shots(battle);
+  headless.Host().Services().SetShotObserver(&shots);
+  report.Begin(5);
+  headless.SetComputerPlayer(1, false);  // the side that hides has no orders but these
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    Unit& u = *battle.UnitAt(i);
+    if (!u.IsVehicle() || u.alive == 0 || u.GetSideIndex() != 1) continue;
+    u.AddWaypoint(u.x, u.y, kOrderHide, true);
+    if (u.flagBytes[Unit::kHoldFlag] != 0) shots.hidden.insert(&u);
+  }
+  EXPECT_GE(shots.hidden.size(), 3u);
+  for (int32_t turn = 1; turn <= 3 && !battle.IsOver(); ++turn) report.PlayTurn(static_cast<uint16_t>(5000 + turn));
+  headless.Host().Services().SetShotObserver(nullptr);
+  EXPECT_EQ(shots.far, 0);
+}
+
 // The Orne's Shermans are held up on the road: from the fourth turn on they come up at an even
 // chance a turn, so the turn they join differs from one game to the next, never before the
 // fourth, and they drive on at the west edge's entry point.
@@ -742,7 +790,7 @@ TEST(ShippedScenarioPlay, TheOrnesShermansComeUpOnADrawnTurnFromTheFourth) {
   PlayWorld world;
   std::set<int32_t> arrivals;
   // Seeds whose games bring them on different turns, found by playing them.
-  for (const int32_t base : {1000, 2000, 5000}) {
+  for (const int32_t base : {1000, 6000, 7000}) {
     const auto seed = static_cast<uint16_t>(base);
     HeadlessBattle headless;
     BattleReport report(headless);
@@ -1078,7 +1126,7 @@ TEST(ShippedScenarioPlay, TwoMachinesOverTcpPlayOneBattleWithSplitSquadsAndBaile
     HeadlessBattle headless;
     BattleReport report(headless);
     ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Snow at Foy.wrb"));
-    report.Begin(4251);
+    report.Begin(4252);
     // Without fog of war the guns see their targets from the start: crews bail out within the
     // turns played.
     headless.Host().options[10] = 0;
@@ -1336,8 +1384,10 @@ TEST(ShippedScenarioPlay, AStormBoatSentUpTheRiverPassesTheBridgeAndArrives) {
 // end of the set-up; infantry on foot able to fight held back in the set-up's placement group
 // (riders of unarmed boats once were, all battle); a squad of a group sent to an objective
 // making for the very spot of its flag (every squad sent over open ground once did, crowded
-// there and was stopped, turn after turn). Where a squad would go is asked with the generator
-// put back after, so the battle plays as it would unwatched.
+// there and was stopped, turn after turn); a defender's platoon leader with squads of his own
+// ending the set-up in a group of his own or in command of none of them (one once garrisoned an
+// objective alone all battle). Where a squad would go is asked with the generator put back
+// after, so the battle plays as it would unwatched.
 class WatchedPlanner final : public AIOperational {
  public:
   void PlanTurn(Battle& battle, int32_t side, ComputerPlayerHost& host) override {
@@ -1364,20 +1414,34 @@ class WatchedPlanner final : public AIOperational {
         }
       }
     }
+    for (int32_t i = 0; setUp && context.defender && i < battle.UnitCount(); ++i) {
+      const Infantry* leader = battle.UnitAt(i)->AsInfantryUnit();
+      int32_t level = 0;
+      if (leader == nullptr || leader->GetSideIndex() != side || !leader->GetLeaderLevel(&level) || level != 1) continue;
+      int32_t led = 0, inCommand = 0;
+      for (int32_t j = 0; j < battle.UnitCount(); ++j) {
+        const Infantry* squad = battle.UnitAt(j)->AsInfantryUnit();
+        led += squad != nullptr && squad->platoonLeader == leader ? 1 : 0;
+        inCommand += squad != nullptr && squad->platoonLeader == leader && squad->commandingLeader == leader ? 1 : 0;
+      }
+      const AIGroup* group = GroupHolding(context, leader);
+      faults[3] += led > 0 && (group == nullptr || group->Count() < 2 || inCommand == 0) ? 1 : 0;
+    }
     SeedRandom(generator);
   }
-  std::array<int32_t, 3> faults{};
+  std::array<int32_t, 4> faults{};
   int32_t advances = 0;
 };
 
-// Hedgerows' set-ups 1 and 3 leave a platoon leader alone garrisoning an objective; two
-// platoons cross the Roer in storm boats and attack over open ground.
-TEST(ShippedScenarioPlay, TheComputerKeepsItsGarrisonsSendsItsRidersOnAndSpreadsItsSquads) {
+// Hedgerows' set-ups 1 and 3, and the Roer's 5, once left the defender's platoon leader alone
+// garrisoning an objective; two platoons cross the Roer in storm boats and attack over open
+// ground.
+TEST(ShippedScenarioPlay, TheComputerKeepsItsGarrisonsAndLeadersSendsItsRidersOnAndSpreadsItsSquads) {
   PlayWorld world;
   WatchedPlanner planner;
   ComputerPlayer::Install(&planner);
-  for (const auto& [file, seed, turns] : {std::tuple{"Hedgerows before Saint-Lo", 1, 1}, {"Hedgerows before Saint-Lo", 3, 1},
-                                          {"Storm Boats on the Roer", 5, 15}}) {
+  for (const auto& [file, seed, turns] : {std::tuple{"Hedgerows before Saint-Lo", 1, 1}, {"Hedgerows before Saint-Lo", 2, 0},
+                                          {"Hedgerows before Saint-Lo", 3, 1}, {"Storm Boats on the Roer", 5, 15}}) {
     HeadlessBattle headless;
     BattleReport report(headless);
     ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/" + file + ".wrb"));
@@ -1386,7 +1450,7 @@ TEST(ShippedScenarioPlay, TheComputerKeepsItsGarrisonsSendsItsRidersOnAndSpreads
       report.PlayTurn(static_cast<uint16_t>(seed * 1000 + turn));
     }
   }
-  EXPECT_EQ(planner.faults, (std::array<int32_t, 3>{}));
+  EXPECT_EQ(planner.faults, (std::array<int32_t, 4>{}));
   EXPECT_GT(planner.advances, 40);
   ComputerPlayer::Install(&world.planner);
 }
@@ -1465,7 +1529,10 @@ void ExpectCleanStart(Battle& battle, int32_t number) {
       EXPECT_EQ(unit.identificationLevel, 0) << "battle " << number << ", unit " << i;
     }
   }
-  // Nor does the score count the wrecks and losses of the battles before.
+  // Nor does the score count the wrecks and losses of the battles before, nor the strength a
+  // side surrenders by: each side opens the battle whole (measured against the force as bought,
+  // a side once opened the second battle at 0.5 to 0.8 and gave up after light losses).
+  for (int32_t side = 0; side < 2; ++side) EXPECT_NEAR(battle.strengthRatio[side], 1.0f, 0.02f) << "battle " << number;
   float shares[2] = {};
   battle.ComputeScoreShares(false, &shares[0], &shares[1]);
   float casualties[2] = {};
@@ -1782,7 +1849,7 @@ TEST(ShippedOperationPlay, TheComputersFlagsStandBeyondTheFrontOfEveryBattleMap)
     int32_t firstCorner = 0;
     for (int32_t n = 1; n <= 3; ++n) {
       // Seeds with which each operation lasts its three battles.
-      const auto seed = static_cast<uint16_t>((defenders ? 100 : 203) * n);
+      const auto seed = static_cast<uint16_t>((defenders ? 100 : 205) * n);
       report.Begin(seed);
       // The front's tile on the operation map, less the battle window's corner.
       const int32_t corner = alongX ? op.windowX : op.windowY;
@@ -2016,8 +2083,9 @@ TEST(OperationTallies, AVehicleGivenUpBetweenBattlesCountsLostOnceAndItsCrewFigh
       EXPECT_TRUE(one.crew->IsAlive());
       EXPECT_GE(one.crew->GetMenPresent(), one.men);
       EXPECT_EQ(one.crew->AsInfantryUnit()->parentUnit, nullptr);
-      // It sets up in the next battle with its side, not frozen where it got out.
-      EXPECT_EQ(one.crew->setupZone, ZoneOfSide(one.side)) << "battle " << n;
+      // It sets up in the next battle with its side, not frozen where it got out: its side's
+      // zone, or the next one where the zone pass moves every unit standing on such ground.
+      EXPECT_LE(std::abs(one.crew->setupZone - ZoneOfSide(one.side)), 1) << "battle " << n;
       givenUp.push_back(one);
     }
     for (int32_t side = 0; side < 2; ++side) {

@@ -153,6 +153,8 @@ class AIOperational : public ComputerPlayer {
   // Puts the unit into the holding group of the nearest goal within its placement radius that
   // still needs units; false when there is none.
   static bool AssignToNearestGoal(const AIPlanContext& context, Unit& unit, int32_t total);
+  // A level-1 infantry leader that some infantry unit of the battle has as its assigned leader.
+  static bool LeadsSquads(const Battle& battle, const Unit& unit);
   // A new group of the unit alone, its centre at the unit, appended to the list.
   static void MakeSingleUnitGroup(Unit& unit, GGroup& list);
   // Takes a unit off the map (east by the park offset) until it is placed; code 7 stays.

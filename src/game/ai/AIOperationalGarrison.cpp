@@ -35,18 +35,25 @@ void AIOperational::GarrisonGoals(const AIPlanContext& context, int32_t total, G
       AIGroup* holder = nullptr;
       bool halfway = false;
       bool enough = goal->HasEnoughUnits(context, total, &holder, &halfway);
-      int32_t i = 0;
-      while ((pass == 0 ? !halfway : !enough) && i < units.Count()) {
-        auto* unit = static_cast<Unit*>(units.GetItem(i));
-        if (!PlaceNearUnit(context, *unit, goal->centreX, goal->centreY, grid)) {
-          ++i;
-          continue;
+      // A platoon leader with squads of his own is passed over while the other units are
+      // tried: he belongs beside his squads (placed there with the leaders later), and holding
+      // a goal alone, as a group of one he would never leave it, with none of them in command.
+      // Only a goal that nobody else can be placed at takes him.
+      for (int32_t sweep = 0; sweep < 2; ++sweep) {
+        int32_t i = 0;
+        while ((pass == 0 ? !halfway : !enough) && i < units.Count()) {
+          auto* unit = static_cast<Unit*>(units.GetItem(i));
+          if (LeadsSquads(*context.battle, *unit) != (sweep == 1) ||
+              !PlaceNearUnit(context, *unit, goal->centreX, goal->centreY, grid)) {
+            ++i;
+            continue;
+          }
+          if (holder == nullptr) holder = NewHolder(context, *goal);
+          holder->Append(unit);
+          units.RemoveAt(i, false);
+          enough = goal->HasEnoughUnits(context, total, &holder, &halfway);
+          context.StepMeter();
         }
-        if (holder == nullptr) holder = NewHolder(context, *goal);
-        holder->Append(unit);
-        units.RemoveAt(i, false);
-        enough = goal->HasEnoughUnits(context, total, &holder, &halfway);
-        context.StepMeter();
       }
     }
   }
@@ -70,6 +77,17 @@ bool AIOperational::AssignToNearestGoal(const AIPlanContext& context, Unit& unit
   holder->Append(&unit);
   context.StepMeter();
   return true;
+}
+
+bool AIOperational::LeadsSquads(const Battle& battle, const Unit& unit) {
+  const auto* infantry = unit.IsInfantry() ? unit.AsInfantryUnit() : nullptr;
+  int32_t level = 0;
+  if (infantry == nullptr || !infantry->GetLeaderLevel(&level) || level != 1) return false;
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    const Unit& other = *battle.UnitAt(i);
+    if (other.IsInfantry() && other.AsInfantryUnit()->platoonLeader == &unit) return true;
+  }
+  return false;
 }
 
 void AIOperational::MakeSingleUnitGroup(Unit& unit, GGroup& list) {

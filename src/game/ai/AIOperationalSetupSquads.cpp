@@ -203,7 +203,8 @@ bool AIOperational::PlaceLeaderWithSquads(const AIPlanContext& context, Unit& le
   Infantry* infantry = InfantryOfPointer(&leader);
   if (infantry == nullptr || !IsLevelOneLeaderInfantry(*infantry) || leader.setupZone == 7) return false;
   // A leader garrisoning an objective alone stays there: taking him to his squads would leave
-  // the objective with nobody to hold it.
+  // the objective with nobody to hold it. The garrisons pass over a leader with squads of his
+  // own, so he holds one alone only where no other unit could be placed.
   if (const AIGroup* own = GroupHolding(context, &leader);
       own != nullptr && own->Count() == 1 && own->mode >= AIGroup::kHoldingBase && own->mode < AIGroup::kSentBase) {
     context.StepMeter();

@@ -21,6 +21,7 @@
 #include "game/units/Unit.h"
 #include "game/units/tables/UnitCodes.h"
 #include "game/units/ports/UnitServices.h"
+#include "game/units/ports/VehicleServices.h"
 
 namespace {
 
@@ -516,6 +517,11 @@ void Battle::ComputeStrengthRatios() {
   for (int32_t i = 0; i < units.Count(); ++i) {
     const Unit* unit = UnitAt(i);
     if (!unit->IsInfantry() && !unit->IsVehicle()) continue;
+    // The ratio is the share of what the side brought into this battle: a wreck an earlier
+    // battle of the operation settled is on the map, but was not part of it. (The dead and the
+    // gone of other kinds do not outlast the steps between battles.)
+    const VehicleServices* vehicle = unit->AsVehicle();
+    if (vehicle != nullptr && vehicle->IsLeftOutOfTallies()) continue;
     // Infantry at its fresh price; a squad without a crew weapon counts three times, a
     // heavy-weapon team half, a spotter no more than 10; a vehicle 0.4 of its price.
     // A split half counts as half its whole squad, measured against half the squad's men, so
@@ -533,8 +539,14 @@ void Battle::ComputeStrengthRatios() {
     if (infantry != nullptr && infantry->IsArtillerySpotter()) v = std::min(v, 10.0f);
     if (unit->status != 0) v *= 0.5f;
     const int32_t side = unit->GetSideIndex();
-    total[side] += v;
-    const float full = static_cast<float>(unit->GetFullStrength()) * share;
+    const int32_t fullMen = unit->GetFullStrength();
+    const float full = static_cast<float>(fullMen) * share;
+    // Measured, as what is present, against the men the unit had when this battle began (the
+    // losses counted then): a squad thinned out in an earlier battle is worth what it brought,
+    // not its fresh price. A split half counts the men of the other half lost before the
+    // battle, so the two halves still add up to the squad they came from.
+    const int32_t startMen = std::clamp(fullMen - static_cast<int32_t>(unit->lossesCountedByMorale), 0, fullMen);
+    total[side] += full > 0.0f ? v * static_cast<float>(startMen) / full : v;
     // A unit of no men at full strength has nothing present to measure.
     if ((unit->IsAlive() || unit->status == 2) && !unit->HasSurrendered() && full > 0.0f) {
       present[side] += v * static_cast<float>(unit->GetMenPresent()) / full;

@@ -14,6 +14,7 @@
 #include "game/units/tables/UnitCodes.h"
 #include "game/units/ports/UnitOrderHost.h"
 #include "game/units/ports/UnitServices.h"
+#include "game/units/targeting/AITargeting.h"
 #include "game/units/vehicle/Vehicle.h"
 #include "game/units/SliceTimer.h"
 
@@ -312,17 +313,19 @@ bool Vehicle::FindMGTarget(float centre, float halfWidth, float range, bool turr
   const uint8_t keptArea = areaFire;
   const uint8_t keptChoice = firingBytes[kMachineGunMode];
   const int32_t keptKind = ammoKind;
-  float best = 0.0f;
+  // The gun's search is a search of its own: each candidate is weighed as the target choice
+  // weighs it, thresholds and a hidden vehicle's restraint included, and the evaluation keeps
+  // the best. A search under way elsewhere gets its best back afterwards.
+  Unit* const keptBest = AITargeting::gBestTarget;
+  const float keptBestScore = AITargeting::gBestTargetScore;
+  AITargeting::gBestTarget = nullptr;
+  AITargeting::gBestTargetScore = -1.0f;
   auto weigh = [&](Unit* u) {
     if (u == nullptr || (turretGun && keptTarget != nullptr && u != keptTarget)) return;
     if (!IsMGCandidate(*u, centre, halfWidth, range, bowGun, heavy, antiAircraft)) return;
-    const float score = EvaluateCandidateTarget(u);
+    EvaluateCandidateTarget(u, true);
     target = keptTarget;
     areaFire = keptArea;
-    if (score > best) {
-      best = score;
-      outTarget = u;
-    }
   };
   // Only an enemy is a candidate: the other sides' units alone when the battle has them
   // sorted, else every unit.
@@ -333,6 +336,9 @@ bool Vehicle::FindMGTarget(float centre, float halfWidth, float range, bool turr
     const int32_t count = battle->GetUnitCount();
     for (int32_t i = 0; i < count; ++i) weigh(UnitOfView(battle->GetUnit(i)));
   }
+  outTarget = AITargeting::gBestTarget;
+  AITargeting::gBestTarget = keptBest;
+  AITargeting::gBestTargetScore = keptBestScore;
   target = keptTarget;
   areaFire = keptArea;
   firingBytes[kMachineGunMode] = keptChoice;

@@ -10,6 +10,7 @@
 
 #include "framework/core/Quorl.h"
 #include "game/units/TestUnit.h"
+#include "game/units/targeting/AITargeting.h"
 #include "game/units/VehicleRig.h"
 
 namespace {
@@ -29,7 +30,13 @@ class ScoringVehicle : public Vehicle {
  public:
   float EvaluateCandidateTarget(Unit* candidate, bool) override {
     ++evaluated;
-    return 1000.0f - DistanceTo(*candidate);
+    // Kept as the evaluation keeps the best of a search.
+    const float value = 1000.0f - DistanceTo(*candidate);
+    if (value > AITargeting::gBestTargetScore) {
+      AITargeting::gBestTargetScore = value;
+      AITargeting::gBestTarget = candidate;
+    }
+    return value;
   }
   float GetTerrainMobility() const override { return mobility; }
   int32_t evaluated = 0;
