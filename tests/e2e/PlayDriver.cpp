@@ -2269,6 +2269,18 @@ int main(int argc, char** argv) {
       passed = false;
     }
   }
+  // A program that quit before the script's checks were run has not passed them: only passes
+  // of the loop may follow its quitting.
+  while (passed && std::getline(script, line)) {
+    ++number;
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#' || line.compare(start, 7, "frames ") == 0 ||
+        line.compare(start, 8, "wait-ms ") == 0) {
+      continue;
+    }
+    std::fprintf(stderr, "PlayDriver: the program quit before step %d: %s\n", number, line.c_str());
+    passed = false;
+  }
   passed = driver.Finish() && passed;
   return passed ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "framework/ui/GStripFrames.h"
 
+#include "framework/core/GErrorLog.h"
 #include "framework/core/Quorl.h"
 #include "framework/media/GGraphic.h"
 #include "framework/media/GGraphicFactory.h"
@@ -47,6 +48,11 @@ void GStripFrames::Load(int16_t bitmapNumber, int32_t style, int32_t& width, int
   hoverOneShot_ = 0;
   GRect bounds;
   if (!BitmapBounds(graphic_, bounds)) bounds = GRect{0, 0, 1, style_.frameCount};
+  // A picture that is not a whole number of frames stops the program when it is drawn: the
+  // log names the picture first.
+  if (style_.frameCount < 1 || bounds.Height() % style_.frameCount != 0) {
+    GErrorLog::LogValue("A control's picture is not a whole number of frames high: bitmap", bitmapNumber);
+  }
   width = bounds.Width();
   height = bounds.Height() / style_.frameCount;
 }

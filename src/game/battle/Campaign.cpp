@@ -170,7 +170,7 @@ bool Campaign::ReadOperationPart(GFile& file) {
     const int32_t stored = SignedShort(file);
     noMansLand = stored == 0 ? 400 : (stored == 1 ? 0 : stored);
     file.Skip(14);
-    const int32_t n = file.ReadByte();
+    const int32_t n = static_cast<uint8_t>(file.ReadByte());
     if (n > 0) file.Skip(n);
   } else {
     lossTally[0][7] = 0;

@@ -148,6 +148,12 @@ TEST(CampaignStoredForm, NoMansLandExtensionBytesAndOldFiles) {
   uint32_t left = 0;
   ASSERT_TRUE(r.ReadPart(longer, &left));
   EXPECT_EQ(left, 1u);
+  // A length above 127 is skipped as well: the byte is unsigned.
+  longer = part;
+  longer[74] = static_cast<char>(200);
+  longer += std::string(201, '\x07');
+  ASSERT_TRUE(r.ReadPart(longer, &left));
+  EXPECT_EQ(left, 1u);
 
   // An old file ends before the marker: no error, later fields keep their values.
   r.C().lossTally[0][7] = 5;
