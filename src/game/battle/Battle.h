@@ -590,8 +590,15 @@ class Battle : public BattleBase {
   // The next (or previous) unit of the side whose turn it is; nothing while an orders menu is
   // open, and the selection stays when no own unit can be picked.
   void SelectNextOwnUnit(bool forward);
-  // The selected unit (null for none); its waypoint selection is cleared.
+  // The selected unit (null for none); its waypoint selection is cleared. Selecting none ends
+  // the group as well (ClearGroup).
   void SelectUnit(Unit* unit);
+  // No group any more: the multi-selection flag and every unit's group mark are cleared, so a
+  // later Shift-click starts a group of its own.
+  void ClearGroup();
+  // A member of the group: marked by a rectangle or a Shift-click, and the viewing player's to
+  // command (a mark on a unit of the other side never reaches it with an order).
+  static bool InGroup(const Unit& unit);
   void SetSelectedWaypoint(int32_t index) { selectedWaypoint = index; }
   // Drops the selected unit when it can no longer be shown (unidentified or off the map).
   void DropUnshowableSelection();

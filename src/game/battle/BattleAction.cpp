@@ -284,7 +284,8 @@ void NetworkAutosave(MapAppServices& app) {
 }
 
 void Battle::Go() {
-  multiSelection = 0;
+  // The group ends with the orders: none survives into the next turn or the other side's.
+  ClearGroup();
   if (map != nullptr) map->CloseUnitInfoBalloon();
   // In the editor GO only resets the editor's objects.
   if (IsEditorOpen()) {

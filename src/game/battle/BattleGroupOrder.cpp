@@ -5,12 +5,6 @@
 #include "game/map/Map.h"
 #include "game/units/Unit.h"
 
-namespace {
-
-bool Grouped(const Unit& unit) { return unit.boxSelection != 0; }
-
-}  // namespace
-
 void Battle::BeginGroupOrder(int32_t code) {
   Unit* leader = selectedUnit;
   if (leader == nullptr) {
@@ -22,7 +16,7 @@ void Battle::BeginGroupOrder(int32_t code) {
     case kOrderDugIn: case kOrderHoldPlace:
       for (int32_t i = 0; i < UnitCount(); ++i) {
         Unit* unit = UnitAt(i);
-        if (!Grouped(*unit) || !unit->CanTakeOrder(code)) continue;
+        if (!InGroup(*unit) || !unit->CanTakeOrder(code)) continue;
         SelectUnit(unit);
         IssueOrder(code, false);
       }
@@ -91,7 +85,7 @@ void Battle::CompleteGroupOrder() {
   const float areaY = leader->targetY;
   for (int32_t i = UnitCount() - 1; i >= 0; --i) {
     Unit* unit = UnitAt(i);
-    if (unit == leader || !Grouped(*unit)) continue;
+    if (unit == leader || !InGroup(*unit)) continue;
     switch (code) {
       case kOrderFastMove: case kOrderReverse: case kOrderMove: case kOrderHunt: case kOrderSneak: case kOrderCrawl:
       case kOrderRun: case kOrderWithdraw: case kOrderRotate: {

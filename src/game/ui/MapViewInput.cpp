@@ -35,8 +35,6 @@ Battle* BattleOf(Map* map) {
   return map != nullptr ? dynamic_cast<Battle*>(map->App().GetBattleOrOperation()) : nullptr;
 }
 
-bool InGroup(const Unit& unit) { return unit.boxSelection != 0 && unit.IsCommandable(); }
-
 // Every non-passenger squad the leader commands joins the group when it can take orders.
 void SelectSubordinates(Battle& battle, const Unit& leader) {
   for (int32_t i = 0; i < battle.UnitCount(); ++i) {
@@ -216,7 +214,7 @@ void MapView::ClickOn(int32_t x, int32_t y, Unit* picked, bool doubleClick, bool
     picked->boxSelection = 0;
     Unit* next = nullptr;
     for (int32_t i = 0; i < battle->UnitCount() && next == nullptr; ++i) {
-      if (InGroup(*battle->UnitAt(i))) next = battle->UnitAt(i);
+      if (Battle::InGroup(*battle->UnitAt(i))) next = battle->UnitAt(i);
     }
     if (next != nullptr) battle->SelectUnit(next);
     else battle->multiSelection = 0;
@@ -298,6 +296,8 @@ void MapView::MouseUp(int32_t x, int32_t y, uint8_t rightButton) {
   if (battle == nullptr) return;
   MapAppServices& app = map_->App();
   const int32_t mode = app.GetInputMode();
+  map_->orders.menuX = x;
+  map_->orders.menuY = y;
   map_->orders.questionX = x;
   map_->orders.questionY = y;
   bool placed = false;

@@ -239,7 +239,8 @@ bool UnitInfoBalloon::ComposeInfantryPage(std::vector<PanelItem>& out, bool full
   std::string speed = Load(1410);
   switch (data.SpeedClass()) {
     case 0: speed += Load(1411); break;
-    case 1: speed += Load(infantry->IsTypeClassBelow9() ? 1412 : 1411); break;
+    // A slow team shows as immobile while it cannot move now (pinned, captured, released).
+    case 1: speed += Load(infantry->GetSpeedClass() == 1 && infantry->IsTypeClassBelow9() ? 1412 : 1411); break;
     case 2: speed += Load(1102); break;
     case 3: speed += Load(1101); break;
     case 4: speed += Load(1100); break;

@@ -39,8 +39,17 @@ bool Battle::HasBattlefieldView() const { return keyHost != nullptr && keyHost->
 
 bool Battle::IsBattlefieldViewVisible() const { return keyHost != nullptr && keyHost->IsBattlefieldViewVisible(); }
 
+void Battle::ClearGroup() {
+  multiSelection = 0;
+  for (int32_t i = 0; i < UnitCount(); ++i) {
+    if (Unit* unit = UnitAt(i)) unit->boxSelection = 0;
+  }
+}
+
+bool Battle::InGroup(const Unit& unit) { return unit.boxSelection != 0 && unit.IsCommandable(); }
+
 void Battle::SelectUnit(Unit* unit) {
-  if (unit == nullptr) multiSelection = 0;
+  if (unit == nullptr) ClearGroup();
   selectedUnit = unit;
   selectedWaypoint = -1;
   InvalidateInfoPanel();
@@ -187,7 +196,7 @@ void Battle::HandleKey(uint8_t key, bool alt, bool keypad) {
       selectedWaypoint = -1;
       for (int32_t i = 0; i < units.Count(); ++i) {
         Unit* u = UnitAt(i);
-        if (u != nullptr && u->boxSelection != 0) u->CancelMoveOrders();
+        if (u != nullptr && InGroup(*u)) u->CancelMoveOrders();
       }
     }
     return;
