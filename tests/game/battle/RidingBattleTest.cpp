@@ -209,3 +209,41 @@ TEST(RidingBattle, AHeavyGunOrderedOffItsTractorIsUnhookedAndAnEmplacedOneTakesN
   EXPECT_FALSE(gun->CanMove());
   EXPECT_EQ(flak->x, 800.0f);
 }
+
+// A squad boarding in the action beside riders ordered off: they stay aboard while their vehicle
+// drives on, so the squad finds no room and waits on foot, its board order kept. (Boarding once
+// counted riders with move orders as gone: beside two riders the game stopped, beside one the
+// half-track took the ten men with a three-man headquarters.)
+TEST(RidingBattle, ASquadBoardingBesideRidersOrderedOffWaitsForRoom) {
+  constexpr int32_t kMachineGunTeam = 5;  // three men
+  RidingRig rig;
+  Vehicle* tracks[2] = {rig.AddHalfTrack(100.0f, 300.0f, 0.0f), rig.AddHalfTrack(100.0f, 400.0f, 0.0f)};
+  Infantry* riders[3] = {rig.AddSquad(kHeadquarters, 0, 100.0f, 300.0f),
+                         rig.AddSquad(kMachineGunTeam, 0, 100.0f, 300.0f),
+                         rig.AddSquad(kHeadquarters, 0, 100.0f, 400.0f)};
+  riders[0]->Embark(tracks[0]);
+  riders[1]->Embark(tracks[0]);
+  riders[2]->Embark(tracks[1]);
+  ASSERT_EQ(tracks[0]->GetPassenger(1), riders[1]);
+  ASSERT_EQ(tracks[1]->GetPassenger(0), riders[2]);
+  Infantry* squads[2] = {rig.AddSquad(kGrenadiers, 0, 103.0f, 302.0f), rig.AddSquad(kGrenadiers, 0, 103.0f, 402.0f)};
+  rig.AddSquad(kGrenadiers, 1, 700.0f, 700.0f);
+  rig.headless.Go(1);
+
+  // One orders phase: the half-tracks drive off, their riders are sent far off, the squads are
+  // ordered aboard (the menu offers it: the riders are leaving).
+  for (Infantry* rider : riders) rider->AddWaypoint(rider->x + 200.0f, rider->y + 40.0f, kOrderFastMove);
+  for (int32_t i = 0; i < 2; ++i) {
+    tracks[i]->AddWaypoint(tracks[i]->x + 600.0f, tracks[i]->y, kOrderFastMove);
+    ASSERT_TRUE(tracks[i]->ReactToUnit(squads[i]));
+    squads[i]->AddWaypointToVehicle(tracks[i]->x, tracks[i]->y, kOrderFastMove, tracks[i], true);
+  }
+  rig.headless.Go(1234);
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(squads[i]->carrier, nullptr) << i;
+    EXPECT_EQ(squads[i]->boardingTarget, tracks[i]) << i;
+  }
+  // The half-tracks are still on their way with their riders aboard and no place overfilled.
+  EXPECT_TRUE(tracks[0]->GetPassenger(0) == riders[0] && tracks[0]->GetPassenger(1) == riders[1]);
+  EXPECT_TRUE(tracks[1]->GetPassenger(0) == riders[2] && tracks[1]->GetPassenger(1) == nullptr);
+}

@@ -170,6 +170,15 @@ bool Infantry::EmbarkOnBoardingTarget() {
   const bool setup = battle != nullptr && battle->IsSetupPhase();
   VehicleServices* vehicle = boardingTarget->AsVehicle();
   if (vehicle == nullptr || !vehicle->CanCarry(this, setup, true) || GetBand() >= 6) return false;
+  // In the action CanCarry plans: it counts riders with move orders as gone, yet they stay
+  // aboard until the vehicle halts. The squad takes a place only beside the riders aboard now;
+  // without room it keeps its target and waits beside the vehicle.
+  const Vehicle* hull = boardingTarget->AsVehicleUnit();
+  if (!setup && hull != nullptr &&
+      !Vehicle::ClassTakesRider(hull->TrueClass(), Data().ClassCode(), GetMenPresent(),
+                                {hull->GetPassenger(0), hull->GetPassenger(1)}, true)) {
+    return false;
+  }
   level = 0.0f;
   waypointCount = 0;
   turnRate = 0.0f;
