@@ -176,6 +176,13 @@ bool BattleBase::ReadBase(GFile& file) {
       reinforcements[side].Append(group);
       group->Read(file);
       if (file.HasError()) return false;
+      // A group enters on its own side's edge and joins its side's computer-player groups.
+      for (int32_t u = 0; u < group->units.Count(); ++u) {
+        const int32_t unitSide = static_cast<Unit*>(group->units.GetItem(u))->GetSideIndex();
+        if (unitSide != side) {
+          return Refuse(file, "Battle: a reinforcement unit is not of its group's side", unitSide);
+        }
+      }
     }
     fanaticism[side] = file.ReadByte();
     if (file.HasError()) return false;

@@ -91,7 +91,9 @@ void ReinforcementGroup::LoadCarriers() {
   for (int32_t i = units.Count() - 1; i >= 0; --i) {
     Unit* unit = AsUnit(units.GetItem(i));
     if (unit->IsInfantry()) {
-      riders.Append(unit);
+      // A squad the stored group already has aboard one of its vehicles stays there: its
+      // carrier counts it among its passengers, and boarding it again would list it twice.
+      if (!unit->IsPassenger()) riders.Append(unit);
     } else if (unit->AsVehicle() != nullptr && Capacity(*unit) > 0 &&
                (!unit->IsArmored(false) || unit->AsVehicle()->GetClassData(0).RidersProtected() != 0)) {
       carriers.Append(unit);

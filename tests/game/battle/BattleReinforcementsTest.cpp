@@ -1,14 +1,17 @@
 // Reinforcement groups: the default stored form, the arrival check by turn and chance, the
-// e-mail seeding of the arrival step, and an arriving group's boarding and entry.
+// e-mail seeding of the arrival step, an arriving group's boarding and entry, and the reader's
+// checks of a stored group's riders and sides.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/core/GMemoryFile.h"
 #include "framework/core/Quorl.h"
 #include "game/battle/AIGroup.h"
 #include "game/battle/BattleTestRig.h"
 #include "game/battle/Campaign.h"
+#include "game/battle/TablesBattleRig.h"
 
 namespace {
 
@@ -174,4 +177,77 @@ TEST(ReinforcementGroup, NoCarrierOrNoInfantryLoadsNothing) {
   armoured.LoadCarriers();
   EXPECT_EQ(rider->carrier, halftrack);
   armoured.DeleteUnits();
+}
+
+// A stored group may hold a squad already aboard one of its half-tracks. It arrives aboard
+// that half-track alone, the other squads board the others, and the battle saves and reads
+// back. A group holding a unit of the other side is refused by the reader.
+TEST(ReinforcementGroup, AStoredRiderArrivesAboardItsOwnCarrierOnly) {
+  TablesBattleRig rig;
+  int32_t halftrack = -1;
+  for (int32_t i = 0; i < gVehicleClasses.Count() && halftrack < 0; ++i) {
+    if (gVehicleClasses[i].Name() == "M3 half-track") halftrack = i;
+  }
+  ASSERT_GE(halftrack, 0);
+  const int32_t squadClass = rig.AddSquad(1, 600.0f, 300.0f, 0.0f)->GetTypeIndex();
+  rig.AddSquad(0, 900.0f, 700.0f, 180.0f);
+  const auto alliedSquad = [squadClass] {
+    auto* squad = new Infantry();
+    squad->Init(squadClass, 0, 2, 0.0f, 0.0f, 0.0f);
+    squad->side = 0;
+    return squad;
+  };
+  auto* group = new ReinforcementGroup();
+  group->Init(false);
+  group->arrivalTurn = 2;
+  group->chance = 1.0f;
+  group->entryX = 0.0f;
+  group->entryY = 500.0f;
+  rig.B().reinforcements[1].Append(group);
+  std::vector<Infantry*> squads;
+  std::vector<Vehicle*> carriers;
+  for (int32_t i = 0; i < 3; ++i) {
+    Infantry* squad = alliedSquad();
+    auto* vehicle = new Vehicle();
+    vehicle->SetClass(halftrack, 0, 3, 0.0f, 0.0f, 0.0f);
+    vehicle->side = 0;
+    group->units.Append(squad);
+    group->units.Append(vehicle);
+    squads.push_back(squad);
+    carriers.push_back(vehicle);
+  }
+  squads[0]->SetCarrierReference(carriers[2]);
+  carriers[2]->AddPassenger(squads[0]);
+  std::string bytes;
+  ASSERT_TRUE(rig.headless.SaveBytes(bytes));
+  ASSERT_TRUE(rig.headless.LoadBytes(bytes));
+
+  rig.headless.Go(1);  // the set-up GO
+  rig.headless.Go(1234);
+  rig.headless.NextTurn();
+  Battle& battle = rig.B();
+  ASSERT_EQ(battle.currentTurn, 2);
+  ASSERT_EQ(battle.reinforcements[1].Count(), 0);
+  int32_t riding = 0;
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    const Vehicle* vehicle = battle.UnitAt(i)->AsVehicleUnit();
+    if (vehicle == nullptr) continue;
+    EXPECT_TRUE(vehicle->passengers[0] == nullptr || vehicle->passengers[0] != vehicle->passengers[1]) << i;
+    for (const Unit* passenger : vehicle->passengers) {
+      if (passenger == nullptr) continue;
+      ++riding;
+      EXPECT_EQ(passenger->AsInfantryUnit()->carrier, vehicle) << i;
+    }
+  }
+  EXPECT_EQ(riding, 3);
+  ASSERT_TRUE(rig.headless.SaveBytes(bytes));
+  ASSERT_TRUE(rig.headless.LoadBytes(bytes));
+
+  auto* stray = new ReinforcementGroup();
+  stray->Init(false);
+  rig.B().reinforcements[0].Append(stray);
+  stray->units.Append(alliedSquad());
+  ASSERT_TRUE(rig.headless.SaveBytes(bytes));
+  EXPECT_FALSE(rig.headless.LoadBytes(bytes));
+  EXPECT_NE(rig.logFolder.ReadFile("ERRORLOG.TXT").find("not of its group's side"), std::string::npos);
 }
