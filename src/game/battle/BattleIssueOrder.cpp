@@ -69,6 +69,12 @@ void Battle::IssueOrder(int32_t code, bool toSelectedWaypoint) {
     return;
   }
   const bool targetPickWaiting = app.GetInputMode() == kTargetPick;
+  // Ends a waiting target pick, and a group order waiting for its target with it; the pick's
+  // variants and the ambush flag are dropped after the order (or at once, when it needs them gone).
+  const auto endTargetPick = [&]() {
+    app.SetInputMode(kNoPick);
+    groupOrder = 0;
+  };
   switch (code) {
     case kOrderFastMove: case kOrderReverse: case kOrderMove: case kOrderHunt: case kOrderSneak: case kOrderCrawl:
     case kOrderRun: case kOrderRotate:
@@ -108,15 +114,19 @@ void Battle::IssueOrder(int32_t code, bool toSelectedWaypoint) {
       InvalidateInfoPanel();
       break;
     case kOrderNextTarget:
+      // Next Target while an ambush pick waits gives up the ambush first, as the cancel order
+      // would: the cycled enemy becomes the target, not the place of a marker.
+      if (targetPickWaiting && unit->flagBytes[Unit::kAmbushFlag] != 0) {
+        endTargetPick();
+        DropPendingTarget(state, *unit);
+      }
       unit->CycleTarget();
       InvalidateInfoPanel();
       break;
     case kOrderCancelTarget:
       if (app.GetInputMode() == kTargetPick) {
-        // The pick is abandoned (its variants are dropped below), and a group order waiting
-        // for its target with it.
-        app.SetInputMode(kNoPick);
-        groupOrder = 0;
+        // The pick is abandoned (its variants are dropped below).
+        endTargetPick();
       } else {
         unit->ClearOrderState(true);
         InvalidateInfoPanel();

@@ -1,6 +1,7 @@
 // The order dispatch: orders given to a selected waypoint, the pause and hide orders, how a
-// movement order treats a withdrawing unit and a trailing rotation, the end of a target pick,
-// the set-up placement chain, the flag pick and the tile height level.
+// movement order treats a withdrawing unit and a trailing rotation, the edges a withdrawal may
+// head for, the end of a target pick, the set-up placement chain, the flag pick and the tile
+// height level.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -143,6 +144,40 @@ TEST(BattleIssueOrder, WithdrawalCancelsTheRouteAndMovesWithTheUnitsOwnCode) {
   EXPECT_EQ(w.host->inputMode, InputModes::kMovePick);
 }
 
+TEST(BattleIssueOrder, AWithdrawalMayHeadForEitherEdgeTheSideOwnsButNoOther) {
+  OrdersWorld w;
+  Battle& battle = *w.battle;
+  battle.edgeOwner[0] = 1;  // west and north the Allies', east the Axis', south nobody's
+  battle.edgeOwner[1] = 1;
+  battle.edgeOwner[2] = 0;
+  battle.edgeOwner[3] = 2;
+  const float width = battle.map->size.worldWidth;
+  const float height = battle.map->size.worldHeight;
+  Unit* squad = new Walker;
+  squad->Setup(width / 2.0f, height / 2.0f, 0.0f, 0, 2);
+  squad->side = 0;  // Allied
+  battle.PlaceUnitAt(squad, width / 2.0f, height / 2.0f);
+  battle.selectedUnit = squad;
+  OrderState& state = battle.map->orders;
+  const auto withdrawTo = [&](float px, float py) {
+    battle.IssueOrder(kOrderWithdraw, false);
+    state.pickX = px;
+    state.pickY = py;
+    battle.PlaceMoveWaypoint(true);
+  };
+  withdrawTo(width - 30.0f, height / 2.0f);
+  EXPECT_EQ(squad->waypointCount, 0);
+  EXPECT_EQ(squad->withdraw, 0);
+  EXPECT_EQ(w.host->beeps, 1);
+  withdrawTo(width / 2.0f, height - 30.0f);
+  EXPECT_EQ(squad->waypointCount, 1);
+  EXPECT_EQ(squad->withdraw, 1);
+  withdrawTo(30.0f, height / 2.0f);
+  EXPECT_EQ(squad->waypointCount, 1);
+  EXPECT_EQ(squad->withdraw, 1);
+  EXPECT_EQ(w.host->beeps, 1);
+}
+
 TEST(BattleIssueOrder, CancelTargetEndsAPickOrClearsTheTargets) {
   OrdersWorld w;
   Unit* unit = w.AddSelected(0, 50.0f);
@@ -178,6 +213,13 @@ TEST(BattleIssueOrder, CancelTargetEndsAPickOrClearsTheTargets) {
       w.host->inputMode = InputModes::kNoPick;
     }
   }
+  // Next Target while an ambush pick waits gives the ambush up first and lays no marker.
+  const int32_t unitsBefore = w.battle->UnitCount();
+  w.battle->IssueOrder(kOrderAmbush, false);
+  w.battle->IssueOrder(kOrderNextTarget, false);
+  EXPECT_EQ(w.host->inputMode, InputModes::kNoPick);
+  EXPECT_EQ(unit->flagBytes[Unit::kAmbushFlag], 0);
+  EXPECT_EQ(w.battle->UnitCount(), unitsBefore);
   w.battle->IssueOrder(kOrderCancelTarget, false);
   EXPECT_EQ(unit->areaFire, 0);
 }

@@ -370,7 +370,12 @@ bool Unit::IsTowardOwnEdge(float px, float py) const {
   const UnitOrderHost* host = GetUnitOrderHost();
   if (map == nullptr || host == nullptr) return true;
   const float bearing = std::atan2(py - y, px - x) / GMath::kRadiansPerDegree;
-  return map->EdgeInDirection(x, y, bearing < 0.0f ? bearing + 360.0f : bearing) == host->GetHomeEdge(GetSideIndex());
+  const int32_t edge = map->EdgeInDirection(x, y, bearing < 0.0f ? bearing + 360.0f : bearing);
+  // Any edge the side owns will do (a battle may give a side two), and the battle's home edge
+  // of the side, which is its default edge when the side owns none.
+  if (edge == host->GetHomeEdge(GetSideIndex())) return true;
+  const UnitServices* services = GetUnitServices();
+  return services != nullptr && services->GetEdgeSide(edge) == GetSideIndex();
 }
 
 bool Unit::IsAmbushClass() const {
