@@ -101,9 +101,17 @@ void Battle::AddUnitToAIGroups(GGroup& list) {
   if (side < 0 || side > 1) FatalError(__LINE__, "Battle");
   GObjectGroup* groups = aiGroups[static_cast<size_t>(side)];
   if (groups == nullptr) return;
+  // Aircraft are not planned with the ground units: one waits off the map, and its position
+  // would pull the group's centre there.
+  const auto planned = [&list](int32_t i) { return !static_cast<Unit*>(list.GetItem(i))->IsAirplane(); };
+  int32_t count = 0;
+  for (int32_t i = 0; i < list.Count(); ++i) count += planned(i) ? 1 : 0;
+  if (count == 0) return;
   auto* group = new AIGroup();
   group->Init();
-  for (int32_t i = 0; i < list.Count(); ++i) group->Append(list.GetItem(i));
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    if (planned(i)) group->Append(list.GetItem(i));
+  }
   groups->Append(group);
   if (attacker != side && attacker != 2) group->mode = AIGroup::kDefendingFree;
 }

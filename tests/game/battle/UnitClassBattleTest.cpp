@@ -293,9 +293,9 @@ TEST(UnitClassBattle, TheReplaySeesAnAircraftArriveToAttackAndLeave) {
   EXPECT_TRUE(left);
 }
 
-TEST(UnitClassBattle, AnAircraftsArrivalFollowsTheBattlesLengthAndBadWeatherGroundsItOnTheFirstTurnOnly) {
-  // 200 waiting aircraft at the start of turn 2: three in forty arrive in a battle of 40 turns
-  // or more, three in ten in one of ten turns; bad weather grounds none after the first turn.
+TEST(UnitClassBattle, AnAircraftsArrivalFollowsTheBattlesLengthAndBadWeatherGroundsOneJoiningLater) {
+  // 200 aircraft joining at the start of turn 2: three in forty arrive in a battle of 40 turns
+  // or more, three in ten in one of ten turns; bad weather grounds them all, as on turn 1.
   auto arrivals = [](int32_t lastTurn, int32_t weather, int32_t& grounded) {
     ClassBattleRig rig;
     rig.B().lastTurn = lastTurn;
@@ -326,7 +326,7 @@ TEST(UnitClassBattle, AnAircraftsArrivalFollowsTheBattlesLengthAndBadWeatherGrou
   EXPECT_LT(longBattle, 25);
   EXPECT_GT(shortBattle, 40);
   arrivals(10, 2, grounded);
-  EXPECT_EQ(grounded, 0);
+  EXPECT_EQ(grounded, 200);
 }
 
 TEST(UnitClassBattle, VehiclesKeepToTheLevelsOfABridge) {

@@ -106,6 +106,8 @@ class Airplane : public Unit, public AirplaneServices {
 
  private:
   void StartTurn();
+  // True until the aircraft's first turn start in the battle.
+  bool IsBeforeFirstTurn() const;
   void Arrive();
   void ChooseAttackKind();
   void Leave();

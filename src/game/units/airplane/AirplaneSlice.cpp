@@ -66,11 +66,13 @@ void Airplane::StartTurn() {
   damageAtTurnStart = damage;
   const UnitServices* services = GetUnitServices();
   const MapBattleServices* battle = UnitBattle();
-  if (services != nullptr && services->GetCurrentTurn() == 1) {
-    const int32_t roll = Random(100);
-    const bool dark = battle != nullptr && (battle->GetTimeOfDay() != 0 || battle->GetWeather() != 0);
-    if (roll < 10 || dark) state = kGone;
+  // The no-show is rolled once, at the aircraft's first turn in the battle: turn 1 for one
+  // bought with the force, a later turn for one that joins with a reinforcement group. No
+  // aircraft flies in darkness or bad weather, whenever it joined.
+  if ((services != nullptr && services->GetCurrentTurn() == 1) || IsBeforeFirstTurn()) {
+    if (Random(100) < 10) state = kGone;
   }
+  if (battle != nullptr && (battle->GetTimeOfDay() != 0 || battle->GetWeather() != 0)) state = kGone;
   x = kParkedX;
   identificationLevel = 0;
   gUnitStateChanged = 1;
@@ -92,6 +94,14 @@ void Airplane::StartTurn() {
       break;
     default: break;
   }
+}
+
+bool Airplane::IsBeforeFirstTurn() const {
+  // Every turn start parks the aircraft; only a run moves it again, and a run leaves it in
+  // another state than waiting. So a waiting aircraft away from the park has not yet started
+  // a turn in this battle (it still stands where it was made or joined), and a saved game
+  // keeps that as it keeps the position.
+  return state == kWaiting && x != kParkedX;
 }
 
 void Airplane::Arrive() {

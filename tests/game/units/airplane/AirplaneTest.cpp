@@ -9,6 +9,10 @@
 
 #include "framework/core/GMemoryFile.h"
 #include "framework/core/Quorl.h"
+#include "game/battle/AIGroup.h"
+#include "game/battle/Packet.h"
+#include "game/battle/ReinforcementGroup.h"
+#include "game/battle/TablesBattleRig.h"
 #include "game/map/Map.h"
 #include "game/units/airplane/Airplane.h"
 #include "game/units/TestInfantry.h"
@@ -42,6 +46,7 @@ struct AirRig {
     airplane->Initialize(1, 2);
     airplane->side = 0;
     airplane->sortieLimit = limit;
+    airplane->x = Airplane::kParkedX;  // past its first turn in the battle
     return airplane;
   }
   void Join(Unit& unit) { world.Lend(&unit); }
@@ -122,6 +127,33 @@ TEST(AirplaneTurn, FirstTurnWeatherAndTimeOfDayGroundTheAircraft) {
   auto night = rig.Make();
   rig.RunTo(*night, 2);
   EXPECT_EQ(night->state, Airplane::kGone);
+}
+
+TEST(AirplaneTurn, OneJoiningLaterRollsItsNoShowAtItsFirstTurnOnlyEvenAfterASave) {
+  AirRig rig;
+  rig.world.Battle().lastTurn = 60;
+  int32_t stayedAway = 0;
+  for (uint32_t seed = 1; seed <= 100; ++seed) {
+    auto airplane = rig.Make();
+    airplane->x = -500.0f;  // as made or joined: no turn started yet
+    SeedRandom(seed);
+    const bool noShow = Random(100) < 10;
+    SeedRandom(seed);
+    rig.RunTo(*airplane, 1);
+    stayedAway += noShow ? 1 : 0;
+    ASSERT_EQ(airplane->state == Airplane::kGone, noShow) << seed;
+    if (airplane->state != Airplane::kWaiting) continue;
+    // Saved and opened again, its next turn draws the arrival chance first, no second no-show.
+    Airplane copy;
+    ASSERT_TRUE(Read(Write(*airplane), copy));
+    SeedRandom(seed + 1000);
+    const bool comes = RandomFloat() < 3.0f / 40.0f;
+    SeedRandom(seed + 1000);
+    rig.RunTo(copy, 1);
+    EXPECT_EQ(copy.state != Airplane::kWaiting, comes) << seed;
+    EXPECT_NE(copy.state, Airplane::kGone) << seed;
+  }
+  EXPECT_GT(stayedAway, 0);
 }
 
 TEST(AirplaneTurn, ArrivalChanceAndArrivalSlices) {
@@ -348,6 +380,63 @@ TEST(AirplaneAttack, GunsMakeTwoPassesOfOneShotEach) {
     EXPECT_EQ(rig.world.firePackets[0].slice, a + Airplane::kFirstPass);
     EXPECT_EQ(rig.world.firePackets[1].slice, a + Airplane::kSecondPass);
     EXPECT_EQ(airplane->sortiesFlown, 0);
+  }
+}
+
+// A battle of three turns, so that an aircraft still waiting comes in for certain (3 / 3 a
+// turn) where it may fly at all. An Allied group of a tank and an aircraft arrives on turn 2
+// before Axis tanks in the open: by day the aircraft attacks them; by night it stays away and
+// fires nothing. Either way the computer side's new group holds the tank alone.
+TEST(AirplaneInBattle, OneArrivingWithReinforcementsInANightBattleStaysAway) {
+  for (const int32_t timeOfDay : {0, 2}) {
+    TablesBattleRig rig({&Airplane::Register});
+    Battle& battle = rig.B();
+    int32_t tankClass = -1;
+    for (int32_t i = 0; i < gVehicleClasses.Count() && tankClass < 0; ++i) {
+      const VehicleData c = gVehicleClasses[i];
+      if (c.KindCode() >= 0 && c.KindCode() <= 4 && c.MaxSpeed() > 0 && c.MainArmour() > 0) tankClass = i;
+    }
+    ASSERT_GE(tankClass, 0);
+    for (int32_t i = 0; i < 4; ++i) rig.AddVehicle(tankClass, 0, 300.0f + 40.0f * static_cast<float>(i), 400.0f, 0.0f);
+    auto* tank = new Vehicle();
+    tank->SetClass(tankClass, 0, 2, 0.0f, 0.0f, 0.0f);
+    tank->side = 0;
+    auto* airplane = new Airplane();
+    airplane->Initialize(1, 2);
+    airplane->side = 0;
+    auto* group = new ReinforcementGroup();
+    group->Init(false);
+    group->arrivalTurn = 2;
+    group->chance = 1.0f;
+    group->entryX = 200.0f;
+    group->entryY = 200.0f;
+    group->units.Append(tank);
+    group->units.Append(airplane);
+    battle.reinforcements[1].Append(group);
+    battle.aiGroups[1] = new GObjectGroup();
+    battle.aiGroups[1]->IObjectGroup();
+    battle.lastTurn = 3;
+    battle.timeOfDay = timeOfDay;
+    battle.currentTurn = 1;
+    battle.setupPhase = 0;
+    int32_t shots = 0;
+    for (int32_t turn = 1; turn <= 3; ++turn) {
+      rig.headless.Go(static_cast<uint16_t>(turn));
+      for (int32_t i = 0; i < battle.packets.Count(); ++i) {
+        const auto* p = static_cast<const Packet*>(battle.packets.GetItem(i));
+        if (p->kind == Packet::kFire && p->fire.shooter == airplane) ++shots;
+      }
+      if (turn < 3) rig.headless.NextTurn();
+    }
+    ASSERT_EQ(battle.AIGroupCount(1), 1);
+    EXPECT_EQ(battle.AIGroupAt(1, 0)->Count(), 1);
+    EXPECT_TRUE(battle.AIGroupAt(1, 0)->Contains(tank));
+    if (timeOfDay == 0) {
+      EXPECT_GT(shots, 0);
+    } else {
+      EXPECT_EQ(airplane->state, Airplane::kGone);
+      EXPECT_EQ(shots, 0);
+    }
   }
 }
 
