@@ -221,6 +221,9 @@ void Battle::WriteFlagsHeldByAll(GFile& file) const {
   for (int32_t i = 0; i < flags.Count(); ++i) {
     held.push_back(*FlagAt(i));
     held.back().UpdateHolder(*this, false);
+    // A contested flag keeps whatever holder it last had, and that is the viewer's; nothing
+    // reads the holder of a contested flag, so it is stored as 0 on both machines.
+    if (held.back().contested != 0) held.back().holder = 0;
     stored.Append(&held.back());
   }
   // The group writes its owning mark as the flags' own; the copies are the vector's.

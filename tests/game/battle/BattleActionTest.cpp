@@ -571,7 +571,7 @@ TEST(BattleAction, HeadlessTurnsAreTheSameEveryTime) {
   // The generator's check value for the seed, the same on every machine.
   EXPECT_NE(log.find("RndCheckA = 179048"), std::string::npos);
   // Golden: every build (plain, sanitizer, unoptimised) computes these turns alike.
-  EXPECT_EQ(first.digest, 696174539u);
+  EXPECT_EQ(first.digest, 2189754750u);
   // Each turn: every unit's opening state packet and the scripted unit's state changes, with
   // the smoke and the blast's packets.
   EXPECT_EQ(first.packets, 19);

@@ -110,6 +110,11 @@ TEST_F(BattleFlags, HolderByPresence) {
   // No unit near: contested again, whoever held it before.
   Presence(0.0f, 0.0f);
   EXPECT_EQ(Flag().contested, 1);
+  // The holder a contested flag keeps is the viewer's; the stored battle is the same whoever
+  // views, as both machines of a game store it.
+  const std::string stored = rig.Save();
+  Flag().holder = 5;
+  EXPECT_EQ(rig.Save(), stored);
 }
 
 TEST_F(BattleFlags, SurrenderGivesEveryFlagToTheOtherSide) {
