@@ -275,11 +275,13 @@ void EditorState::CommitBattleParameters() {
   battle.lastTurn = GetControlValue(lengthCounter);
   battle.attacker = choice(kType);
 
-  // Edges: each side keeps an edge, except that a lone Axis West becomes the Allied edge.
+  // Edges: each side keeps an edge. A lone Axis West becomes the Allied edge, and the Axis then
+  // takes the East, which the Allies cannot hold here: two sides never start on one edge.
   for (int32_t edge = 0; edge < 4; ++edge) battle.edgeOwner[edge] = choice(kEdgeWest + edge);
   const auto owns = [&battle](int32_t side) { return std::find(battle.edgeOwner, battle.edgeOwner + 4, side) != battle.edgeOwner + 4; };
   if (!owns(0)) battle.edgeOwner[2] = 0;
   if (!owns(1)) battle.edgeOwner[0] = 1;
+  if (!owns(0)) battle.edgeOwner[2] = 0;
 
   for (int32_t side = 0; side < 2; ++side) {
     const int32_t exit = choice(kExitAxis + side);
@@ -299,7 +301,8 @@ void EditorState::CommitBattleParameters() {
     const int32_t n = choice(kFlagCount) + 2;
     if (battle.flags.Count() > n) DeleteFirstFlags(battle, battle.flags.Count() - n, Large);
     AppendFlags(battle, n - battle.flags.Count(), 1, 1, added);
-    battle.autoObjective = choice(kObjective) == 0 ? 1 : 0;
+    // A meeting engagement has no attacker to pick the objective: it is drawn at random.
+    battle.autoObjective = choice(kObjective) == 0 || battle.attacker == 2 ? 1 : 0;
     battle.flagValue = static_cast<int16_t>(GetControlValue(flagValueCounter));
     for (int32_t i = 0; i < battle.flags.Count(); ++i) {
       battle.FlagAt(i)->dynamic = 1;

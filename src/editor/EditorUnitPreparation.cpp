@@ -51,9 +51,19 @@ bool IsArrivalMarker(const Unit& unit) {
 
 std::array<int32_t, 2> EditorState::PlacementEdgesOf(const int32_t* owner) {
   // Each side starts on an edge it owns, looked for from its usual one round to the far one:
-  // with the edges swapped the Axis stands west and the Allies east.
-  return {owner[kEast] == 0 ? kEast : owner[kNorth] == 0 ? kNorth : owner[kSouth] == 0 ? kSouth : kWest,
-          owner[kWest] == 1 ? kWest : owner[kSouth] == 1 ? kSouth : owner[kNorth] == 1 ? kNorth : kEast};
+  // with the edges swapped the Axis stands west and the Allies east. A side that owns no edge
+  // starts on the battle's default edge for it (the Axis east, the Allies west), where its
+  // withdrawals and the computer's plans lead, not among the other side.
+  return {owner[kEast] == 0    ? kEast
+          : owner[kNorth] == 0 ? kNorth
+          : owner[kSouth] == 0 ? kSouth
+          : owner[kWest] == 0  ? kWest
+                               : kEast,
+          owner[kWest] == 1    ? kWest
+          : owner[kSouth] == 1 ? kSouth
+          : owner[kNorth] == 1 ? kNorth
+          : owner[kEast] == 1  ? kEast
+                               : kWest};
 }
 
 void EditorState::PlaceUnit(Unit& unit, const BattleBase& base, bool inOperation, int32_t attacker, float depth) {

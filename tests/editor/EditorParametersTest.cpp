@@ -121,7 +121,7 @@ TEST(BattleParameters, EdgesAndExitsKeepEachSideAnEdge) {
   EXPECT_EQ(battle.exitScoring[1], 1);
   EXPECT_EQ(battle.exitEdge[1], 1);
   EXPECT_EQ(battle.exitEdge[0], 1);
-  // West the only Axis edge and no Allied edge: West becomes Allied and no edge is Axis.
+  // West the only Axis edge and no Allied edge: West becomes Allied and the Axis takes East.
   dialog.Open();
   EXPECT_EQ(dialog.Shows(kX, kExitY), "No Exit");
   EXPECT_EQ(dialog.Shows(kX, kExitY + 18), "North");
@@ -129,12 +129,14 @@ TEST(BattleParameters, EdgesAndExitsKeepEachSideAnEdge) {
   for (int32_t edge = 1; edge < 4; ++edge) dialog.Choose(kX, kEdgeY + 18 * edge, 2);
   dialog.Choose(kX, kExitY + 18, 0);
   dialog.Ok();
-  EXPECT_EQ(std::vector<int32_t>(battle.edgeOwner, battle.edgeOwner + 4), (std::vector<int32_t>{1, 2, 2, 2}));
+  EXPECT_EQ(std::vector<int32_t>(battle.edgeOwner, battle.edgeOwner + 4), (std::vector<int32_t>{1, 2, 0, 2}));
   // No exit: the stored edge stays one the game file can hold.
   EXPECT_EQ(battle.exitScoring[1], 0);
   EXPECT_EQ(battle.exitEdge[1], 1);
-  // The Axis side then starts at its default edge, East.
   EXPECT_EQ(battle.FindEdgeOfSide(0), 2);
+  // A file giving the Axis no edge places them where the battle's default puts them.
+  const int32_t allAllied[4] = {1, 1, 1, 1};
+  EXPECT_EQ(EditorState::PlacementEdgesOf(allAllied)[0], 2);
 }
 
 TEST(BattleParameters, StaticFlagCountsDeleteFromTheFrontAndAppend) {
@@ -238,12 +240,16 @@ TEST(BattleParameters, AMeetingEngagementComparesModesAsTheOtherTypes) {
   Parameters dialog(rig);
   Battle& battle = TheBattle(rig);
   battle.attacker = 2;
+  battle.autoObjective = 0;
   SetFlags(battle, {1, 1}, 1);
   dialog.Open();
+  EXPECT_EQ(dialog.Shows(450, 98), "By Attacker");
   dialog.Ok();
-  // Dynamic to dynamic keeps them.
+  // Dynamic to dynamic keeps them; with no attacker to pick it, the objective is drawn.
   ASSERT_EQ(battle.flags.Count(), 2);
   EXPECT_EQ(battle.FlagAt(0)->x, 1.0f);
+  EXPECT_EQ(battle.autoObjective, 1);
+  EXPECT_EQ(battle.FlagAt(1)->chosen, 1);
   // Static to dynamic deletes the static flags first.
   SetFlags(battle, {0, 0, 0});
   dialog.Open();

@@ -114,7 +114,9 @@ void BuildStandAlone(const AIPlanContext& context, GObjectGroup& goals, bool may
   if (mayAddFlags && battle.flags.Count() == 0 && !anyExit) {
     battle.flags.Append(MakeFlag(map.size.worldWidth * 0.5f, map.size.worldHeight * 0.5f, kObjectiveFlag));
   }
-  if (battle.autoObjective == 0 && !context.defender) battle.DrawAttackersObjective();
+  // In a meeting engagement both sides plan as attackers, and neither may draw the objective
+  // again under the other.
+  if (battle.autoObjective == 0 && !context.defender && battle.attacker != 2) battle.DrawAttackersObjective();
 
   bool exitGoal = false;
   for (int32_t i = 0; i < battle.flags.Count(); ++i) {
