@@ -30,6 +30,7 @@
 #include "game/units/airplane/Airplane.h"
 #include "game/ui/InfoPanel.h"
 #include "platform/PFileSystem.h"
+#include "platform/PKey.h"
 #include "platform/PPath.h"
 #include "platform/PSystem.h"
 
@@ -228,7 +229,12 @@ void WRApplication::ReportVideoMemory(int32_t kilobytes, bool hasAGP) {
   if (gGraph3D != nullptr) gGraph3D->SetMipmapsAllowed(false);
 }
 
-void WRApplication::CloseRequested() { DoCommand(kCommandQuitRequest); }
+void WRApplication::CloseRequested() {
+  // A notice on screen is closed with its OK first, as Escape closes it: the quit question never
+  // waits behind it, and closing the window is not lost. A question still wants its answer.
+  AnswerAlertByKey(kKeyEscape);
+  DoCommand(kCommandQuitRequest);
+}
 
 void WRApplication::NoticeClosed(GView* notice) {
   if (notice_ == notice) notice_ = nullptr;

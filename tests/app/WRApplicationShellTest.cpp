@@ -188,6 +188,19 @@ TEST(ShellAlertTest, LowerAlertsWaitBehindAnOpenBoxAndLinkFailuresReplaceIt) {
   EXPECT_EQ(Labels(rig.app->GetAlertBox())[0], "ERROR: Lost connection to opponent. Game aborting.");
 }
 
+TEST(ShellAlertTest, ClosingTheWindowOverANoticeAsksToQuitButNotOverAQuestion) {
+  ShellRig rig(true);
+  rig.app->SetEditor(&rig.editor);
+  rig.app->ShowAlert(7);
+  rig.app->CloseRequested();
+  ASSERT_NE(rig.app->GetAlertBox(), nullptr);
+  EXPECT_EQ(Labels(rig.app->GetAlertBox())[0], "Are you sure you want to quit?");
+  rig.app->ShowAlert(20);
+  GView* question = rig.app->GetAlertBox();
+  rig.app->CloseRequested();
+  EXPECT_EQ(rig.app->GetAlertBox(), question);
+}
+
 TEST(ShellAlertTest, YesRunsItsCommandOnceAndNoneRunsAfterTheOtherButton) {
   ShellRig rig(true);
   rig.app->SetEditor(&rig.editor);
