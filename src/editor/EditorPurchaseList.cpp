@@ -90,6 +90,19 @@ void EditorPurchaseList::RemoveSelected() {
       }
     }
   }
+  // A rider whose carrier goes stood where the carrier stood (a storm boat's on the river,
+  // where it could never move): it loses its place, (0, 0), as a unit just bought has none,
+  // so the placement before saving or playing sets it down anew on its side's edge.
+  for (int32_t slot = 0; slot < EditorState::kPurchaseSlots; ++slot) {
+    GObjectGroup& held = state_.PurchaseList(Side(), slot);
+    for (int32_t i = 0; i < held.Count(); ++i) {
+      auto* rider = static_cast<Unit*>(held.GetItem(i));
+      const Unit* carrier = rider->IsInfantry() ? static_cast<Infantry*>(rider)->carrier : nullptr;
+      if (carrier == nullptr || std::find(removed.begin(), removed.end(), carrier) == removed.end()) continue;
+      rider->x = 0.0f;
+      rider->y = 0.0f;
+    }
+  }
   for (Unit* gone : removed) delete gone;
   if (list.Count() == 0) {
     selected = -1;

@@ -14,8 +14,10 @@
 #include "game/battle/Battle.h"
 #include "game/battle/Campaign.h"
 #include "game/battle/ReinforcementGroup.h"
+#include "game/map/Map.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/infantry/Infantry.h"
+#include "game/units/ports/VehicleServices.h"
 #include "game/units/tables/UnitCodes.h"
 #include "platform/PFile.h"
 
@@ -190,6 +192,40 @@ TEST(EditorPurchases, RemovingSplitSquadsAndFormationMembers) {
   chosen.RemoveSelected();
   EXPECT_EQ(s.CountSideUnits(0), 4);
   EXPECT_EQ(chosen.selected, 3);
+}
+
+TEST(EditorPurchases, ARiderWhoseCarrierIsRemovedIsSetDownAnew) {
+  BuyingRig b;
+  EditorState& s = *b.state;
+  // Two vehicles mid-map, each with a squad aboard.
+  for (int32_t i = 0; i < 2; ++i) {
+    s.AddPurchase(Entry(PurchaseEntry::kVehicle, 192, true), 0, false);
+    s.AddPurchase(Entry(PurchaseEntry::kInfantry, 5, true), 0, false);
+    Unit* vehicle = b.At(0, 0, 2 * i);
+    auto* squad = static_cast<Infantry*>(b.At(0, 0, 2 * i + 1));
+    vehicle->x = squad->x = 300.0f + 100.0f * static_cast<float>(i);
+    vehicle->y = squad->y = 300.0f;
+    squad->carrier = vehicle;
+    vehicle->AsVehicle()->AddPassenger(squad);
+  }
+  auto* stranded = static_cast<Infantry*>(b.At(0, 0, 1));
+  auto* aboard = static_cast<Infantry*>(b.At(0, 0, 3));
+  const Unit* kept = b.At(0, 0, 2);
+  EditorPurchaseList chosen(s, true);
+  chosen.selected = 0;
+  chosen.RemoveSelected();
+  EXPECT_EQ(stranded->carrier, nullptr);
+  EXPECT_FLOAT_EQ(stranded->x, 0.0f);
+  EXPECT_FLOAT_EQ(stranded->y, 0.0f);
+  EXPECT_FLOAT_EQ(aboard->x, 400.0f);
+  // The placement before saving sets the one left behind on its side's edge; the other rides on.
+  Battle& battle = *b.rig.App().GetBattle();
+  battle.edgeOwner[2] = 0;
+  s.CommitPurchases();
+  s.PrepareUnitPlacement();
+  EXPECT_FLOAT_EQ(stranded->x, battle.map->size.worldWidth - 5.0f);
+  EXPECT_EQ(aboard->carrier, kept);
+  EXPECT_FLOAT_EQ(aboard->x, 400.0f);
 }
 
 TEST(EditorPurchases, PointsTurnRedOverTheAllowance) {
