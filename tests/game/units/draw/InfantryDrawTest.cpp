@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/GRandom.h"
@@ -13,6 +15,7 @@
 #include "framework/media/RendererRig.h"
 #include "game/units/DataTablesRig.h"
 #include "game/units/tables/Hack.h"
+#include "game/units/tables/InfantryAnimation.h"
 #include "game/units/draw/InfantryDraw.h"
 #include "game/units/InfantryRig.h"
 #include "game/units/tables/UnitCodes.h"
@@ -164,6 +167,98 @@ void ScreenCorner(DrawRig& d, Infantry& unit, float& left, float& top) {
     for (int32_t i = 0; i < call->count; ++i) {
       left = std::min(left, call->X(i));
       top = std::min(top, call->Y(i));
+    }
+  }
+  d.r.r->LoadIdentity();
+}
+
+// The figure's skin colour (0.87, 0.56, 0.42) as the renderer packs it.
+constexpr uint32_t kSkinPixel = 221u << 16 | 142u << 8 | 107u;
+
+// The points drawn since the calls were cleared, seen from the man's left far off: (along his
+// facing, up) in model units on his own plane. skin: only the face patch's.
+std::vector<std::pair<float, float>> SidePoints(DrawRig& d, bool skin) {
+  float o[2] = {0.0f, 0.0f}, a[2] = {0.0f, 100.0f}, b[2] = {0.0f, 0.0f};
+  d.r.r->ProjectToScreen(&o[0], &o[1], 0.0f, false);
+  d.r.r->ProjectToScreen(&a[0], &a[1], 0.0f, false);
+  d.r.r->ProjectToScreen(&b[0], &b[1], 100.0f, false);
+  const float ax = (a[0] - o[0]) / 100.0f, ay = (a[1] - o[1]) / 100.0f;
+  const float bx = (b[0] - o[0]) / 100.0f, by = (b[1] - o[1]) / 100.0f;
+  const float det = ax * by - ay * bx;
+  std::vector<std::pair<float, float>> out;
+  for (const auto* call : d.r.device.Draws()) {
+    if (skin && (call->Colour(0) & 0xFFFFFFu) != kSkinPixel) continue;
+    for (int32_t i = 0; i < call->count; ++i) {
+      const float sx = call->X(i) - o[0], sy = call->Y(i) - o[1];
+      out.emplace_back((sx * by - sy * bx) / det, (ax * sy - ay * sx) / det);
+    }
+  }
+  return out;
+}
+
+TEST(InfantryDraw, AProneOrCrawlingManLiesFaceDownHeadForwardRifleLevel) {
+  DrawRig d;
+  auto man = d.rig.Make(InfantryRig::kTeam, 0);  // one rifleman at the origin, facing +y
+  d.r.r->SetProjection(0, 0, 640, 480, 10.0f, 1.0f, 10000.0f);
+  d.r.r->LookAt(-3000.0f, 0.0f, 30.0f, 0.0f, 0.0f, 30.0f, 0.0f, 0.0f, 1.0f);
+  for (const int32_t posture : {5, 7}) {
+    for (int32_t key = 0; key < InfantryAnimation::kKeyCount[0][posture]; ++key) {
+      SCOPED_TRACE(posture * 100 + key);
+      for (int32_t j = 0; j < InfantryAnimation::kJoints; ++j)
+        man->figurePose[static_cast<size_t>(j)][0] = InfantryAnimation::kKeyPose[0][posture][key][j];
+      man->surrendered = 0;
+      d.r.device.ClearCalls();
+      d.Man(*man, 3, 0);
+      const auto all = SidePoints(d, false);
+      const auto head = SidePoints(d, true);
+      ASSERT_FALSE(head.empty());
+      // A surrendered man at this level is drawn the same but for the rifle.
+      man->surrendered = 1;
+      d.r.device.ClearCalls();
+      d.Man(*man, 3, 0);
+      auto rest = SidePoints(d, false);
+      std::vector<std::pair<float, float>> rifle;
+      for (const auto& p : all) {
+        auto it = std::find(rest.begin(), rest.end(), p);
+        if (it == rest.end()) {
+          rifle.push_back(p);
+        } else {
+          rest.erase(it);
+        }
+      }
+      ASSERT_GE(rifle.size(), 4u);
+      float headY = 0.0f, headZ = 0.0f, back = 1e9f, top = -1e9f;
+      for (const auto& p : head) {
+        headY += p.first / static_cast<float>(head.size());
+        headZ = std::max(headZ, p.second);
+      }
+      for (const auto& p : all) {
+        back = std::min(back, p.first);
+        top = std::max(top, p.second);
+      }
+      // The head toward the facing, the feet well behind it (the one tilt that does this turns
+      // his face to the ground), the head low, nothing of him standing up.
+      EXPECT_GT(headY, 35.0f);
+      EXPECT_LT(back, -55.0f);
+      EXPECT_LT(headZ, 40.0f);
+      EXPECT_LT(top, 50.0f);
+      // The rifle's long axis (its two farthest points) lies within 20 degrees of level, forward.
+      std::pair<float, float> p0 = rifle[0], p1 = rifle[0];
+      float far = -1.0f, mid = 0.0f;
+      for (const auto& p : rifle) {
+        mid += p.first / static_cast<float>(rifle.size());
+        for (const auto& q : rifle) {
+          const float d2 = (p.first - q.first) * (p.first - q.first) + (p.second - q.second) * (p.second - q.second);
+          if (d2 > far) {
+            far = d2;
+            p0 = p;
+            p1 = q;
+          }
+        }
+      }
+      const float slope = std::atan2(std::fabs(p1.second - p0.second), std::fabs(p1.first - p0.first));
+      EXPECT_LT(slope * 57.29578f, 20.0f);
+      EXPECT_GT(mid, headY);
     }
   }
   d.r.r->LoadIdentity();

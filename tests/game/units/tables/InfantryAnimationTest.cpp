@@ -67,9 +67,10 @@ TEST(InfantryAnimation, PoseTableIsCompleteForEveryReachableKindAndPosture) {
       }
     }
   }
-  // A man lies down when prone and dead, stands when standing.
-  EXPECT_GT(KeyPose(0, 5, 0)[19], 60.0f);
-  EXPECT_GT(KeyPose(InfantryAnimation::kDeadKind, 0, 0)[19], 60.0f);
+  // A man lies down face first (a negative tilt leans forward) when prone and dead, stands
+  // when standing.
+  EXPECT_LT(KeyPose(0, 5, 0)[19], -60.0f);
+  EXPECT_LT(KeyPose(InfantryAnimation::kDeadKind, 0, 0)[19], -60.0f);
   EXPECT_LT(std::fabs(KeyPose(0, 2, 0)[19]), 20.0f);
 }
 
