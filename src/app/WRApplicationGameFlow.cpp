@@ -576,6 +576,14 @@ void WRApplication::ContinueNetworkOperation() {
   ClearScreensBetweenBattles();
   tcp_.SetState(TCPIP_STATE_SERVER_OPERATION_WAITING_TO_UPLOAD);
   inPlay_.GetCampaign()->StartNextBattle();
+  // Either side's arrivals as the battle starts, before this machine's view tells its player
+  // and clears them: the upload carries the joining side's.
+  const Campaign* operation = inPlay_.GetCampaign();
+  const Battle* battle = GetBattle();
+  for (int32_t side = 0; side < 2; ++side) {
+    const bool arrived = operation->replayFlags[side] != 0 || (battle != nullptr && battle->sideOnMap[side] != 0);
+    tcpHost_.SetArrivalForUpload(side, arrived);
+  }
 }
 
 void WRApplication::ContinueOperation() {

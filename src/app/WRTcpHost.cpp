@@ -69,10 +69,18 @@ bool WRTcpHost::WriteWholeGame(std::string& bytes) {
   const uint8_t toggle = app_.FileSettings().sideToggle;
   app_.SetSideToPlay(side == 0 ? 1 : side == 1 ? 0 : side);
   app_.FileSettings().sideToggle = toggle != 0 ? 0 : 1;
+  // The opponent's arrivals for an operation's next battle travel in the battle's flag of his
+  // side, set just for his file; his machine tells him and clears it, as this one does.
+  const int32_t opponent = side == 0 || side == 1 ? 1 - side : -1;
+  const bool nextBattle = app_.Tcp().GetState() == TCPIP_STATE_SERVER_OPERATION_WAITING_TO_UPLOAD;
+  const uint8_t onMap = opponent >= 0 ? battle->sideOnMap[opponent] : 0;
+  if (opponent >= 0 && nextBattle && arrivalForUpload_[opponent]) battle->sideOnMap[opponent] = 1;
+  arrivalForUpload_[0] = arrivalForUpload_[1] = false;
   GMemoryFile memory;
   app_.WriteGameFile(&memory.File());
   app_.SetSideToPlay(side);
   app_.FileSettings().sideToggle = toggle;
+  if (opponent >= 0) battle->sideOnMap[opponent] = onMap;
   // The opponent buys his force on his own machine, from the game just written; a side of
   // this machine that has still to buy keeps its purchase.
   if (side == 0 || side == 1) battle->mustPurchase[1 - side] = 0;

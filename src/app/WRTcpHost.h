@@ -60,11 +60,16 @@ class WRTcpHost : public TcpGameHost {
   // brought units the battle did not hold.
   void SetReloadGraphics(bool on) { reloadGraphics_ = on; }
   bool IsReloadGraphicsSet() const { return reloadGraphics_; }
+  // Whether units of the side arrived for the operation's next battle, set as it is set up:
+  // the upload of that battle tells the joining side (the operation's own flags are not in
+  // the file, and this machine's view may clear the battle's before the upload).
+  void SetArrivalForUpload(int32_t side, bool arrived) { arrivalForUpload_[side & 1] = arrived; }
 
  private:
   WRApplication& app_;
   bool computeHere_ = false;
   bool reloadGraphics_ = false;
+  bool arrivalForUpload_[2] = {};
   int32_t radioWidth_ = 400;
   TransferProgressView* progress_ = nullptr;  // owned by its parent view
 };

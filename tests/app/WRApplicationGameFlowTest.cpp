@@ -27,6 +27,7 @@
 #include "game/battle/screen/BattleScreenParts.h"
 #include "game/battle/ComputerPlayer.h"
 #include "game/map/OrderState.h"
+#include "game/ui/MapView.h"
 #include "game/ui/ThinkingWindow.h"
 #include "game/units/records/Shot.h"
 #include "game/units/Unit.h"
@@ -795,6 +796,7 @@ TEST_F(NetworkOperation, TheHostsScreenOpenedBeforeTheJoiningMachineAsksSendsItN
   OpenPeer(false);
   Pump(false);
   ASSERT_TRUE(NetIsConnected());
+  app_->GetCampaign()->replayFlags[0] = 1;  // units of the joining (Axis) side arrive for the next battle
   EndTheBattle();
   ASSERT_EQ(app_->Tcp().GetState(), TCPIP_STATE_SERVER_OPERATION_WAITING_TO_UPLOAD);
   Pump(false);
@@ -804,9 +806,23 @@ TEST_F(NetworkOperation, TheHostsScreenOpenedBeforeTheJoiningMachineAsksSendsItN
   EXPECT_TRUE(app_->IsNetworkWaiting());
   Pump(true);
   EXPECT_TRUE(gOperationPeerGot.empty());
+  // This machine's view ticks first: it clears both sides' arrivals before the upload.
+  MapView::TakeArrivalNotice(app_->GetBattle(), app_->GetCampaign(), app_->GetSideToPlay(), true);
   PeerAsksForTheNextBattle();
   EXPECT_EQ(app_->Tcp().GetState(), TCPIP_STATE_SERVER_WAITING_FOR_CLIENT);
   ExpectTheWholeGameWentUp();
+  // The upload still tells the joining side; this machine's battle keeps its flags cleared.
+  EXPECT_EQ(app_->GetBattle()->sideOnMap[0] + app_->GetBattle()->sideOnMap[1], 0);
+  std::string game;
+  for (size_t i = 0; i + 1 < gOperationPeerGot.size(); ++i) game += gOperationPeerGot[i].substr(1);
+  std::string again;
+  ASSERT_TRUE(app_->TcpHost().WriteWholeGame(again));  // not the next battle's upload
+  ASSERT_EQ(game.size(), again.size());
+  std::vector<int32_t> differ;  // the bits set in the upload only
+  for (size_t i = 0; i < game.size(); ++i) {
+    if (game[i] != again[i]) differ.push_back((game[i] ^ again[i]) & game[i]);
+  }
+  EXPECT_EQ(differ, std::vector<int32_t>{2});  // the Axis arrival flag of the battle's packed byte
   // The joining machine's screen is up: orders begin on both.
   NetSelectLink(1);
   const uint8_t opened = TCPIP_MSG_CLIENT_READY;
