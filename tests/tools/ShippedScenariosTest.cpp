@@ -1625,6 +1625,12 @@ TEST_P(ShippedOperations, PlaysItsBattlesToTheEnd) {
       EXPECT_STREQ(headless.GetBattle()->title.CStr(), shipped.title) << n;
       const Map& map = *headless.GetBattle()->map;
       EXPECT_EQ(Count(map).marsh * 30 > map.size.tilesX * map.size.tilesY, shipped.bog) << n;
+      // Every living ground unit stands where its side may set it up: one picked up in the
+      // set-up can be put back where it stood.
+      for (int32_t i = 0; i < headless.GetBattle()->UnitCount(); ++i) {
+        Unit& unit = *headless.GetBattle()->UnitAt(i);
+        EXPECT_TRUE(!unit.IsAlive() || unit.IsAirplane() || unit.CanDeployAt(unit.x, unit.y)) << n << ": " << unit.x << " " << unit.y;
+      }
       // Seeds found by playing: with them every shipped operation is fought through its three battles.
       played += "Battle " + std::to_string(n) + "\n" +
                 PlayToTheEnd(headless, report, static_cast<uint16_t>(100 * n + 2), *world.frame);
