@@ -47,22 +47,23 @@ bool ThirdMemberShown() {
 }
 
 // One crew pose: joint angles (degrees, in the figure's own sense: a positive swing brings a limb
-// forward, a positive knee or elbow bends) and whether the item angles are set.
+// forward and a positive elbow bends the forearm up, but a knee bends with a negative angle, the
+// shin going back under the thigh) and whether the item angles are set.
 struct CrewPose {
   float hipSwing, knee, shoulderTurn, shoulderSwing, shoulderRoll, elbow;
   bool item;
 };
 
-// A commander looking out through binoculars held to his eyes.
-constexpr CrewPose kBinoculars = {0.0f, 0.0f, -30.0f, 60.0f, 0.0f, 100.0f, true};
+// A commander with binoculars raised before him, his arms turned in.
+constexpr CrewPose kBinoculars = {0.0f, 0.0f, -35.0f, 9.0f, 15.0f, 110.0f, true};
 // A man standing in a turret hatch, his forearms on its rim.
-constexpr CrewPose kStanding = {0.0f, 0.0f, 0.0f, 35.0f, 0.0f, 75.0f, false};
-// A man seated, thighs forward and shins down, hands in front of him.
-constexpr CrewPose kSitting = {90.0f, 90.0f, 0.0f, 30.0f, 0.0f, 55.0f, false};
-// A driver seated with his legs to the pedals and his hands forward on the wheel or levers.
-constexpr CrewPose kDriving = {80.0f, 70.0f, 0.0f, 45.0f, 0.0f, 45.0f, false};
-// A man looking out of a hull hatch, leaning on his forearms.
-constexpr CrewPose kLeaning = {0.0f, 0.0f, 0.0f, 40.0f, 0.0f, 85.0f, false};
+constexpr CrewPose kStanding = {0.0f, 0.0f, -30.0f, 30.0f, 20.0f, 70.0f, false};
+// A man seated, thighs level and shins hanging down and forward, hands in front of him.
+constexpr CrewPose kSitting = {90.0f, -60.0f, -30.0f, 30.0f, 20.0f, 60.0f, false};
+// A driver seated upright with his shins straight down to the pedals, hands forward.
+constexpr CrewPose kDriving = {90.0f, -90.0f, -30.0f, 30.0f, 20.0f, 60.0f, false};
+// A man looking out of a hull hatch, his arms low on its rim.
+constexpr CrewPose kLeaning = {0.0f, 0.0f, -20.0f, 20.0f, 10.0f, 20.0f, false};
 constexpr CrewPose kCrewPoses[10] = {kBinoculars,  kStanding, kSitting, kLeaning, kBinoculars,
                                      kStanding, kSitting,  kDriving, kSitting, kLeaning};
 

@@ -196,12 +196,14 @@ std::vector<std::pair<float, float>> SidePoints(DrawRig& d, bool skin) {
   return out;
 }
 
-TEST(InfantryDraw, AProneOrCrawlingManLiesFaceDownHeadForwardRifleLevel) {
+TEST(InfantryDraw, MenLieFaceDownHoldRiflesMuzzleForwardAndSitFeetDown) {
   DrawRig d;
   auto man = d.rig.Make(InfantryRig::kTeam, 0);  // one rifleman at the origin, facing +y
   d.r.r->SetProjection(0, 0, 640, 480, 10.0f, 1.0f, 10000.0f);
   d.r.r->LookAt(-3000.0f, 0.0f, 30.0f, 0.0f, 0.0f, 30.0f, 0.0f, 0.0f, 1.0f);
-  for (const int32_t posture : {5, 7}) {
+  // Prone, crawling, aiming, standing and firing.
+  for (const int32_t posture : {5, 7, 1, 2, 8}) {
+    const bool lying = posture == 5 || posture == 7;
     for (int32_t key = 0; key < InfantryAnimation::kKeyCount[0][posture]; ++key) {
       SCOPED_TRACE(posture * 100 + key);
       for (int32_t j = 0; j < InfantryAnimation::kJoints; ++j)
@@ -238,28 +240,52 @@ TEST(InfantryDraw, AProneOrCrawlingManLiesFaceDownHeadForwardRifleLevel) {
       }
       // The head toward the facing, the feet well behind it (the one tilt that does this turns
       // his face to the ground), the head low, nothing of him standing up.
-      EXPECT_GT(headY, 35.0f);
-      EXPECT_LT(back, -55.0f);
-      EXPECT_LT(headZ, 40.0f);
-      EXPECT_LT(top, 50.0f);
-      // The rifle's long axis (its two farthest points) lies within 20 degrees of level, forward.
-      std::pair<float, float> p0 = rifle[0], p1 = rifle[0];
-      float far = -1.0f, mid = 0.0f;
+      if (lying) {
+        EXPECT_GT(headY, 35.0f);
+        EXPECT_LT(back, -55.0f);
+        EXPECT_LT(headZ, 40.0f);
+        EXPECT_LT(top, 50.0f);
+      }
+      // The rifle's long axis (its two farthest points), and its butt: the end nearer the point
+      // farthest off that axis (the deep butt against the slim muzzle).
+      std::pair<float, float> p0 = rifle[0], p1 = rifle[0], q = rifle[0];
+      float far = -1.0f, off = -1.0f;
       for (const auto& p : rifle) {
-        mid += p.first / static_cast<float>(rifle.size());
-        for (const auto& q : rifle) {
-          const float d2 = (p.first - q.first) * (p.first - q.first) + (p.second - q.second) * (p.second - q.second);
+        for (const auto& t : rifle) {
+          const float d2 = (p.first - t.first) * (p.first - t.first) + (p.second - t.second) * (p.second - t.second);
           if (d2 > far) {
             far = d2;
             p0 = p;
-            p1 = q;
+            p1 = t;
           }
         }
       }
+      for (const auto& p : rifle) {
+        const float o = std::fabs((p1.first - p0.first) * (p.second - p0.second) -
+                                  (p1.second - p0.second) * (p.first - p0.first));
+        if (o > off) {
+          off = o;
+          q = p;
+        }
+      }
+      const auto dist = [](auto u, auto v) { return std::hypot(u.first - v.first, u.second - v.second); };
+      const bool buttFirst = dist(q, p0) < dist(q, p1);
+      const auto butt = buttFirst ? p0 : p1, muzzle = buttFirst ? p1 : p0;
+      // The muzzle forward of the butt, within 20 degrees of level but at the port.
+      EXPECT_GT(muzzle.first, butt.first + 40.0f);
       const float slope = std::atan2(std::fabs(p1.second - p0.second), std::fabs(p1.first - p0.first));
-      EXPECT_LT(slope * 57.29578f, 20.0f);
-      EXPECT_GT(mid, headY);
+      EXPECT_TRUE(posture == 2 || slope * 57.29578f < 20.0f) << slope * 57.29578f;
     }
+  }
+  // A seated crewman and a driver: the feet well below the hips (70 up), not raised before him.
+  for (const int32_t mode : {6, 7}) {
+    for (auto& row : man->figurePose) row = {0.0f, 0.0f, 0.0f};
+    InfantryDraw::SetPose(*man, mode, 0.0f);
+    d.r.device.ClearCalls();
+    d.Man(*man, 3, 0);
+    float low = 1e9f;
+    for (const auto& p : SidePoints(d, false)) low = std::min(low, p.second);
+    EXPECT_LT(low, 45.0f) << mode;
   }
   d.r.r->LoadIdentity();
 }
@@ -620,17 +646,17 @@ TEST(InfantryDraw, CrewPosesSetFigureZeroOnly) {
   for (auto& row : crew->figurePose) row = {5.0f, 5.0f, 5.0f};
   InfantryDraw::SetPose(*crew, 2, 12.0f);
   const auto& p = crew->figurePose;
-  // Seated: thighs forward, shins down (the figure bends a knee forward of zero), hands forward.
+  // Seated: thighs forward, shins back under them (a knee bends with a negative angle).
   EXPECT_EQ(p[2][0], 90.0f);   // hip swings
   EXPECT_EQ(p[4][0], 90.0f);
-  EXPECT_EQ(p[3][0], 90.0f);   // knees
-  EXPECT_EQ(p[5][0], 90.0f);
-  EXPECT_EQ(p[8][0], 0.0f);    // shoulder turn, swing, roll on both sides
+  EXPECT_EQ(p[3][0], -60.0f);  // knees
+  EXPECT_EQ(p[5][0], -60.0f);
+  EXPECT_EQ(p[8][0], -30.0f);  // shoulder turn, swing, roll on both sides
   EXPECT_EQ(p[11][0], 30.0f);
-  EXPECT_EQ(p[6][0], 0.0f);
-  EXPECT_EQ(p[10][0], 0.0f);
-  EXPECT_EQ(p[9][0], 55.0f);   // elbows
-  EXPECT_EQ(p[13][0], 55.0f);
+  EXPECT_EQ(p[6][0], 20.0f);
+  EXPECT_EQ(p[10][0], 20.0f);
+  EXPECT_EQ(p[9][0], 60.0f);   // elbows
+  EXPECT_EQ(p[13][0], 60.0f);
   EXPECT_EQ(p[14][0], 5.0f);   // the item's angles kept
   EXPECT_EQ(p[0][0], 5.0f);    // the hip spread never set
   EXPECT_EQ(p[17][0], 12.0f);  // head turn
@@ -645,11 +671,18 @@ TEST(InfantryDraw, CrewPosesSetFigureZeroOnly) {
   EXPECT_EQ(p[16][0], 0.0f);  // item turn, swing, twist
   EXPECT_EQ(p[15][0], 90.0f);
   EXPECT_EQ(p[14][0], 30.0f);
-  EXPECT_EQ(p[7][0], 60.0f);   // binoculars held up to the eyes, the arms turned in
-  EXPECT_EQ(p[8][0], -30.0f);
-  EXPECT_EQ(p[9][0], 100.0f);
+  EXPECT_EQ(p[7][0], 9.0f);    // binoculars raised before him, the arms turned in
+  EXPECT_EQ(p[8][0], -35.0f);
+  EXPECT_EQ(p[6][0], 15.0f);
+  EXPECT_EQ(p[9][0], 110.0f);
   InfantryDraw::SetPose(*crew, 7, 0.0f);
-  EXPECT_EQ(p[3][0], 70.0f);
+  EXPECT_EQ(p[3][0], -90.0f);
+  InfantryDraw::SetPose(*crew, 5, 0.0f);
+  EXPECT_EQ(p[9][0], 70.0f);
+  InfantryDraw::SetPose(*crew, 9, 0.0f);
+  EXPECT_EQ(p[11][0], 20.0f);
+  EXPECT_EQ(p[10][0], 10.0f);
+  EXPECT_EQ(p[9][0], 20.0f);
   EXPECT_DEATH(InfantryDraw::SetPose(*crew, 10, 0.0f), "InfantryDraw");
 }
 
