@@ -334,10 +334,8 @@ void Unit::EscapeFire() {
   const Map* map = UnitBattleMap();
   if (map == nullptr || !map->BurningAt(x, y)) FatalError(__LINE__, "Unit.cpp");
   if (GetSpeedClass() < 2) {
-    // The crew leaves what holds it there: a vehicle or a heavy weapon. Men with no such piece
-    // have nothing to leave; made into a crew, they would stand on the same fire as a new crew
-    // and do it again every few seconds, a new unit each time.
-    if (IsInfantry() && !HasMainWeaponOfType23(true)) return;
+    // The crew leaves what holds it there, a vehicle or a heavy weapon (a heavy machine gun or a
+    // rocket launcher too), and runs clear as a crew: every crew class is fast on its feet.
     const bool handedOver = GetUnitOrderHost() != nullptr;
     Unit* crew = BailOutCrew(false);
     if (!handedOver) delete crew;  // no battle to take it

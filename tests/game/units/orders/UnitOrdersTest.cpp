@@ -1169,6 +1169,15 @@ TEST(UnitBailOut, EscapingFireBailsOutOrRunsToAFreePoint) {
   EXPECT_EQ(rig.Added(), 1u);
   EXPECT_EQ(stuck.knockedOut, 1);
   EXPECT_EQ(gUnitStateChanged, 1);
+  // So does a slow team without a gun (a heavy machine gun's): its crew runs clear.
+  struct HeavyTeam : Foot {
+    int32_t GetSpeedClass() const override { return 1; }
+  } team;
+  Place(team, 410.0f, 410.0f);
+  team.men = 3;
+  team.EscapeFire();
+  EXPECT_EQ(rig.Added(), 2u);
+  EXPECT_EQ(team.knockedOut, 1);
   // Infantry of speed class 4 runs, one bearing drawn per radius until a point is free.
   Foot runner;
   Place(runner, 410.0f, 410.0f);
