@@ -356,4 +356,29 @@ TEST(TargetChoiceBattle, AnUnidentifiedTankIsRatedByThePlatesOfATypicalTank) {
   EXPECT_GE(stuart->TargetInfoText(&text, ammo, tiger), 20.0f) << text.CStr();
 }
 
+// A turretless class with a superstructure or gun shield is estimated with those plates, as the
+// real hit finds them: a third of the hits from ahead, on the Jagdtiger's 250 mm front and the
+// Marder's 10 mm shield. A hiding tank under fire that was spotted before but has hidden again
+// holds its fire beyond 120 m.
+TEST(TargetChoiceBattle, EstimatesCountTheSuperstructureAndHiddenTanksHoldTheirFire) {
+  TargetRig rig;
+  Vehicle* sherman = rig.AddVehicle(kSherman, 1, 300.0f, 100.0f, 90.0f);
+  float armour[9], weight[9], ratio[9];
+  int32_t n = 0;
+  for (const int32_t cls : {174, 177}) {  // Jagdtiger, Marder II
+    Vehicle* v = rig.AddVehicle(cls, 0, 300.0f, 600.0f, 270.0f);
+    ASSERT_FALSE(v->HasTurret());
+    v->AssessHit(0, sherman, false, 0.5f, false, armour, weight, ratio, n, 75.0f);
+    EXPECT_FLOAT_EQ(weight[0], 0.34444f) << cls;
+    EXPECT_NEAR(armour[0], cls == 174 ? 272.4f : 12.5f, 1.0f) << cls;
+    v->alive = 0;
+  }
+  Vehicle* panzer = rig.AddVehicle(kPanzerIV, 0, 300.0f, 400.0f, 270.0f);
+  panzer->target = sherman;
+  sherman->flagBytes[Unit::kHoldFlag] = 1;
+  EXPECT_GT(AITargeting::EvaluateCandidate(*sherman, *panzer, true), 0.0f);
+  sherman->hidden = 1;
+  EXPECT_EQ(AITargeting::EvaluateCandidate(*sherman, *panzer, true), 0.0f);
+}
+
 }  // namespace target_choice_battle

@@ -115,7 +115,7 @@ float AITargeting::EvaluateCandidate(Unit& chooser, Unit& candidate, bool forRea
                                  return AITargeting::IsNearbyEngagedUnit(u, chooser);
                                });
   if (holdPosition && holdFlag && chooser.orderedTarget == nullptr && !comradesEngaged &&
-      chooser.identificationLevel < 2 && d > (mainUsable ? 120.0f : 40.0f)) {
+      !chooser.IsIdentified() && d > (mainUsable ? 120.0f : 40.0f)) {
     return 0.0f;
   }
 

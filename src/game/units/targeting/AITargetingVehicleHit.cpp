@@ -16,16 +16,16 @@ void AITargeting::AssessVehicleHit(Unit& vehicle, int32_t viewMode, Unit& shoote
   if (calibre <= 0.0f) calibre = 75.0f;
   const bool emplacement = v->IsEmplacement();
   const VehicleData record = v->GetClassData(viewMode);
-  const bool turret = v->HasTurret();
-  // A turret whose class keeps no turret plates resists nothing.
-  const bool turretPlates = turret && record.U8(ArmourLayout::kTurretArmourPresent) != 0;
+  // Part 0 is the turret, or the fixed superstructure or gun shield of a turretless class: the
+  // class record's plate byte decides whether it is there to be hit, as for the real hit.
+  const bool turret = record.U8(ArmourLayout::kTurretArmourPresent) != 0;
   const float fromZ = shooter.GetBaseHeight();
 
   auto plate = [&](int32_t i, int32_t part, int32_t facing, float px, float py, float share) {
     armour[i] = 0.0f;
     ratio[i] = 0.0f;
     weight[i] = share;
-    if (share == 0.0f || (part == 0 && !turretPlates)) return;
+    if (share == 0.0f || (part == 0 && !turret)) return;
     ArmourRequest request;
     request.x = px;
     request.y = py;
@@ -54,7 +54,8 @@ void AITargeting::AssessVehicleHit(Unit& vehicle, int32_t viewMode, Unit& shoote
   count = 6;
   if (threatMode) {
     count = 9;
-    const float t = v->GetTurretAngle() * GMath::kRadiansPerDegree;
+    // Fixed plates face where the hull does; only a turning turret follows its own angle.
+    const float t = (v->HasTurret() ? v->GetTurretAngle() : vehicle.facing) * GMath::kRadiansPerDegree;
     const float f = vehicle.facing * GMath::kRadiansPerDegree;
     plate(6, 0, 2, vehicle.x - std::cos(t), vehicle.y - std::sin(t), turret ? 1.0f : 0.0f);
     plate(7, 1, 2, vehicle.x - std::cos(f), vehicle.y - std::sin(f), 1.0f);

@@ -107,8 +107,9 @@ TEST(VehicleHitLocations, WeightsBySideShareAndPartShares) {
   EXPECT_EQ(armour[6], 201.0f);
   EXPECT_EQ(armour[8], 221.0f);
 
-  // No turret: its locations weigh nothing and its plates are not asked.
+  // No turret or superstructure plates: their locations weigh nothing and are not asked.
   tank.turret = false;
+  tank.record[ArmourLayout::kTurretArmourPresent] = 0;
   AITargeting::AssessVehicleHit(tank, 1, shooter, false, 0.5f, false, armour, weight, ratio, n, 50.0f);
   EXPECT_EQ(weight[0], 0.0f);
   EXPECT_EQ(armour[0], 0.0f);
