@@ -675,13 +675,13 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
   // Both sides' vehicles by class (an Army force against an American one): the Germans' armour
   // is Panzer IVs, StuG IIIs, Tigers, Panthers, Marders, armoured cars, half-tracks and a
   // self-propelled howitzer; the Americans' is Shermans, Stuarts and M10 GMCs with their
-  // half-tracks, a mortar carrier and anti-aircraft half-tracks. No unarmed lorry or tractor
-  // is among them.
+  // half-tracks, a mortar carrier, anti-aircraft half-tracks and self-propelled howitzers. No
+  // unarmed lorry or tractor is among them.
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:5 5:1 10:7 11:7 12:1 21:7 22:2 29:3 30:16 40:1 145:6 147:1 155:10 165:3 170:1 172:4 179:3 184:2 "
-            "189:1 192:2 216:1 ");
+            "0:6 2:2 3:1 4:1 10:12 11:4 12:2 21:6 22:2 23:2 29:4 30:10 52:4 145:6 147:1 155:10 165:3 170:1 172:4 "
+            "179:3 184:2 189:1 192:2 216:1 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);

@@ -40,6 +40,15 @@ Map* BattleMap() {
   return battle != nullptr ? const_cast<Map*>(battle->GetMap()) : nullptr;
 }
 
+// A class with nothing to turn or aim: no turret, no main gun and no machine gun. Its model's
+// turret and gun stages carry parts of the body (the tracked lorry's load bed and cab), so its
+// wreck keeps them square instead of leaning the turret and drooping the gun.
+bool HasNoTurretOrWeapon(const VehicleData& c) {
+  const auto none = [](int32_t gun) { return gun == Vehicle::kNoSmallArms || !gSmallArms.IsValid(gun); };
+  return c.TurretSpeedClass() == 5 && c.MainWeapon() == Vehicle::kNoWeapon && none(c.BowMachineGun()) &&
+         none(c.CoaxialMachineGun()) && none(c.ThirdMachineGun());
+}
+
 }  // namespace
 
 void VehicleDraw::Install() {
@@ -86,9 +95,12 @@ void VehicleDraw::Draw(Vehicle& vehicle, bool clip, float detail) {
   // 3-7: the context.
   const bool k = level >= 2;
   const bool alive = vehicle.alive != 0;
+  // A wreck drops its gun and, when eliminated, leans its turret; the model of a class with
+  // nothing to turn or aim stays square.
+  const bool wreck = !alive && !(known && HasNoTurretOrWeapon(gVehicleClasses[shownClass]));
   context.turretAngle = k ? vehicle.turretOffset : 0.0f;
-  context.gunElevation = k ? (alive ? vehicle.gunElevation : vehicle.KnockedOutGunElevation()) : 0.0f;
-  context.turretTilt = !alive && vehicle.knockedOut != 0 && k ? vehicle.KnockedOutTurretTilt() : 0.0f;
+  context.gunElevation = !k ? 0.0f : alive ? vehicle.gunElevation : wreck ? vehicle.KnockedOutGunElevation() : 0.0f;
+  context.turretTilt = wreck && vehicle.knockedOut != 0 && k ? vehicle.KnockedOutTurretTilt() : 0.0f;
   context.vehicle = &vehicle;
   context.textures = vehicle.textures[static_cast<size_t>(set)].data();
   // The vehicle keeps the -x track's phase first; the models take the +x side's first.

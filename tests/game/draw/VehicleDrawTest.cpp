@@ -97,6 +97,7 @@ TEST(VehicleDraw, WhatEachIdentificationLevelShows) {
   EXPECT_FLOAT_EQ(context.turretAngle, 40.0f);
   // Knocked out at level 2: the knocked-out gun; the turret tilts only when eliminated.
   w.Enemy(2);
+  w.rig.PutI32(kBroadClass, 68, 0);  // the class shown carries a gun (without a turret)
   w.tank->alive = 0;
   w.tank->knockedOut = 0;  // its crew left it whole
   w.Draw(10.0f);
@@ -105,6 +106,11 @@ TEST(VehicleDraw, WhatEachIdentificationLevelShows) {
   w.tank->knockedOut = 1;
   w.Draw(10.0f);
   EXPECT_FLOAT_EQ(context.turretTilt, w.tank->KnockedOutTurretTilt());
+  // A class with no turret and no weapon at all (the tracked lorry) lies square.
+  w.rig.PutI32(kBroadClass, 68, 104);
+  w.Draw(10.0f);
+  EXPECT_FLOAT_EQ(context.turretTilt, 0.0f);
+  EXPECT_FLOAT_EQ(context.gunElevation, 0.0f);
   w.Enemy(1);
   w.Draw(10.0f);
   EXPECT_FLOAT_EQ(context.turretTilt, 0.0f);

@@ -1,7 +1,7 @@
 // Every authored model source held to the data tables as the build compiles them: the vehicle
 // classes drawn by its slots are vehicles it depicts, every texture entry its routine binds is set
-// in each slot's model record and names a row of the bitmap catalogue, and every crew place of the
-// record stands on one of its hatches. Templates wait for their models.
+// in each slot's model record and names a row of the bitmap catalogue, and a source's hatches show
+// crew, every crew place of the record standing on one of them. Templates wait for their models.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -149,6 +149,9 @@ std::vector<std::string> TableFaults(const ModelContract& c, const ModelSourceIn
                          std::to_string(crosses) + " of its faces cross");
       }
     }
+    // A source that declares hatches shows its crew in them (the unknown tank, slot 98, shows none).
+    if (!info.hatches.empty() && slot != 98 && m.CrewPlaces() == 0)
+      faults.push_back(where + "shows no crew in its hatches");
     // Each crew place stands on a hatch of the source as the crew drawing places it, turns with
     // the turret exactly when its hatch is on the turret (about the turret's pivot), and faces
     // the hatch's way.
@@ -251,7 +254,7 @@ TEST(ModelRoster, AuthoredSourcesAgreeWithTheDataTables) {
   const std::map<int32_t, int32_t> strips = StripWheels();
   const ModelPartLoader load = ModelDirectoryLoader(TARVANE_MODEL_DIR);
   std::vector<std::string> faults;
-  int32_t authored = 0, crewed = 0, details = 0, wheelStrips = 0;
+  int32_t authored = 0, details = 0, wheelStrips = 0;
   for (const ModelContract& c : all) {
     const std::string name = ModelSourceName(c);
     ModelRecord record;
@@ -262,7 +265,6 @@ TEST(ModelRoster, AuthoredSourcesAgreeWithTheDataTables) {
     for (const std::string& f : TableFaults(c, info, classes, models, rows, strips)) faults.push_back(f);
     for (const int32_t slot : c.slots) {
       const VehicleModelData m(models.data() + static_cast<size_t>(slot) * VehicleModelData::kSize);
-      crewed += m.CrewPlaces() > 0 ? 1 : 0;
       wheelStrips += static_cast<int32_t>(info.wheelFaces.size());
       for (const int32_t e : BoundEntries(c)) {
         const int32_t texture = EntryTexture(m, e);
@@ -271,9 +273,7 @@ TEST(ModelRoster, AuthoredSourcesAgreeWithTheDataTables) {
     }
   }
   EXPECT_GE(authored, 1);
-  // The checks are not empty: every slot authored so far shows its crew (86 of them), and some
-  // draw detail pictures.
-  EXPECT_GE(crewed, 86);
+  // The checks are not empty: some slots draw detail pictures.
   EXPECT_GE(details, 2);
   // The German tracked models whose road wheels are plates on a hull skin (slots 56, 58, 59 and
   // 62 to 78) show them from its wheel strip.

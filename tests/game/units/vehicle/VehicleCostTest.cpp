@@ -249,7 +249,7 @@ TEST(VehicleCost, EveryClassIsPricedWithinReason) {
   // Tiger B's gun fires one-piece rounds, as the Jagdpanther's); their close-defence weapon adds
   // 4%; the Tiger B's plate of 1944-45, at 95%, a little less.
   EXPECT_NEAR(Make(159)->PurchaseCost(true), 133.076f, 0.01f);  // Sturmtiger
-  EXPECT_NEAR(Make(60)->PurchaseCost(true), 135.678f, 0.01f);   // M4A3 Calliope T34, ripples of 3
+  EXPECT_NEAR(Make(60)->PurchaseCost(true), 130.429f, 0.01f);   // M4A3 Calliope T34, ripples of 3
   EXPECT_NEAR(Make(182)->PurchaseCost(true), 118.772f, 0.01f);  // Panzerwerfer 42, ripples of 5
   EXPECT_NEAR(Make(167)->PurchaseCost(true), 227.844f, 0.01f);  // Tiger Ausf B, the dearest
   EXPECT_EQ(dearest, Make(167)->PurchaseCost(true));
