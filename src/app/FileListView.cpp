@@ -1,5 +1,6 @@
 #include "app/FileListView.h"
 
+#include <cstring>
 #include <string>
 
 #include "StringIds.h"
@@ -189,6 +190,24 @@ void FileListView::GetRowName(int32_t tab, int32_t index, GString& name) const {
   GKernel::StripExtension(text);
   const std::string cut = std::string(text.CStr()).substr(0, kNameColumns);
   name.Assign(cut.c_str());
+}
+
+bool FileListView::GetSavedGameName(const char* path, GString& name) const {
+  if (path == nullptr) return false;
+  for (int32_t tab = 0; tab < 2; ++tab) {
+    for (int32_t i = 0; i < GetFileCount(tab); ++i) {
+      const auto* entry = static_cast<const GFileEntry*>(files_[tab]->GetItem(i));
+      if (std::strcmp(entry->path.CStr(), path) != 0) continue;
+      const GameFileHeader* header = GetHeader(tab, i);
+      if (header == nullptr || header->savedGame == 0) return false;
+      GString255 base;
+      base = entry->name;
+      GKernel::StripExtension(base);
+      name = base;
+      return true;
+    }
+  }
+  return false;
 }
 
 void FileListView::GetRowDetail(int32_t tab, int32_t index, GString& text) const {

@@ -57,6 +57,9 @@ class FileListView : public GView {
   const GameFileHeader* GetHeader(int32_t tab, int32_t index) const;
   // The file's name without folder and extension, cut to 27 characters.
   void GetRowName(int32_t tab, int32_t index, GString& name) const;
+  // The listed file at the path, when it is a saved game: its name without folder and
+  // extension, uncut; false (name unchanged) for a scenario or a file not listed.
+  bool GetSavedGameName(const char* path, GString& name) const;
   // The second column: "Saved Game", or the length and the size name.
   void GetRowDetail(int32_t tab, int32_t index, GString& text) const;
   GStripButton* GetDeleteButton() const { return deleteButton_; }

@@ -6,6 +6,7 @@
 #include "StringIds.h"
 #include "app/AlertTable.h"
 #include "app/ChoicePicture.h"
+#include "app/FileListView.h"
 #include "app/GameFolders.h"
 #include "app/ScreenColours.h"
 #include "app/WRApplication.h"
@@ -131,6 +132,10 @@ void WRApplication::ForgetSetupScreens() {
 void WRApplication::OpenChosenGame(GFile* file) {
   lastRefusal_ = 0;
   loadedTurnCheck_ = 0;
+  // A saved game chosen from the list is saved again under its own name.
+  GString255 ownName;
+  const FileListView* list = GetFileList();
+  const bool savedGame = file != nullptr && list != nullptr && list->GetSavedGameName(file->Path().c_str(), ownName);
   const bool read = file != nullptr && ReadGameFile(file, nullptr);
   delete file;
   if (!read) {
@@ -142,9 +147,11 @@ void WRApplication::OpenChosenGame(GFile* file) {
   }
   playBalanceSet_ = 0;
   // Another game: the names of the game saved before are not this one's, and a save under
-  // such a name must ask before it replaces that game's file.
+  // such a name must ask before it replaces that game's file. So does the first save under
+  // the loaded file's own name, as for an e-mail turn.
   lastSavedName_.Clear();
   saveName_.Clear();
+  if (savedGame) saveName_ = ownName;
   if (BriefingOf(2) != nullptr && BattleNotBegun(inPlay_.GetBattle(), inPlay_.GetCampaign())) {
     if (screenRoot_ != nullptr) screenRoot_->SetVisible(0);
     ShowBriefing(2, false, false, 72, false);

@@ -1,5 +1,6 @@
 // The save panel for saved games and e-mail turns, and the commands of its buttons: save
 // (asking before overwriting), the confirmed save, close, and showing the panel again.
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -34,6 +35,21 @@ constexpr int32_t kPanelHeight = 100;
 constexpr int32_t kButtonX = 518;
 constexpr int32_t kEntryColumns = 27;
 constexpr const char* kEmailName = "PBEM";
+
+// The text typed in the entry is the name itself, or the name with the file's own ending
+// ("Game 1" or "Game 1.wrb", in any case). Another text that strips to the same name
+// ("Game 1.2") is a name of its own to the player.
+bool TypedAsName(const char* typed, const char* name, const char* ending) {
+  const size_t length = std::strlen(name);
+  if (std::strncmp(typed, name, length) != 0) return false;
+  const char* rest = typed + length;
+  if (*rest == 0) return true;
+  if (std::strlen(rest) != std::strlen(ending)) return false;
+  for (size_t i = 0; rest[i] != 0; ++i) {
+    if (std::tolower(static_cast<unsigned char>(rest[i])) != static_cast<unsigned char>(ending[i])) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -105,15 +121,21 @@ bool WRApplication::DoSaveCommand(int32_t command) {
       if (savePanel_ == nullptr) FatalError(__LINE__, "WRApplication");
       GString255 name;
       GetSaveName(name);
+      // The name saved over without a question is the one typed, not any text stripped to it:
+      // "Game 1.2" after "Game 1.1" names the same file, and must ask before replacing it.
+      GString255 typed;
+      saveEntry_->GetText(&typed);
       bool same = false;
       bool exists = false;
       if (emailSave_ != 0) {
-        same = std::strcmp(name.CStr(), kEmailName) == 0;
+        same = std::strcmp(name.CStr(), kEmailName) == 0 && TypedAsName(typed.CStr(), name.CStr(), ".txt");
         exists = gKernel != nullptr && gKernel->FileExists(name, GameFolders::PbemFolderName().CStr(), nullptr, true);
       } else {
-        same = std::strcmp(name.CStr(), lastSavedName_.CStr()) == 0;
+        const bool operation = inPlay_.GetCampaign() != nullptr;
+        same = std::strcmp(name.CStr(), lastSavedName_.CStr()) == 0 &&
+               TypedAsName(typed.CStr(), name.CStr(), operation ? ".wrc" : ".wrb");
         exists = gKernel != nullptr && gKernel->FileExists(name, GameFolders::SavedGamesFolderName().CStr(),
-                                                           inPlay_.GetCampaign() != nullptr ? "wrc0" : "wrb0", false);
+                                                           operation ? "wrc0" : "wrb0", false);
       }
       if (exists && !same) {
         savePanel_->SetVisible(0);

@@ -78,6 +78,9 @@ void WRApplication::ResetGameState() {
   hostFlag_ = 1;
   SeedRandomFromClock();
   sharedSeed_ = static_cast<uint16_t>(Random(65535));
+  // What the abandoned game still meant to show at its next idle pass is not the next game's.
+  showBriefingPending_ = 0;
+  reinforcementsPending_ = 0;
   if (alertBox_ != nullptr) {
     GView* box = alertBox_;
     alertBox_ = nullptr;
