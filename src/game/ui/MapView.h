@@ -91,10 +91,14 @@ class MapView : public GView, public BattlefieldView {
   void Track(int32_t x, int32_t y, uint8_t inside, uint8_t final) override;
   void MouseUp(int32_t x, int32_t y, uint8_t rightButton) override;
   void RightMouseDown(int32_t x, int32_t y) override;
-  // Every idle pass: the replay's step, scrolling at the screen edge, in TCP/IP play the radio
-  // lines' expiry and the transfer progress view's redraw, the camera counter, and the notice
-  // of reinforcements that arrived for the side to play.
+  // Every idle pass: the replay's step, scrolling at the screen edge, taking the mouse back
+  // for a pick, in TCP/IP play the radio lines' expiry and the transfer progress view's redraw,
+  // the camera counter, and the notice of reinforcements that arrived for the side to play.
   void TickAction() override;
+  // While an order waits for a point of the map, the view becomes the mouse tracker again when
+  // nothing tracks the mouse, no button is held and no modal view is up (a strip control
+  // clicked during the pick took the tracker and its release cleared it).
+  void ReclaimPickTracking();
   // The arrival flags of the side (0 or 1) in the battle and the operation (either may be
   // null): true when either was set, and both are cleared. With bothSides (TCP/IP play) the
   // other side's flags are cleared as well, whether or not this side's were set.

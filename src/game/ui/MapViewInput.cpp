@@ -431,6 +431,7 @@ void MapView::TickAction() {
     shift = gKernel->IsShiftDown();
   }
   const bool moving = ScrollAtEdge(dx, dy, shift);
+  ReclaimPickTracking();
   const bool network = app.GetConnectionType() == 2;
   if (network && map_->chatEntry != nullptr) app.Exchange().ExpireRadioLines();
   const bool replaying = app.GetInputMode() == kReplay && battle != nullptr && battle->replayState != Replay::kPaused;
@@ -439,6 +440,27 @@ void MapView::TickAction() {
   if (TakeArrivalNotice(battle, dynamic_cast<Campaign*>(app.GetOperation()), app.GetCurrentSide(), network)) {
     app.Battlefield().RequestReinforcementsNotice();
   }
+}
+
+void MapView::ReclaimPickTracking() {
+  if (gKernel == nullptr || map_ == nullptr || !IsVisible()) return;
+  switch (map_->App().GetInputMode()) {
+    case kLinePick:
+    case kMovePick:
+    case kTargetPick:
+    case kPlacePick:
+    case kFacingPick:
+    case kFlagPick: break;
+    default: return;
+  }
+  // The view stays disabled during a pick, so only its tracking finishes the pick. A control
+  // of the strip pressed meanwhile took the tracker and the release cleared it; once nothing
+  // else holds the mouse, the view follows the pointer again. A control still held keeps it.
+  if (gKernel->GetMouseTracker() != nullptr || gKernel->IsLeftButtonDown() || gKernel->IsRightButtonDown() ||
+      gKernel->GetTopModalView() != nullptr) {
+    return;
+  }
+  BeginTracking();
 }
 
 bool MapView::TakeArrivalNotice(Battle* battle, Campaign* operation, int32_t side, bool bothSides) {
