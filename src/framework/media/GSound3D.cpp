@@ -1,5 +1,6 @@
 #include "framework/media/GSound3D.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/media/GGraph3D.h"
@@ -34,7 +35,9 @@ void GSound3D::SetPosition(float x, float y, float z) {
   if (channel_ == nullptr) return;
   float offset = gSoundManager ? gSoundManager->GetDistanceOffset() : 0.0f;
   float f = 1.0f;
-  if (offset != 0.0f) f = distance_ > 0.0f ? (distance_ + offset) / distance_ : (offset + 0.1f) * 10.0f;
+  // A negative offset (the camera high above the sea, over high ground) brings sounds nearer,
+  // but never past the listener: that would put them on his other side.
+  if (offset != 0.0f) f = distance_ > 0.0f ? std::max(distance_ + offset, 1.0f) / distance_ : (offset + 0.1f) * 10.0f;
   channel_->Set3DPosition(x * f, y * f, z * f, 0.0f);
 }
 

@@ -225,6 +225,12 @@ TEST(GSoundManager, PositionalSoundsGoToListenerSpaceWithTheDistanceOffset) {
   sound.SetPosition(0.0f, 0.0f, 100.0f);
   buffer->GetPosition(&x, &y, &z);
   EXPECT_FLOAT_EQ(z, 600.0f);
+  // A negative offset brings a sound near, on its own side, not through the listener.
+  m.SetDistanceOffset(-36.0f);
+  sound.SetPosition(-15.0f, 0.0f, 20.0f);
+  buffer->GetPosition(&x, &y, &z);
+  EXPECT_FLOAT_EQ(x, -0.6f);
+  EXPECT_FLOAT_EQ(z, 0.8f);
   sound.SetPosition(0.0f, 0.0f, 0.0f);
   EXPECT_FLOAT_EQ(sound.GetDistance(), 0.0f);
 
