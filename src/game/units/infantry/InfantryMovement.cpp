@@ -316,10 +316,11 @@ bool Infantry::SpreadOut(bool mayPushOther, Unit* other) {
     }
   }
   if (waypointCount > 0) CancelMoveOrders();
-  const int32_t order = flagBytes[kHoldFlag] != 0 && GetSpeedClass() == 4
-                            ? kOrderSneak
-                            : (suppression < 50.0f ? kOrderFastMove : kOrderCrawl);
+  const bool hiding = flagBytes[kHoldFlag] != 0;
+  const int32_t order = hiding && GetSpeedClass() == 4 ? kOrderSneak : (suppression < 50.0f ? kOrderFastMove : kOrderCrawl);
   AddWaypoint(px, py, order);
+  // A hidden squad that makes room for another hides again where it stops.
+  if (hiding && waypointCount == 1) waypoints[0].flags = 1;
   const int32_t spotTerrain = map->TerrainTypeAt(px, py);
   if (level > 0.0f && (spotTerrain == 33 || spotTerrain == 34) && waypointCount > 0) {
     waypoints[static_cast<size_t>(waypointCount - 1)].upperLevel = 1;

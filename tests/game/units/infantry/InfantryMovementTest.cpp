@@ -176,6 +176,13 @@ TEST(InfantryMovement, CrowdingSquadSpreadsOut) {
   const float dx = f.unit->waypoints[0].x - other->x;
   const float dy = f.unit->waypoints[0].y - other->y;
   EXPECT_GT(std::sqrt(dx * dx + dy * dy), f.unit->GetPersonalSpace());
+  EXPECT_EQ(f.unit->waypoints[0].flags, 0);
+  // A hidden squad sneaks aside and hides again when it gets there.
+  f.unit->waypointCount = 0;
+  f.unit->flagBytes[Unit::kHoldFlag] = 1;
+  ASSERT_TRUE(f.unit->SpreadOut(true, neighbour));
+  ASSERT_EQ(f.unit->waypointCount, 1);
+  EXPECT_EQ(f.unit->waypoints[0].flags, 1);
   // Slot 124 asks the same question at a point, with or without the out.
   f.unit->waypointCount = 0;
   Unit* found = nullptr;
