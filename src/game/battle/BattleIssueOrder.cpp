@@ -54,8 +54,9 @@ void Battle::IssueOrder(int32_t code, bool toSelectedWaypoint) {
   }
   OrderState& state = map->orders;
   if (toSelectedWaypoint) {
+    // Only a move the unit can make: a foot unit's point never takes a vehicle's mode.
     if (code >= kOrderFastMove && code <= kOrderRun && selectedWaypoint >= 0 &&
-        selectedWaypoint < unit->waypointCount) {
+        selectedWaypoint < unit->waypointCount && unit->CanTakeOrder(code)) {
       unit->SetSelectedWaypointMode(code);
       if (app.GetInputMode() != kWaypointDrag) SetSelectedWaypoint(-1);
     } else {

@@ -58,7 +58,15 @@ struct OrdersWorld {
 
 TEST(BattleIssueOrder, AnOrderToTheSelectedWaypointRetypesItOrOnlyBeeps) {
   OrdersWorld w;
-  Unit* unit = w.AddSelected(0, 50.0f);
+  // A foot unit's point never takes a vehicle's mode.
+  Unit* squad = w.AddSelected(0, 80.0f);
+  OrdersWorld::GiveWaypoints(*squad, 1, 3);
+  w.battle->selectedWaypoint = 0;
+  w.battle->IssueOrder(kOrderMove, true);
+  EXPECT_EQ(squad->WaypointAt(0).moveMode, 3);
+  EXPECT_EQ(w.host->beeps, 1);
+  w.host->beeps = 0;
+  Unit* unit = w.AddSelected(1, 50.0f);
   OrdersWorld::GiveWaypoints(*unit, 2, 3);
   w.battle->map->orders.pendingMoveCode = kOrderSneak;
   w.battle->selectedWaypoint = 1;
@@ -75,8 +83,8 @@ TEST(BattleIssueOrder, AnOrderToTheSelectedWaypointRetypesItOrOnlyBeeps) {
   EXPECT_EQ(w.battle->selectedWaypoint, 0);
   // While the waypoint is dragged it stays selected.
   w.host->inputMode = InputModes::kWaypointDrag;
-  w.battle->IssueOrder(kOrderHunt, true);
-  EXPECT_EQ(unit->WaypointAt(0).moveMode, 2);
+  w.battle->IssueOrder(kOrderReverse, true);
+  EXPECT_EQ(unit->WaypointAt(0).moveMode, -1);
   EXPECT_EQ(w.battle->selectedWaypoint, 0);
 }
 
