@@ -526,9 +526,10 @@ void Vehicle::FireCloseDefenceWeapon() {
   shot.impactX = ix;
   shot.impactY = iy;
   shot.impactZ = iz;
+  // The shot first, so that the fire packet recorded next is the one its landing updates.
   if (UnitServices* services = GetUnitServices()) {
-    services->RecordFirePacket(packet);
     services->FileShot(shot);
+    services->RecordFirePacket(packet);
   }
   NewExplosionPacket(80, kCloseDefenceWeapon, 0, ix, iy);
 }
