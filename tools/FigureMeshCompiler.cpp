@@ -214,7 +214,7 @@ std::vector<Placed> ManAt(int level) {
   using M = FigureMesh;
   std::vector<Placed> all;
   const Frame body;
-  static const int kTorsos[7] = {M::kTorso0, M::kTorso1, M::kTorso2, M::kTorso2, M::kTorso4, M::kTorso4, M::kTorso4};
+  static const int kTorsos[7] = {M::kTorso0, M::kTorso1, M::kTorso2, M::kTorso2, M::kTorso4, M::kTorso4, M::kTorso6};
   all.push_back({kTorsos[level], body});
   if (level <= 3) all.push_back({level == 0 ? M::kBelt0 : level == 1 ? M::kBelt1 : M::kBelt2, body});
   if (level == 0) {

@@ -97,7 +97,7 @@ TEST(FigureMeshCompiler, CodeZeroManHasTheTrianglesOfEachLevel) {
   EXPECT_EQ(level3, 48);
   EXPECT_EQ(Triangles(M::kTorso4) + Triangles(M::kCap3) + Triangles(M::kSkin) + 2 * (Triangles(M::kThigh3) + Triangles(M::kShin3)), 36);
   EXPECT_EQ(Triangles(M::kTorso4) + Triangles(M::kCap3) + Triangles(M::kSkin) + 2 * Triangles(M::kLeg5), 24);
-  EXPECT_EQ(Triangles(M::kTorso4) + Triangles(M::kSkin), 14);
+  EXPECT_EQ(Triangles(M::kTorso6) + Triangles(M::kSkin), 14);
   EXPECT_EQ(Triangles(M::kShin2Clip), 1);
   // The compiled tables agree with the fixed structure, part by part.
   for (int p = 0; p < M::kPartCount; ++p) {

@@ -27,7 +27,7 @@ struct FigureMesh {
 
   // The parts, in the order of the source and the tables.
   enum PartId : int32_t {
-    kTorso0, kTorso1, kTorso2, kTorso4,
+    kTorso0, kTorso1, kTorso2, kTorso4, kTorso6,
     kBelt0, kBelt1, kBelt2,
     kFace0, kFace1, kFace2, kSkin,
     kCap0Shape1, kCap0Shape2, kCap0Shape3, kCap0Shape4,
@@ -60,6 +60,7 @@ struct FigureMesh {
       {"torso1", "torso", "S10"},
       {"torso2", "torso", "S6"},
       {"torso4", "torso", "S6 F2 F2"},
+      {"torso6", "body", "S6 F2 F2"},
       {"belt0", "torso", "S6 S6"},
       {"belt1", "torso", "F4 F4"},
       {"belt2", "torso", "F2 F2"},
@@ -136,9 +137,10 @@ struct FigureMesh {
     const char* name;
     float minX, maxX, minY, maxY, minZ, maxZ;
   };
-  static constexpr int32_t kSegmentCount = 11;
+  static constexpr int32_t kSegmentCount = 12;
   static constexpr Segment kSegments[kSegmentCount] = {
       {"torso", -24.0f, 24.0f, -16.0f, 16.0f, 55.0f, 122.0f},
+      {"body", -24.0f, 24.0f, -16.0f, 16.0f, 0.0f, 122.0f},
       {"head", -14.0f, 14.0f, -14.0f, 16.0f, 108.0f, 136.0f},
       {"hat", -14.0f, 14.0f, -14.0f, 16.0f, -12.0f, 8.0f},
       {"upper_arm", -9.0f, 9.0f, -9.0f, 9.0f, -24.0f, 6.0f},

@@ -405,7 +405,7 @@ void InfantryDraw::DrawFigureLod5(const Infantry& unit, int32_t i, bool flag) {
 
 void InfantryDraw::DrawFigureLod6(const Infantry& unit, int32_t i, bool flag) {
   GGraph3D* g = gGraph3D;
-  BeginFigure(unit, i, FigureMesh::kTorso4, flag);
+  BeginFigure(unit, i, FigureMesh::kTorso6, flag);
   Colour(kSkin);
   g->SetBackfaceCulling(false);
   DrawPart(FigureMesh::kSkin, flag);

@@ -359,7 +359,7 @@ TEST(InfantryDrawPicture, SevenLevelsAndUniformFamiliesPinnedAtOneAndTwoThreads)
   const char* save = std::getenv("TARVANE_SAVE_PICTURES");
   const uint64_t one = DrawAt(1, save);
   EXPECT_EQ(DrawAt(2, nullptr), one);
-  EXPECT_EQ(one, 5673477346128484581ull) << one;
+  EXPECT_EQ(one, 4456812230973168474ull) << one;
   if (save != nullptr) SaveDistances(save);
 }
 
