@@ -83,10 +83,15 @@ void AIGroupGoals::LeaveGarrison(const AIPlanContext& context, AIGroup& group, G
     if (unit->DistanceToPoint(goal->centreX, goal->centreY) < kNearGoal) ++near;
     if (unit->suppression < 50.0f) ++low;
   }
+  // The garrison is sized from the side's fighting strength: mines, wire and other objects,
+  // and aircraft overhead, could never hold a flag, and counting them made a lone squad far
+  // from the goal its holder for the rest of the battle.
   int32_t sideTotal = 0;
   for (int32_t i = 0; i < battle.UnitCount(); ++i) {
     const Unit* unit = battle.UnitAt(i);
-    if (unit->GetSideIndex() == side && unit->IsAlive() && !unit->HasSurrendered()) ++sideTotal;
+    if (unit->GetSideIndex() != side || !unit->IsAlive() || unit->HasSurrendered()) continue;
+    if (unit->IsInanimate() || unit->IsAirplane()) continue;
+    ++sideTotal;
   }
   const int32_t needed = TruncateToInt32(static_cast<float>(sideTotal) * goal->value * 0.3f + 0.99f);
   if (movable < needed) {

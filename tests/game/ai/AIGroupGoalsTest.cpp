@@ -182,6 +182,23 @@ TEST(AIGroupGoals, AGarrisonIsLeftOnlyWhenEnoughAreNearAndShaken) {
   EXPECT_EQ(g.split.Count(), 0);
 }
 
+// The garrison a goal needs is sized from the side's fighting units: the side's mines and
+// wire must not make a lone squad far away the goal's holder for the rest of the battle.
+TEST(AIGroupGoals, ObjectsOfTheSideDoNotSizeTheGarrison) {
+  Groups g;
+  g.AddGoal(400.0f, 400.0f, 0.24f, true);  // 14 fighters need 1 to stay, 16 would need 2
+  g.AddGoal(900.0f, 900.0f, 0.5f, false);
+  AIGroup* sent = g.AddGroup(10005);
+  sent->Append(g.AddUnit(800.0f, 400.0f));
+  g.FillSide(14);
+  g.AddUnit(300.0f, 300.0f, 2);
+  g.AddUnit(320.0f, 300.0f, 2);
+  g.context.Goal(0)->UpdateSecured(g.context);
+  AIGroupGoals::LeaveGarrison(g.context, *sent, g.split);
+  EXPECT_EQ(sent->mode, 10005);
+  EXPECT_EQ(g.split.Count(), 0);
+}
+
 TEST(AIGroupGoals, ChooseGoalWeighsValueDistanceAndTargets) {
   Groups g;
   AIGoalGroup* worthless = g.AddGoal(110.0f, 100.0f, 0.0f, false);
