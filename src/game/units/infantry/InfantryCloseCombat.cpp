@@ -118,8 +118,10 @@ void Infantry::ThrowAtTarget() {
       p *= static_cast<float>(GetEffectiveRating(1)) * 0.12f + 0.36f;
       if (emplacement) p *= 0.5f;
     }
+    // Engineers are trained to close with armour; against men and soft vehicles they throw
+    // no more readily than anyone else.
+    if (Data().Demolition() != 0) p *= emplacement ? 3.0f : 1.5f;
   }
-  if (Data().Demolition() != 0) p *= emplacement ? 3.0f : 1.5f;
   if (!(RandomFloat() < p)) return;
   if (!other.IsArmored(false) && Unit::AnyUnitNearPoint(other.x, other.y, GetSideIndex(), nullptr, 7.0f)) return;
   const int32_t weapon = charge ? (closed ? 99 : 98) : (closed ? 97 : 96);

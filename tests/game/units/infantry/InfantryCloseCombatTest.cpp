@@ -72,6 +72,30 @@ TEST(InfantryCloseCombat, NoThrowWithAFriendNearTheTarget) {
   EXPECT_EQ(f.world.firePackets.size(), 1u);
 }
 
+// Engineers' readiness to throw counts only against closed armour: at a squad in the open
+// they throw at the plain chance, not half again as often.
+TEST(InfantryCloseCombat, EngineersThrowAtMenNoMoreReadilyThanOthers) {
+  CloseRig f;
+  auto engineers = f.At(InfantryRig::kDemolition, 200.0f, 200.0f, 0);
+  engineers->ammo[0] = 100;
+  engineers->chargeCount = 0;
+  auto enemy = f.At(InfantryRig::kSquad, 230.0f, 200.0f, 1);
+  f.world.LendOnly({engineers.get(), enemy.get()});
+  engineers->target = enemy.get();
+  const float p = engineers->ThrowChance(30.0f, false);
+  constexpr int32_t kTries = 100000;
+  int32_t throws = 0;
+  for (int32_t i = 0; i < kTries; ++i) {
+    engineers->ThrowAtTarget();
+    if (!f.world.firePackets.empty()) ++throws;
+    f.world.firePackets.clear();
+    engineers->timer = 0.0f;
+  }
+  const float expected = p * static_cast<float>(kTries);
+  EXPECT_GT(expected, 100.0f);
+  EXPECT_NEAR(static_cast<float>(throws), expected, expected * 0.25f) << p;
+}
+
 TEST(InfantryCloseCombat, AnAssaultThatTellsIsHeardOnce) {
   CloseRig f;
   auto squad = f.At(InfantryRig::kSquad, 200.0f, 200.0f, 0);
