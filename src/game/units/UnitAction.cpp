@@ -135,7 +135,9 @@ void Unit::StepSlice(int32_t) {
 
 void Unit::SetSuppression(float value, bool noFanaticHold) {
   const bool crossing = suppression < 200.0f && value >= 200.0f;
-  suppression = std::min(value, kMostSuppression);
+  // Suppression runs from 0 up: a shock figured from a rating above the scale's top must not
+  // leave men calmer than untouched ones (nor a value the stored form refuses).
+  suppression = std::clamp(value, 0.0f, kMostSuppression);
   if (!crossing) return;
   if (fanaticState == 0) {
     float chance = 0.02f + 0.01f * static_cast<float>(GetRating());
