@@ -611,7 +611,7 @@ TEST(UnitMorale, SetSuppressionDecidesFanaticsOnce) {
   EXPECT_EQ(other.fanaticState, 0);
   EXPECT_EQ(RandomState(), after);
   // A shock figured from a rating above the scale (6 - rating < 0) leaves no calm below 0.
-  other.AddSuppression(-600.0f, false);
+  other.SetSuppression(other.suppression - 600.0f, false);
   EXPECT_EQ(other.suppression, 0.0f);
   // Setting 0: the low chance of 0.02 + 0.01 r.
   rig.world.Battle().fanaticism[0] = rig.world.Battle().fanaticism[1] = 0;
