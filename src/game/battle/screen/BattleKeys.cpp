@@ -121,6 +121,9 @@ void Battle::SelectNextOwnUnit(bool forward) {
     }
   }
   if (found == nullptr) return;
+  // Stepping out of a group ends it, as a click on a unit outside it does: the group's members
+  // must not take the orders meant for the unit now selected.
+  if (found->boxSelection == 0) ClearGroup();
   SelectUnit(found);
   map->AimCamera(found->GetX(), found->GetY());
   if (map->camera.selectedUnit != nullptr) map->camera.selectedUnit = found;
