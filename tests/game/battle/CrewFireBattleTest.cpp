@@ -392,7 +392,7 @@ TEST(CrewFireBattle, ThrownGrenadesAndChargesAreTheWeaponsTheRulesNameAndAircraf
   // grenades (96) and the engineers charges (98), each striking by its blast, the charge the
   // heavier.
   CrewRig rig;
-  SeedRandom(9);
+  SeedRandom(5);
   rig.AddInfantry(kEngineers, 0, 300.0f, 300.0f, 90.0f);
   rig.AddInfantry(kRifleSquad, 1, 300.0f, 318.0f, 270.0f);
   rig.headless.Go(1);
