@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "ShellRig.h"
 #include "framework/core/GGroup.h"
@@ -440,6 +441,28 @@ TEST(ShellBattleScreenTest, APickOnATallBuildingTakesItsFloorAndAnOrdersPickStar
   EXPECT_EQ(map.orders.originScreenY, static_cast<int32_t>(sy));
   EXPECT_EQ(map.orders.menuX, map.orders.originScreenX);
   EXPECT_GT(sy, 0.0f);
+  // Off the view but in front of the camera, west and east of it: the origin is the unit's
+  // point past the view's edge on its own side, and the menu keeps its place. Behind the
+  // camera the origin stays as it was.
+  const int32_t menuX = map.orders.menuX;
+  auto originAt = [&](float x, float y) {
+    squad->x = x;
+    squad->y = y;
+    rig.kernel->UpdateScreen();
+    float px = x;
+    float py = y;
+    EXPECT_FALSE(gGraph3D->ProjectToScreen(&px, &py, squad->GetBaseHeight(), false));
+    battle.BeginPick(InputModes::kMovePick);
+    EXPECT_EQ(map.orders.menuX, menuX);
+    return std::make_pair(map.orders.originScreenX, static_cast<int32_t>(px));
+  };
+  const auto west = originAt(210.0f, 370.0f);
+  EXPECT_EQ(west.first, west.second);
+  EXPECT_LT(west.first, view->Bounds().left);
+  const auto east = originAt(610.0f, 370.0f);
+  EXPECT_EQ(east.first, east.second);
+  EXPECT_GT(east.first, view->Bounds().right);
+  EXPECT_EQ(originAt(410.0f, 250.0f).first, east.first);
   app.CloseBattleScreen(false);
 }
 

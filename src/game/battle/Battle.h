@@ -619,7 +619,8 @@ class Battle : public BattleBase {
   // makes the battlefield view follow the mouse.
   void BeginPick(int32_t mode);
   // The pick's origin on the screen, where its menu opens, from the battlefield view
-  // (screen/BattlePickScreen.cpp); without a 3-D view it stays as it was.
+  // (screen/BattlePickScreen.cpp); without a 3-D view it stays as it was. A unit off the view
+  // but in front of the camera gets its point past the view's edge, its menu place unchanged.
   void ProjectPickOrigin();
   // The battlefield view follows the mouse while a pick goes on (screen/BattlePickScreen.cpp).
   void TrackPickWithView();

@@ -1,6 +1,9 @@
 #include "game/ui/OrderOverlay.h"
 #include "game/ui/TableText.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "StringIds.h"
 #include "framework/core/GString255.h"
 #include "framework/core/Quorl.h"
@@ -155,22 +158,39 @@ void OrderOverlay::LinePass(Battle& battle, bool targetMode, const Trace& trace,
   const uint8_t blue = !targetMode ? 220 : outOfRange ? 0 : 255;
   const float x = screenX + (static_cast<float>(state.originScreenX) < screenX ? 40.0f : -40.0f);
   const float y = screenY + 4.0f;
-  auto text = [&](std::string line, float dy) { AddText(std::move(line), x, y + dy, red, green, blue); };
+  std::vector<size_t> block;  // the label's lines, in texts
+  auto text = [&](std::string line, float dy) {
+    block.push_back(texts.size());
+    AddText(std::move(line), x, y + dy, red, green, blue);
+  };
 
   text(outOfRange ? TableText(kStrOutOfRange) : std::to_string(TruncateToInt32(distance + 0.5f)) + "m", 0.0f);
 
   if (hovered == nullptr) {
     text(TerrainTextAt(*sel, state.pickX, state.pickY, true), 13.0f);
-    if (visibility > 0.0f && !targetMode) return;
-    std::string last;
-    if (visibility > 0.0f || (targetMode && sel->CanTargetPoint(state.pickX, state.pickY))) {
-      last = TableText(state.secondTargetVariant != 0 ? kStrSmoke : areaFire ? kStrAdjustFire : kStrAreaFire);
-    } else {
-      last = TableText(kStrSightBlocked);
+    if (visibility <= 0.0f || targetMode) {
+      std::string last;
+      if (visibility > 0.0f || (targetMode && sel->CanTargetPoint(state.pickX, state.pickY))) {
+        last = TableText(state.secondTargetVariant != 0 ? kStrSmoke : areaFire ? kStrAdjustFire : kStrAreaFire);
+      } else {
+        last = TableText(kStrSightBlocked);
+      }
+      text(last, 26.0f);
     }
-    text(last, 26.0f);
-    return;
+  } else {
+    HoveredLines(battle, targetMode, trace, blue, project, text);
   }
+  KeepInView(battle, block);
+}
+
+void OrderOverlay::HoveredLines(Battle& battle, bool targetMode, const Trace& trace, uint8_t blue,
+                                const Projector& project, const LineText& text) {
+  Unit* sel = battle.selectedUnit;
+  const OrderState& state = battle.map->orders;
+  auto* hovered = UnitOfView(state.hovered);
+  const float visibility = trace.visibility;
+  const float distance = trace.distance;
+  const uint8_t red = 220, green = 255;
 
   const bool active = hovered->IsActive();
   std::string who;
@@ -240,6 +260,21 @@ void OrderOverlay::LinePass(Battle& battle, bool targetMode, const Trace& trace,
       !(hoveredVehicle != nullptr && hoveredVehicle->IsEmplacement())) {
     text(TableText(kStrImmobilized), 39.0f);
   }
+}
+
+void OrderOverlay::KeepInView(Battle& battle, const std::vector<size_t>& block) {
+  int32_t width = 0, height = 0;
+  battle.GetBattlefieldViewSize(width, height);
+  if (height <= 0 || block.empty()) return;
+  // The view draws a text below its bottom on its last row, so the lines of a label that ran
+  // past it would all pile up there: the label is lifted as a whole instead, its lowest line
+  // kept clear of the bottom by the letters' descent and their shadow.
+  constexpr int32_t kBottomMargin = 5;
+  int32_t lowest = INT32_MIN;
+  for (size_t i : block) lowest = std::max(lowest, texts[i].y);
+  const int32_t overflow = lowest - (height - kBottomMargin);
+  if (overflow <= 0) return;
+  for (size_t i : block) texts[i].y -= overflow;
 }
 
 void OrderOverlay::WaypointPass(Battle& battle, bool placing, const Projector& project) {

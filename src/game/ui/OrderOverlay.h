@@ -72,6 +72,14 @@ class OrderOverlay {
   float legX = 0.0f, legY = 0.0f, legZ = 0.0f;
 
  private:
+  // Adds one line of the pick's label, the given number of pixels below its first.
+  using LineText = std::function<void(std::string line, float dy)>;
+  // The label's lines about a hovered unit, after its distance.
+  void HoveredLines(Battle& battle, bool targetMode, const Trace& trace, uint8_t blue, const Projector& project,
+                    const LineText& text);
+  // Lifts the label's lines (indices into texts) as a whole when the lowest would lie past the
+  // battlefield view's bottom; nothing while the view's size is unknown.
+  void KeepInView(Battle& battle, const std::vector<size_t>& block);
   void AddText(std::string text, float x, float y, uint8_t r, uint8_t g, uint8_t b);
   void AddLine(int32_t style, bool wide, float x0, float y0, float z0, float x1, float y1, float z1);
 };

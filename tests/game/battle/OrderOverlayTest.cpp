@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/ui/GView.h"
 #include "game/battle/BattleTestRig.h"
+#include "game/battle/PlainViewHost.h"
 #include "game/map/Map.h"
 #include "game/ui/OrderOverlay.h"
 
@@ -85,6 +87,7 @@ class OrderOverlayTest : public testing::Test {
     return -1;
   }
 
+  PlainViewHost views;  // for a battlefield view of a test's own
   BattleTestRig rig;
   Battle* battle = nullptr;
   Unit* selected = nullptr;
@@ -152,6 +155,24 @@ TEST_F(OrderOverlayTest, HoveredUnitsShowWhoTheyAreAndWhetherTheyAreSeen) {
   // A smoke target pick says so instead.
   battle->map->orders.secondTargetVariant = 1;
   EXPECT_EQ(Words(Line(true, 1.0f)), std::vector<std::string>({"250m", "Enemy Test unit", "SMOKE"}));
+}
+
+TEST_F(OrderOverlayTest, ALabelRunningPastTheViewsBottomIsLiftedWholeOntoRowsOfItsOwn) {
+  auto* view = new GView;
+  view->Place(nullptr, 0, 0, 800, 510);
+  battle->map->display.battleView = view;  // the map owns it
+  // Five lines under an enemy squad 5 pixels above the bottom: lifted until the last clears it
+  // by 5, each line on its own row as before; x and everything else as they were.
+  Unit* enemy = Hover(Add(BattleTestRig::MakeUnit(0, 1, 300.0f, 505.0f)));
+  const OrderOverlay low = Line(true, 1.0f);
+  ASSERT_EQ(low.texts.size(), 5u);
+  EXPECT_EQ(low.texts[0].y, 453);
+  EXPECT_EQ(std::vector<int32_t>({RowOf(low, "Exposure: "), RowOf(low, "in "), RowOf(low, "Firepower: ")}),
+            std::vector<int32_t>({26, 39, 52}));
+  EXPECT_EQ(low.texts[0].x, 340);
+  // Higher up the label stays where the pick puts it.
+  enemy->y = 200.0f;
+  EXPECT_EQ(Line(true, 1.0f).texts[0].y, 204);
 }
 
 TEST_F(OrderOverlayTest, AnImmobilisedArmouredTargetMovesTheKillTextDown) {
