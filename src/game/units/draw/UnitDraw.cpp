@@ -135,8 +135,20 @@ void Unit::DrawOnMap(float scale, float menFactor, float vehicleFactor) {
   }
 
   // 9: the model, its marker and extras, the pick hit. The bounding box is the model's own,
-  // so it is tested once the model is placed.
-  const bool shown = viewState == 2 || lastSeen || IsVisible();
+  // so it is tested once the model is placed. Airplanes and objects are placed by x and y
+  // only but draw themselves on the ground (an airplane its shadow), so their box is lifted
+  // to the ground for the test; tested at height 0 it would fall below the view near the
+  // camera and on raised ground.
+  bool shown = viewState == 2 || lastSeen;
+  if (!shown) {
+    const bool onGround = IsAirplane() || IsInanimate();
+    if (onGround) {
+      g->PushMatrix();
+      g->TranslateZ(map->ElevationAt(x, y, mapMemo));
+    }
+    shown = IsVisible();
+    if (onGround) g->PopMatrix();
+  }
   const bool selected = battle->GetSelectedUnit() == static_cast<const MapUnitView*>(this);
   bool haveBounds = false;
   GRect bounds{};

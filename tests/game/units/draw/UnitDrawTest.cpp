@@ -15,9 +15,12 @@
 #include "framework/core/Quorl.h"
 #include "framework/media/RendererRig.h"
 #include "game/map/Map.h"
+#include "game/map/OrderState.h"
+#include "game/units/airplane/Airplane.h"
 #include "game/units/draw/MuzzleFlashModel.h"
 #include "game/units/DataTablesRig.h"
 #include "game/units/TestInfantry.h"
+#include "game/units/inanimate/Inanimate.h"
 #include "game/units/infantry/Infantry.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/TestUnitWorld.h"
@@ -284,6 +287,45 @@ TEST(UnitDraw, ContactsShiftedHiddenAndNeverChangingTheGame) {
   }
   EXPECT_EQ(RandomState(), 4321u);
   EXPECT_EQ(rig.host.flashes, 2);  // the flash shows only above timer 1.9
+}
+
+// Objects and aircraft stand on the ground but are placed by x and y only: with every
+// footprint partly in view their box decides, and it is tested where they are drawn. On
+// ground 25 m up, a selected wire belt 8 m ahead of an eye at standing height looking level
+// is drawn and framed, and so is an attacking aircraft's shadow in the replay; from 30 m off
+// with the eye turned away neither is.
+TEST(UnitDraw, ObjectsAndShadowsOnRaisedGroundAreDrawnNearTheEye) {
+  DrawRig rig;
+  Map& map = *rig.world.Battle().map;
+  map.terrain.fineGrid.Fill(static_cast<uint16_t>((map.terrain.fineGrid.At(0, 0) & 0xFC00) | map.HeightToCode(25.0f)));
+  const float eyeZ = map.ElevationAt(200.0f, 192.0f) + 1.7f;
+  ASSERT_GT(eyeZ, 25.0f);
+  map.terrain.blockViewState.Fill(1);
+  map.camera.viewLevel[0] = 0;
+  map.camera.viewLevel[1] = 0;
+  Inanimate wire;
+  wire.Init(Inanimate::kWire, 0, 200.0f, 200.0f, 90.0f);
+  rig.Select(&wire);
+  Airplane airplane;
+  airplane.Initialize(0, 2);
+  airplane.x = 200.0f;
+  airplane.y = 205.0f;
+  airplane.state = Airplane::kAttacking;
+  rig.world.app.inputMode = InputModes::kReplay;
+  for (const auto& [eyeY, lookY] : {std::pair{192.0f, 200.0f}, std::pair{170.0f, 150.0f}}) {
+    rig.rig.r->LoadIdentity();
+    rig.rig.r->LookAt(200.0f, eyeY, eyeZ, 200.0f, lookY, eyeZ, 0.0f, 0.0f, 1.0f);
+    const bool facing = lookY > eyeY;
+    rig.host.frames.clear();
+    rig.rig.device.ClearCalls();
+    wire.DrawOnMap(1.0f, 0.5f, 0.5f);
+    EXPECT_EQ(!rig.rig.device.Draws().empty(), facing) << eyeY;
+    const std::vector<int32_t> yellowFrame{255 * 65536 + 255 * 256 + 50};
+    EXPECT_EQ(rig.host.frames, facing ? yellowFrame : std::vector<int32_t>{});
+    rig.rig.device.ClearCalls();
+    airplane.DrawOnMap(1.0f, 0.5f, 0.5f);
+    EXPECT_EQ(!rig.rig.device.Draws().empty(), facing) << eyeY;
+  }
 }
 
 // ---- Words, styles and scales ----
