@@ -207,6 +207,10 @@ bool Battle::ReadBattlePart(GFile& file) {
   if (!std::isfinite(casualtyMultiplier[0]) || !std::isfinite(casualtyMultiplier[1])) {
     return Refuse(file, "Battle: casualty multiplier not finite", 0);
   }
+  // A negative multiplier would score a side's kills against it.
+  if (casualtyMultiplier[0] < 0.0f || casualtyMultiplier[1] < 0.0f) {
+    return Refuse(file, "Battle: casualty multiplier below 0", 0);
+  }
   return true;
 }
 

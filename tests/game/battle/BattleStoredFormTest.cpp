@@ -257,6 +257,7 @@ TEST(BattleStoredForm, BattlePartRangesAreChecked) {
   EXPECT_FALSE(rig.headless.LoadBytes(patched(4, 4)));   // season
   EXPECT_FALSE(rig.headless.LoadBytes(patched(9, 3)));   // time of day
   EXPECT_FALSE(rig.headless.LoadBytes(patched(10, 6)));  // weather
+  EXPECT_FALSE(rig.headless.LoadBytes(patched(19, 0xFF)));  // side 1's casualty multiplier below 0
   EXPECT_FALSE(rig.headless.LoadBytes(patched(22, 4)));  // exit edge of side 1
   EXPECT_FALSE(rig.headless.LoadBytes(patched(39, 3)));  // owner of the south edge
   // A visibility factor that is not a number.
