@@ -147,6 +147,9 @@ void Battle::FileUnitShot(const Shot& round) {
   shot->impactX = round.impactX;
   shot->impactY = round.impactY;
   shot->impactZ = round.impactZ;
+  // Three rounds in four of a field or medium battery find men in cover more readily: their
+  // exposure is softened by a square root when the blast is worked out.
+  shot->squareRoot = round.marked;
   shotsAwaitingPacket.push_back(shot);
 }
 

@@ -330,10 +330,11 @@ TEST(BattleShots, AFirePacketShowsItsShotsLandingAndTheirTreeBurst) {
   battle.PlaceUnitAt(firer, 100.0f, 100.0f);
   battle.PlaceUnitAt(other, 300.0f, 100.0f);
   battle.currentSlice = 200;
-  auto file = [&battle](Unit* shooter) {
+  auto file = [&battle](Unit* shooter, uint8_t marked = 0) {
     Shot round;
     round.shooter = shooter;
     round.fireType = 5;
+    round.marked = marked;
     round.dueSlice = 260;
     round.impactX = 150.0f;
     round.impactY = 120.0f;
@@ -343,6 +344,9 @@ TEST(BattleShots, AFirePacketShowsItsShotsLandingAndTheirTreeBurst) {
   };
   BattleShot* foreign = file(other);
   BattleShot* own = file(firer);
+  // A field battery's marked round finds men in cover more readily when it bursts.
+  EXPECT_EQ(own->squareRoot, 0);
+  EXPECT_EQ(file(other, 1)->squareRoot, 1);
   UnitFirePacket record;
   record.slice = 230;
   record.shooter = firer;
