@@ -1455,6 +1455,82 @@ TEST(ShippedScenarioPlay, TheComputerKeepsItsGarrisonsAndLeadersSendsItsRidersOn
   ComputerPlayer::Install(&world.planner);
 }
 
+// The computer's fresh orders at the Orne: every leg of a waypoint list its plan wrote, from the
+// unit on, stays off the cells its class's grid closes (the river, a bridge's sides): no two
+// samples running, half a metre apart, on them (one is a diagonal step past a closed corner, as
+// the route search takes); the cell a leg starts in is not judged. Spread points at the fords and the
+// bridge ends once drew legs straight across the water or the bridge's side.
+class LegCheckingPlanner final : public AIOperational {
+ public:
+  void PlanTurn(Battle& battle, int32_t side, ComputerPlayerHost& host) override {
+    std::vector<std::array<Waypoint, Unit::kWaypointEntries>> before;
+    std::vector<int32_t> counts;
+    for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+      before.push_back(battle.UnitAt(i)->waypoints);
+      counts.push_back(battle.UnitAt(i)->waypointCount);
+    }
+    AIOperational::PlanTurn(battle, side, host);
+    Map& map = *battle.map;
+    for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+      Unit& unit = *battle.UnitAt(i);
+      const int32_t n = unit.waypointCount;
+      if (unit.GetSideIndex() != side || unit.alive == 0 || n <= 0 || (!unit.IsInfantry() && !unit.IsVehicle())) continue;
+      if (n == counts[static_cast<size_t>(i)] &&
+          std::equal(unit.waypoints.begin(), unit.waypoints.begin() + n, before[static_cast<size_t>(i)].begin(),
+                     [](const Waypoint& a, const Waypoint& b) { return a.x == b.x && a.y == b.y; })) {
+        continue;
+      }
+      ++lists;
+      map.FreeCostGrids();
+      map.BuildCostGrid(unit.GetSideByte() == 0 ? 1 : 0, unit.GetMoveClass());
+      const MapGrid<uint8_t>& grid = map.routes.cost[unit.GetMoveClass()];
+      const auto cell = [&](float v, int32_t cells) { return std::clamp(static_cast<int32_t>(v * 0.5f + 0.5f), 0, cells - 1); };
+      float fx = unit.x;
+      float fy = unit.y;
+      for (int32_t k = 0; k < n; ++k) {
+        const Waypoint& w = unit.waypoints[static_cast<size_t>(k)];
+        if (w.moveMode == Waypoint::kRotateTo) continue;
+        const int32_t steps = static_cast<int32_t>(std::hypot(w.x - fx, w.y - fy) * 2.0f) + 1;
+        bool closed = false;
+        bool last = false;
+        for (int32_t j = 1; j <= steps && !closed; ++j) {
+          const float t = static_cast<float>(j) / static_cast<float>(steps);
+          const int32_t cx = cell(fx + (w.x - fx) * t, grid.Width());
+          const int32_t cy = cell(fy + (w.y - fy) * t, grid.Height());
+          const bool here = !(cx == cell(fx, grid.Width()) && cy == cell(fy, grid.Height())) &&
+                            grid.At(cx, cy) == Map::kImpassable;
+          closed = here && last;
+          last = here;
+        }
+        if (closed) {
+          ++closedLegs;
+          ADD_FAILURE() << "turn " << battle.currentTurn << " unit " << i << " leg " << k << " (" << fx << ", " << fy
+                        << ") -> (" << w.x << ", " << w.y << ")";
+        }
+        fx = w.x;
+        fy = w.y;
+      }
+      map.FreeCostGrids();
+    }
+  }
+  int32_t lists = 0;
+  int32_t closedLegs = 0;
+};
+
+TEST(ShippedScenarioPlay, TheComputersRoutesAtTheOrneStayOffTheRiverAndTheBridgeSides) {
+  PlayWorld world;
+  LegCheckingPlanner planner;
+  ComputerPlayer::Install(&planner);
+  HeadlessBattle headless;
+  BattleReport report(headless);
+  ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/The Orne Crossings.wrb"));
+  report.Begin(1);
+  for (int32_t turn = 1; turn <= 12 && !headless.GetBattle()->IsOver(); ++turn) report.PlayTurn(static_cast<uint16_t>(1000 + turn));
+  EXPECT_EQ(planner.closedLegs, 0);
+  EXPECT_GT(planner.lists, 60);
+  ComputerPlayer::Install(&world.planner);
+}
+
 // A game whose riders and carriers do not name each other, opened from a game file or taken in
 // the other machine's turn, is refused and the game in play kept: a squad a second vehicle also
 // lists, a vehicle listing a squad on foot, a squad on foot naming a vehicle that does not hold

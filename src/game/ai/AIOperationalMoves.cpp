@@ -38,6 +38,31 @@ void SetTurretAngle(Unit& unit, float angle) {
   if (auto* vehicle = unit.AsVehicleUnit()) vehicle->turretOffset = angle;
 }
 
+// Whether the straight way from (x0, y0) to (x1, y1) runs over cells the cost grid closes to its
+// class (water for men on foot, a bridge's closed side): two samples running, half a metre
+// apart, on such cells. One alone is a way past a closed cell's corner, as the route search's
+// own diagonal steps pass. The cell the way starts in is not judged, so that a unit standing
+// on such a cell is not held by it.
+bool LegEntersClosedCell(const MapGrid<uint8_t>& grid, float x0, float y0, float x1, float y1) {
+  const int32_t w = grid.Width();
+  const int32_t h = grid.Height();
+  if (w <= 0 || h <= 0) return false;
+  const auto cell = [](float v, int32_t cells) { return std::clamp(TruncateToInt32(v * 0.5f + 0.5f), 0, cells - 1); };
+  const int32_t startX = cell(x0, w);
+  const int32_t startY = cell(y0, h);
+  const int32_t n = std::max(1, TruncateToInt32(Distance(x0, y0, x1, y1) * 2.0f) + 1);
+  bool last = false;
+  for (int32_t i = 1; i <= n; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(n);
+    const int32_t cx = cell(x0 + (x1 - x0) * t, w);
+    const int32_t cy = cell(y0 + (y1 - y0) * t, h);
+    const bool closed = !(cx == startX && cy == startY) && grid.At(cx, cy) == Map::kImpassable;
+    if (closed && last) return true;
+    last = closed;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool AIOperational::LegIsClear(const Map& map, float x0, float y0, float x1, float y1) {
@@ -162,12 +187,26 @@ void AIOperational::SpreadRoute(const Map& map, Unit& unit, Waypoint* points, in
   float sum = 0.0f;
   float prevX = unit.x;
   float prevY = unit.y;
+  // The route was searched just now on the class's grid; a point is moved only where the
+  // straight ways to it and on from it stay on ground that search could use. The terrain
+  // test alone lets a moved point at a ford or a bridge end draw a way across the water or
+  // the bridge's side, which the unit would walk into.
+  const int32_t moveClass = unit.GetMoveClass();
+  const MapGrid<uint8_t>* grid =
+      moveClass >= 0 && moveClass < Map::kMoveClasses && map.routes.built[moveClass] ? &map.routes.cost[moveClass] : nullptr;
+  // The point before as it now stands (moved or not): the way into a moved point starts there.
+  float fromX = unit.x;
+  float fromY = unit.y;
   for (int32_t k = 0; k + 1 < count; ++k) {
     Waypoint& point = points[k];
     if (!map.IsOnMap(point.x, point.y)) break;
     const float s = Distance(prevX, prevY, point.x, point.y);
     prevX = point.x;
     prevY = point.y;
+    const float keptFromX = fromX;
+    const float keptFromY = fromY;
+    fromX = point.x;
+    fromY = point.y;
     sum += s;
     if (sum > 200.0f) break;
     const int32_t type = map.TerrainTypeAt(point.x, point.y);
@@ -183,11 +222,17 @@ void AIOperational::SpreadRoute(const Map& map, Unit& unit, Waypoint* points, in
       const float nx = point.x + std::clamp(RandomFloatTimes(2.0f * r) + ox - r, -r, r);
       const float ny = point.y + std::clamp(RandomFloatTimes(2.0f * r) + oy - r, -r, r);
       if (map.TerrainTypeAt(nx, ny) != type || !map.IsOnMap(nx, ny) || !unit.CanStandAt(nx, ny, true)) continue;
+      if (grid != nullptr && (LegEntersClosedCell(*grid, keptFromX, keptFromY, nx, ny) ||
+                              LegEntersClosedCell(*grid, nx, ny, next.x, next.y))) {
+        continue;
+      }
       ox = nx - point.x;
       oy = ny - point.y;
       point.x = nx;
       point.y = ny;
       point.height = map.ElevationAt(nx, ny);
+      fromX = nx;
+      fromY = ny;
       break;
     }
   }
