@@ -59,6 +59,9 @@ Infantry* Infantry::Split() {
   half->positionErrorX = static_cast<int8_t>(std::lround(positionErrorX + RandomFloatTimes(20.0f) - 10.0f));
   half->positionErrorY = static_cast<int8_t>(std::lround(positionErrorY + RandomFloatTimes(20.0f) - 10.0f));
   half->waypointCount = 0;
+  // The new half starts without orders: a vehicle this squad was walking to board is not its
+  // goal too, or it would follow it with no waypoint shown.
+  half->boardingTarget = nullptr;
 
   // Odd slot counts give the extra man to each half in turn, this squad first.
   bool parentFirst = true;

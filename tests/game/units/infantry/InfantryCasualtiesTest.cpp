@@ -261,8 +261,14 @@ TEST(InfantrySplit, HalvesShareMenSlotsAndWeapons) {
   squad->chargeCount = 1;
   squad->secondLeaderName = 17;
   squad->killRecord.infantryCasualties = 4;
+  auto carrier = rig.Squad(CasualtyRig::kTen);  // stands in for a vehicle the squad walks to
+  squad->boardingTarget = carrier.get();
   Infantry* half = squad->Split();
   ASSERT_NE(half, nullptr);
+  // The squad keeps walking to its vehicle; the new half has no orders at all.
+  EXPECT_EQ(squad->boardingTarget, carrier.get());
+  EXPECT_EQ(half->boardingTarget, nullptr);
+  squad->boardingTarget = nullptr;
   EXPECT_EQ(squad->GetMenPresent(), 5);
   EXPECT_EQ(half->GetMenPresent(), 4);
   EXPECT_EQ(half->menInSlot, (std::array<uint8_t, 4>{1, 2, 1, 0}));
