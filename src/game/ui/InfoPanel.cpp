@@ -332,9 +332,11 @@ void InfoPanel::ComposeUnit(std::vector<PanelItem>& out, const Unit& u) const {
     for (int32_t i = 0; i < 5; ++i) {
       const int32_t count = u.ammo[static_cast<size_t>(kKinds[i])];
       if (count == 0) continue;
-      if (i == 0 && infantry != nullptr) {
-        const int32_t main = infantry->Data().MainWeapon();
-        if (main != kNoWeapon && gWeapons.IsValid(main) && gWeapons[main].Type() == 6) continue;
+      // A flamethrower's load is fuel, not high explosive: a flame team shows no count here, a
+      // vehicle whose main weapon is its projector shows it as flame.
+      if (i == 0 && u.GetMainWeaponType() == 6) {
+        if (vehicle != nullptr) weapon += Number(count) + Load(kStrPanelLetterF);
+        continue;
       }
       weapon += Number(count) + Load(kLetters[i]);
     }

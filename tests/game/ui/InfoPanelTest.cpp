@@ -178,6 +178,23 @@ TEST_F(InfoPanelTest, TheUnitDisplayShowsWhatTheViewerKnows) {
   B().selectedUnit = nullptr;
 }
 
+// A vehicle whose main weapon is its flame projector shows its fuel as flame, not as high
+// explosive rounds.
+TEST_F(InfoPanelTest, AFlameVehiclesFuelShowsAsFlame) {
+  const int32_t flame = FindClass(gVehicleClasses, [](const VehicleData& c) {
+    return gWeapons.IsValid(c.MainWeapon()) && gWeapons[c.MainWeapon()].Type() == 6;
+  });
+  ASSERT_GE(flame, 0);
+  Vehicle* carrier = AddVehicle(flame, 0);
+  carrier->ammo = {};
+  carrier->ammo[0] = 60;
+  carrier->identificationLevel = 4;
+  B().selectedUnit = carrier;
+  const std::vector<PanelItem> items = panel_->Compose();
+  EXPECT_NE(FindText(items, "60F "), nullptr);
+  B().selectedUnit = nullptr;
+}
+
 // An artillery spotter with a target point: the battery's rounds, then, apart from them, the
 // time until its shells land, or the firing mark once they fall.
 TEST_F(InfoPanelTest, TheSpottersRoundsAndTheTimeToTheShellsStandApart) {
