@@ -79,7 +79,9 @@ class BattleBase : public GObject, public MapBattleServices {
   int32_t GetDate() const override { return date; }
   int32_t GetTimeOfDay() const override { return timeOfDay; }
   float GetVisibilityFactor() const override { return visibilityFactor; }
-  int32_t GetVisibilityClass() const override { return visibilityClass; }
+  // How far the light lets a vehicle or a crater be made out: the time of day (0 day, 1 dawn or
+  // dusk, 2 night), which is the light the sighting rules read.
+  int32_t GetVisibilityClass() const override { return timeOfDay; }
   int32_t GetPlacingSide() const override { return placingSide; }
   bool IsNoRecord() const override { return noRecord != 0; }
   int32_t GetCurrentSlice() const override { return currentSlice; }
@@ -170,7 +172,6 @@ class BattleBase : public GObject, public MapBattleServices {
   int32_t season = 2;
   int32_t timeOfDay = 0;
   float visibilityFactor = 1.0f;
-  int32_t visibilityClass = 0;
   int32_t placingSide = 0;  // the side of the current phase
   uint8_t noRecord = 0;
   uint8_t replayFlags[2] = {};  // the per-side arrival flags

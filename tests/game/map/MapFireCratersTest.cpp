@@ -315,10 +315,10 @@ TEST_F(MapAction, RevealingHiddenCraters) {
   map->UpdateCraterVisibility();
   EXPECT_FALSE(c.revealed);
   axis.sees = true;
-  battle->visibilityClass = 2;  // the radius shrinks to 40 m
+  battle->timeOfDay = 2;  // at night the radius shrinks to 40 m
   map->UpdateCraterVisibility();
   EXPECT_FALSE(c.revealed);
-  battle->visibilityClass = 0;
+  battle->timeOfDay = 0;
   map->UpdateCraterVisibility();
   EXPECT_TRUE(c.revealed);
   EXPECT_EQ(Count(MapPacket::kCraterRevealed), 1);

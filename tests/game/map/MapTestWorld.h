@@ -131,7 +131,7 @@ class FakeBattle : public MapBattleServices {
   int32_t GetDate() const override { return date; }
   int32_t GetTimeOfDay() const override { return timeOfDay; }
   float GetVisibilityFactor() const override { return visibilityFactor; }
-  int32_t GetVisibilityClass() const override { return visibilityClass; }
+  int32_t GetVisibilityClass() const override { return timeOfDay; }
   int32_t GetPlacingSide() const override { return placingSide; }
   bool IsNoRecord() const override { return noRecord; }
   bool IsSetupPhase() const override { return setupPhase; }
@@ -182,7 +182,6 @@ class FakeBattle : public MapBattleServices {
   int32_t date = 4406;
   int32_t timeOfDay = 0;
   float visibilityFactor = 1.0f;
-  int32_t visibilityClass = 0;
   int32_t placingSide = 0;
   bool noRecord = false;
   int32_t slice = -1;

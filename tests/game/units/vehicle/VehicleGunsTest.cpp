@@ -498,9 +498,9 @@ TEST(VehicleGuns, SeenValue) {
   v->speed = 0.1f;
   EXPECT_NEAR(v->VisibilityTo(observer.get()), 4249.15f, 0.01f);
   v->speed = 0.0f;
-  rig.world.Battle().visibilityClass = 2;
+  rig.world.Battle().timeOfDay = 2;  // night
   EXPECT_NEAR(v->VisibilityTo(observer.get()), 2499.5f * 0.6f, 0.01f);
-  rig.world.Battle().visibilityClass = 0;
+  rig.world.Battle().timeOfDay = 0;
   v->emplaced = 1;  // hull down from everybody
   EXPECT_NEAR(v->VisibilityTo(observer.get()), 2499.5f * 0.6f, 0.01f);
 }
