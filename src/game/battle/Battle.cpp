@@ -567,6 +567,11 @@ void Battle::ComputeStrengthRatios() {
 
 void Battle::ComputeScoreShares(bool onlyIdentified, float* share0, float* share1) {
   UpdateFlags(onlyIdentified);
+  // What the viewer knows of a unit: a unit that has left the map is shown to nobody, but its
+  // own side saw it go, so its exit points and its losses still count in that side's view.
+  auto unknown = [onlyIdentified](const Unit& unit) {
+    return onlyIdentified && unit.GetIdentificationLevel(false) == 0 && !(unit.status != 0 && unit.IsViewersOwn());
+  };
   float score[2] = {};
   float total[2] = {};
   for (int32_t side = 0; side < 2; ++side) {
@@ -575,7 +580,7 @@ void Battle::ComputeScoreShares(bool onlyIdentified, float* share0, float* share
     float b = 0.0f;
     for (int32_t i = 0; i < units.Count(); ++i) {
       const Unit* unit = UnitAt(i);
-      if (unit->GetSideIndex() != side || (onlyIdentified && unit->GetIdentificationLevel(false) == 0)) continue;
+      if (unit->GetSideIndex() != side || unknown(*unit)) continue;
       bool exited = false;
       const float v = Measures().PointValue(*unit, exited, true);
       if (v == 0.0f) continue;
@@ -609,7 +614,7 @@ void Battle::ComputeScoreShares(bool onlyIdentified, float* share0, float* share
   for (int32_t i = 0; i < units.Count(); ++i) {
     const Unit* unit = UnitAt(i);
     // A loss the viewer cannot see counts when the viewer had the unit fully identified.
-    if (onlyIdentified && unit->GetIdentificationLevel(false) == 0 && unit->identificationLevel != 4) continue;
+    if (unknown(*unit) && unit->identificationLevel != 4) continue;
     const float v = Measures().CasualtyValue(*unit);
     if (v != 0.0f) casualties[unit->GetSideIndex()] += ScoredValue(*unit, v);
   }
