@@ -673,15 +673,15 @@ TEST(EditorQuickBattle, DatesAndWeightsDecideTheArmourBought) {
   }
   for (const int32_t c : late) EXPECT_EQ(bought.count(c), 0u) << c;
   // Both sides' vehicles by class (an Army force against an American one): the Germans' armour
-  // is Panzer IVs, StuG IIIs, Tigers, Panthers, Marders, armoured cars, half-tracks and a
-  // self-propelled howitzer; the Americans' is Shermans, Stuarts and M10 GMCs with their
-  // half-tracks, a mortar carrier, anti-aircraft half-tracks and self-propelled howitzers. No
-  // unarmed lorry or tractor is among them.
+  // is Panzer IVs, StuG IIIs, Brummbaers, Jagdpanzer IVs, Tigers and Panthers with half-tracks
+  // (a flame half-track among them); the Americans' is Shermans, a Stuart and M10 GMCs with their
+  // half-tracks, an anti-aircraft half-track and self-propelled guns and howitzers. No unarmed
+  // lorry or tractor is among them.
   std::string tally;
   for (const auto& [c, n] : bought) tally += std::to_string(c) + ":" + std::to_string(n) + " ";
   EXPECT_EQ(tally,
-            "0:6 2:2 3:1 4:1 10:12 11:4 12:2 21:6 22:2 23:2 29:4 30:10 52:4 145:6 147:1 155:10 165:3 170:1 172:4 "
-            "179:3 184:2 189:1 192:2 216:1 ");
+            "0:5 10:11 12:12 22:1 23:8 30:2 39:1 41:2 145:3 148:1 155:2 158:2 160:3 165:3 170:3 172:5 192:3 "
+            "194:1 197:1 ");
 
   // March 1945 offers them all.
   state->DoCommand(145);

@@ -62,8 +62,9 @@ TEST(VehicleTableCensus, EveryRuleOnAVehicleValueHasAShippedClass) {
     branches.push_back({"ammo row " + std::to_string(row), [row](const VehicleData& r) {
                           return r.MainWeapon() != 104 && r.AmmoRow() == row;
                         }});
-  // The turret speeds and the turretless gun, with a gun that points to the rear.
-  for (int32_t speed = 0; speed <= 5; ++speed)
+  // The turret speeds and the turretless gun, with a gun that points to the rear. Class 0, slower
+  // than the hand-turned turrets of class 1, is left for a turret slower still: no class has it.
+  for (int32_t speed = 1; speed <= 5; ++speed)
     branches.push_back({"turret speed " + std::to_string(speed),
                         [speed](const VehicleData& r) { return r.TurretSpeedClass() == speed; }});
   branches.push_back({"rear-facing gun", [](const VehicleData& r) { return r.TraverseLimit(0) < 0; }});

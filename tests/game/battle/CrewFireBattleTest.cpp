@@ -50,7 +50,6 @@ constexpr int32_t kRifleSquad = 69;
 constexpr int32_t kPillbox = 207;
 constexpr int32_t kCalliope = 60;
 constexpr int32_t kFlamethrower = 8;
-constexpr int32_t kMachineGunTeam = 5;
 constexpr int32_t kObserver105 = 78;
 
 // Every shot filed, with the slice it was filed in.
@@ -552,7 +551,7 @@ TEST(CrewFireBattle, EngineersWhoWalkedUpToAPillboxStandStillAndSetACharge) {
 TEST(CrewFireBattle, FlameStrikesMenWithinItsReachButNotWhereItsOwnMenStand) {
   // A German flamethrower team faces an American squad out of rounds for two turns: 30 m off it
   // flames the squad (fire kind 6) and men fall; 60 m off, beyond its 40 m, it does not; nor
-  // does it 30 m off while a German machine-gun team (out of rounds too) lies 18 m from the squad.
+  // does it 30 m off while a German squad (out of rounds too) lies 18 m from the squad.
   struct Case {
     float distance;
     bool comrade;
@@ -564,7 +563,7 @@ TEST(CrewFireBattle, FlameStrikesMenWithinItsReachButNotWhereItsOwnMenStand) {
     Infantry* team = rig.AddInfantry(kFlamethrower, 0, 300.0f, 300.0f, 90.0f);
     Infantry* squad = rig.AddInfantry(kRifleSquad, 1, 300.0f, 300.0f + c.distance, 90.0f);
     squad->ammo = {};
-    if (c.comrade) rig.AddInfantry(kMachineGunTeam, 0, 315.0f, 310.0f + c.distance, 90.0f)->ammo = {};
+    if (c.comrade) rig.AddInfantry(kGrenadiers, 0, 315.0f, 310.0f + c.distance, 90.0f)->ammo = {};
     const int32_t men = squad->GetMenPresent();
     rig.headless.Go(1);
     for (uint16_t seed : {4, 5}) {

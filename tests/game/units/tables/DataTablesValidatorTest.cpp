@@ -469,6 +469,17 @@ TEST_F(DataTablesValidator, MachineGunTeamsHoldAMachineGunFirst) {
     if (c.MainWeapon() != WeaponData::kNone || c.FigureKind(0) != 2) continue;
     EXPECT_TRUE(c.SlotSmallArms(0) >= 14 && c.SlotSmallArms(0) <= 24) << i << " holds " << c.SlotSmallArms(0);
   }
+  // Fire counts the men of a slot: every rifle-calibre machine gun (the BAR, 14-23) is worked by
+  // its gunner and No. 2 wherever it is carried, so a team's gun fires as hard as a squad's.
+  for (int i = 0; i < gInfantryClasses.Count(); ++i) {
+    const InfantryData c = gInfantryClasses[i];
+    for (int s = 0; s < c.WeaponSlotCount() && s < InfantryData::kWeaponSlots; ++s) {
+      const int arms = c.SlotSmallArms(s);
+      if (arms == 10 || (arms >= 14 && arms <= 23)) {
+        EXPECT_EQ(c.SlotMen(s), 2) << i << " slot " << s;
+      }
+    }
+  }
 }
 
 namespace {
