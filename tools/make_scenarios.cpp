@@ -179,6 +179,8 @@ constexpr int32_t kPlacementTries = 400;
 // How far from the first of its line a unit of the line stands (metres): a headquarters
 // commands its squads within 50 m and more.
 constexpr float kGatherRadius = 35.0f;
+// How far from the flag it holds a defending line's first unit may stand (metres).
+constexpr float kDefendRadius = 120.0f;
 // How near a drawn point may come to a vehicle already stood for a vehicle to stand there
 // (metres): the longest hulls are some 7 m.
 constexpr float kVehicleSpacing = 8.0f;
@@ -1171,13 +1173,19 @@ Reader LineOf(const std::string& path, const Purchase& p) {
 // brings them in. A vehicle stood is added to the vehicles, which a vehicle drawn later keeps
 // clear of.
 void Stand(const Scenario& s, const std::string& path, EditorState& editor, size_t line,
-           const std::vector<std::pair<int32_t, int32_t>>& bought, std::vector<Spot>& vehicles) {
+           const std::vector<std::pair<int32_t, int32_t>>& bought, std::vector<Spot>& vehicles, size_t& nextFlag) {
   const Purchase& p = s.purchases[line];
   const Reader r = LineOf(path, p);
   GObjectGroup& list = editor.PurchaseList(p.side, p.slot);
   const auto [first, end] = bought[line];
   int32_t squads = 0;
   const Unit* gathering = nullptr;
+  const bool defending = s.attacker < 2 && p.side != s.attacker;
+  std::vector<const VictoryFlag*> defended;
+  for (const VictoryFlag& flag : s.flags) {
+    const Zone& zone = s.zones[p.side];
+    if (flag.x >= zone.x0 && flag.x <= zone.x1 && flag.y >= zone.y0 && flag.y <= zone.y1) defended.push_back(&flag);
+  }
   for (int32_t i = first; i < end; ++i) {
     auto* unit = static_cast<Unit*>(list.GetItem(i));
     if (Infantry* squad = unit->AsInfantryUnit(); squad != nullptr && squad->IsSquad() && p.charges >= 0) {
@@ -1210,9 +1218,27 @@ void Stand(const Scenario& s, const std::string& path, EditorState& editor, size
         r.Fail(named + " cannot stand at " + std::to_string(static_cast<int32_t>(x)) + " " + std::to_string(static_cast<int32_t>(y)));
       unit->SetPosition(x, y);
       unit->setupZone = kKeptZone;
-    } else if (gathering == nullptr || !PlaceNear(*unit, s.zones[p.side], gathering->x, gathering->y, kGatherRadius, vehicles)) {
-      if (!Place(*unit, s.zones[p.side], vehicles)) r.Fail(named + " finds no ground to stand on in its zone");
-      if (gathering == nullptr) gathering = unit;
+    } else {
+      // A defender's line gathers round one of the flags in its zone, the lines taking the flags
+      // in turn: the men begin in the positions they hold, not anywhere in a zone that may
+      // reach far behind them.
+      if (gathering == nullptr && defending && !defended.empty()) {
+        const VictoryFlag& flag = *defended[nextFlag++ % defended.size()];
+        if (PlaceNear(*unit, s.zones[p.side], flag.x, flag.y, kDefendRadius, vehicles)) gathering = unit;
+      }
+      if (gathering == nullptr || (gathering != unit && !PlaceNear(*unit, s.zones[p.side], gathering->x, gathering->y, kGatherRadius, vehicles))) {
+        if (!Place(*unit, s.zones[p.side], vehicles)) r.Fail(named + " finds no ground to stand on in its zone");
+        if (gathering == nullptr) gathering = unit;
+      }
+      // Without a facing of its own the unit begins looking toward the enemy (the middle of the
+      // other side's zone, or of the map), as the battle faces the units it places itself: a
+      // player taking over the side finds no gun turned to its own rear.
+      if (p.facing < 0.0f) {
+        const Zone& enemy = s.zones[1 - p.side];
+        const float tx = enemy.set ? (enemy.x0 + enemy.x1) * 0.5f : s.map.widthMetres * 0.5f;
+        const float ty = enemy.set ? (enemy.y0 + enemy.y1) * 0.5f : s.map.heightMetres * 0.5f;
+        unit->facing = HeadingDegrees(tx - unit->x, ty - unit->y);
+      }
     }
     if (unit->IsVehicle()) vehicles.push_back({unit->x, unit->y});
   }
@@ -1265,9 +1291,10 @@ void Buy(const Scenario& s, const std::string& path, BattleBase& base) {
   }
   // Side by side, each side's lines in turn, as the zones' points are drawn.
   std::vector<Spot> vehicles;
+  size_t nextFlag = 0;
   for (int32_t side = 0; side < 2; ++side) {
     for (size_t line = 0; line < s.purchases.size(); ++line) {
-      if (s.purchases[line].side == side) Stand(s, path, editor, line, bought, vehicles);
+      if (s.purchases[line].side == side) Stand(s, path, editor, line, bought, vehicles, nextFlag);
     }
   }
   for (int32_t side = 0; side < 2; ++side) {

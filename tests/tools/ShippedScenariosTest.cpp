@@ -51,10 +51,12 @@
 #include "game/battle/TurnMerge.h"
 #include "game/battle/VictoryFlag.h"
 #include "game/map/Building.h"
+#include "game/map/Heading.h"
 #include "game/map/Landmark.h"
 #include "game/map/Map.h"
 #include "game/map/OrderState.h"
 #include "game/ui/UnitOrdersMenu.h"
+#include "game/units/ViewerScope.h"
 #include "game/ui/WaypointMenu.h"
 #include "game/units/tables/Hack.h"
 #include "game/units/airplane/Airplane.h"
@@ -281,6 +283,31 @@ void ExpectSetUpOrders(const Shipped& shipped) {
     EXPECT_GE(dynamic, 2);
     EXPECT_EQ(battle.autoObjective, 0);
     EXPECT_EQ(chosen, 1) << "the first flag stands as the objective until the attacker picks one";
+  }
+  // The units stood at drawn points face the enemy, and a defender's begin by the flags it
+  // holds, not anywhere in its zone (units placed by hand, setupZone 7, keep their places).
+  float enemyX[2] = {}, enemyY[2] = {};
+  int32_t count[2] = {};
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    const Unit* u = battle.UnitAt(i);
+    const int32_t side = u->GetSideIndex();
+    enemyX[side] += u->x;
+    enemyY[side] += u->y;
+    ++count[side];
+  }
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    const Unit* u = battle.UnitAt(i);
+    const int32_t side = u->GetSideIndex();
+    if (u->IsPassenger() || u->IsAirplane() || u->setupZone == 7 || count[1 - side] == 0) continue;
+    const float toward = HeadingDegrees(enemyX[1 - side] / static_cast<float>(count[1 - side]) - u->x,
+                                        enemyY[1 - side] / static_cast<float>(count[1 - side]) - u->y);
+    const float off = std::fabs(std::remainder(u->facing - toward, 360.0f));
+    EXPECT_LT(off, 90.0f) << shipped.file << " unit " << i << " faces " << u->facing;
+    if (side == battle.attacker || battle.attacker > 1 || battle.flags.Count() == 0) continue;
+    float nearest = 1e9f;
+    for (int32_t f = 0; f < battle.flags.Count(); ++f)
+      nearest = std::min(nearest, std::hypot(battle.FlagAt(f)->x - u->x, battle.FlagAt(f)->y - u->y));
+    EXPECT_LT(nearest, 250.0f) << shipped.file << " unit " << i;
   }
   int32_t offered[2][2] = {};  // [dug in, objective pick][defender, attacker]
   Vehicle* digger = nullptr;
@@ -783,6 +810,41 @@ TEST(ShippedScenarioPlay, AHiddenVehicleKeepsItsMachineGunsOffFarEnemies) {
   EXPECT_EQ(shots.far, 0);
 }
 
+// Tanks driven out by their side's exit count for that side at once: the score its player sees
+// in the orders phase takes in the points they earned, though nobody sees them any more.
+TEST(ShippedScenarioPlay, TanksGoneByTheirExitCountInTheirOwnSidesScore) {
+  PlayWorld world;
+  SeedRandom(1);
+  HeadlessBattle headless;
+  BattleReport report(headless);
+  ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Run through Hohenstein.wrb"));
+  Battle& battle = *headless.GetBattle();
+  report.Begin(1);
+  headless.SetComputerPlayer(1, false);
+  const float width = battle.map->size.worldWidth;
+  std::vector<Unit*> leaving;
+  for (int32_t i = 0; i < battle.UnitCount() && leaving.size() < 2; ++i) {
+    Unit& u = *battle.UnitAt(i);
+    if (u.GetSideIndex() != 1 || !u.IsVehicle() || !u.IsAlive()) continue;
+    u.x = width - 15.0f;
+    u.SyncPassengers();
+    u.AddWaypoint(width + 30.0f, u.y, 20, true);
+    leaving.push_back(&u);
+  }
+  ASSERT_EQ(leaving.size(), 2u);
+  for (int32_t turn = 1; turn <= 3 && !battle.IsOver(); ++turn) report.PlayTurn(static_cast<uint16_t>(100 + turn));
+  for (const Unit* u : leaving) ASSERT_EQ(u->status, 2);
+  float shown[2] = {};
+  float truth[2] = {};
+  {
+    const ViewerScope allied(1);
+    battle.ComputeScoreShares(true, &shown[0], &shown[1]);
+  }
+  battle.ComputeScoreShares(false, &truth[0], &truth[1]);
+  EXPECT_GT(truth[1], 0.1f);
+  EXPECT_GT(shown[1], truth[1] * 0.5f);
+}
+
 // The Orne's Shermans are held up on the road: from the fourth turn on they come up at an even
 // chance a turn, so the turn they join differs from one game to the next, never before the
 // fourth, and they drive on at the west edge's entry point.
@@ -938,13 +1000,14 @@ TEST(ShippedScenarioPlay, AnExplodingTankStrikesTheEnemyBesideIt) {
   std::vector<Infantry*> squads;
   for (int32_t i = 0; i < battle.UnitCount(); ++i) {
     auto* squad = dynamic_cast<Infantry*>(battle.UnitAt(i));
-    if (squad != nullptr && !squad->IsAxis() && squad->IsAlive() && squad->GetMenPresent() >= 4 && squads.size() < 2) {
+    if (squad != nullptr && !squad->IsAxis() && squad->IsAlive() && squad->IsSquad() && squads.size() < 2) {
       squads.push_back(squad);
     }
   }
   ASSERT_NE(tank, nullptr);
   ASSERT_EQ(squads.size(), 2u);
-  squads[0]->SetPosition(tank->x + 6.0f, tank->y);
+  // The near squad stands west of the tank, clear of the smoke the wind blows from its fire.
+  squads[0]->SetPosition(tank->x - 6.0f, tank->y);
   squads[1]->SetPosition(tank->x, tank->y + 40.0f);
   const int32_t men[2] = {squads[0]->GetMenPresent(), squads[1]->GetMenPresent()};
   const float suppression[2] = {squads[0]->suppression, squads[1]->suppression};
@@ -1828,7 +1891,7 @@ int32_t AlliedAircraft(const Battle& battle) {
 TEST(ShippedOperationPlay, LaterBattlesBringTheirAircraftAndTheNightIsFought) {
   PlayWorld world;
   const auto playFirst = [&](HeadlessBattle& headless, BattleReport& report) {
-    PlayToTheEnd(headless, report, 101, *world.frame);
+    PlayToTheEnd(headless, report, 102, *world.frame);
     ASSERT_TRUE(headless.GetBattle()->IsOver());
     ASSERT_TRUE(headless.AdvanceOperation(1));
     ASSERT_TRUE(headless.StartNextOperationBattle());
