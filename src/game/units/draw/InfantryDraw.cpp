@@ -31,6 +31,17 @@ constexpr int32_t kNoWeapon = 104;
 constexpr int32_t kFlamethrowerType = 6;
 // The small-arms entry of the launcher tube an Allied rifleman's item shows.
 constexpr int32_t kLauncherSmallArms = 25;
+// The submachine gun is the rifle's outline shortened to 62 units (about 0.83 m).
+constexpr float kSubmachineGunLength = 0.74f;
+// The launcher tube is drawn 102 units long, the bazooka's 1.37 m; the team's weapon stretches
+// it to the 88 mm Panzerschreck's 1.64 m or shortens it to the Panzerfaust's and the PIAT's
+// metre.
+constexpr int32_t kPanzerschreck = 23;
+constexpr int32_t kFirstPanzerfaust = 52;
+constexpr int32_t kLastPanzerfaust = 54;
+constexpr int32_t kPiat = 66;
+constexpr float kPanzerschreckLength = 1.2f;
+constexpr float kShortLauncherLength = 0.75f;
 // Drawn for a model kind outside the table (the model routine the table gives kind 2).
 constexpr int32_t kFallbackModelKind = 2;
 constexpr float kGenericFactor = 2.6f;
@@ -197,6 +208,7 @@ void InfantryDraw::DrawItem(const Infantry& unit, int32_t kind, bool flag) {
       break;
     case 1:
       g->SetColor(0.0f, 0.08f, 0.08f);
+      g->Scale(1.0f, 1.0f, kSubmachineGunLength);
       SidesAndEdges(FigureMesh::kItemShoulderArm, 3, 2, 1, 2, flag);
       break;
     case 2:
@@ -220,10 +232,17 @@ void InfantryDraw::DrawItem(const Infantry& unit, int32_t kind, bool flag) {
     case 5:
       DrawFlameGun(group, flag);
       break;
-    case 6:
+    case 6: {
+      const int32_t weapon = unit.Data().MainWeapon();
+      if (weapon == kPanzerschreck) {
+        g->Scale(1.0f, 1.0f, kPanzerschreckLength);
+      } else if ((weapon >= kFirstPanzerfaust && weapon <= kLastPanzerfaust) || weapon == kPiat) {
+        g->Scale(1.0f, 1.0f, kShortLauncherLength);
+      }
       g->SetColor(0.0f, 0.08f, 0.08f);
       DrawPart(FigureMesh::kItemTube, flag);
       break;
+    }
     case 9:
       g->SetColor(0.0f, 0.05f, 0.05f);
       g->Scale(1.4f, 1.2f, 1.6f);

@@ -5,6 +5,8 @@
 // 40 and 120 m are drawn in the build's own pictures as well.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +18,8 @@
 #include "framework/media/GraphicsTestHost.h"
 #include "framework/media/RendererRig.h"
 #include "game/units/draw/InfantryDraw.h"
+#include "game/units/draw/PoseRow.h"
+#include "game/units/tables/InfantryAnimation.h"
 #include "game/units/InfantryRig.h"
 #include "platform/PBitmapFile.h"
 #include "platform/PPath.h"
@@ -346,6 +350,92 @@ TEST(InfantryDrawPicture, TheCrewsPiecesLoseNothingToBackFaceCullingFromAnySide)
       EXPECT_GT(all, 300) << "piece " << piece << " bearing " << bearing;
       EXPECT_GE(PieceCover(piece, bearing, true) * 100, all * 95) << "piece " << piece << " bearing " << bearing;
     }
+  }
+}
+
+using Point = std::array<double, 3>;
+double Dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Point Minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+// Every point the real drawing sends for a rifleman in a posture's first key, one joint turned
+// by some degrees, back in the camera's own units (the figure's).
+std::vector<Point> FigurePoints(RecordingRig& rig, Infantry& man, int32_t posture, int32_t row, float turn) {
+  gGraph3D = rig.r.get();
+  rig.r->SetProjection(0, 0, 64, 48, 90.0f, 1.0f, 5000.0f);
+  rig.device.ClearCalls();
+  for (int32_t j = 0; j < InfantryAnimation::kJoints; ++j)
+    man.figurePose[static_cast<size_t>(j)][0] = InfantryAnimation::kKeyPose[0][posture][0][j];
+  man.figurePose[static_cast<size_t>(row)][0] += turn;
+  rig.r->RenderBegin();
+  rig.r->Translate(0.0f, -60.0f, -400.0f);
+  InfantryDraw::DrawFigure(man, 0, 0, false);
+  rig.r->RenderEnd();
+  gGraph3D = nullptr;
+  std::vector<Point> points;
+  for (const auto* call : rig.device.Draws()) {
+    for (int32_t v = 0; v < call->count; ++v) {
+      const double w = 1.0 / call->Rhw(v);
+      points.push_back({(call->X(v) - rig.r->CentreX()) * w / (rig.r->ScaleX() * rig.r->HalfWidth()),
+                        (rig.r->CentreY() - call->Y(v)) * w / (rig.r->ScaleY() * rig.r->HalfHeight()), w});
+    }
+  }
+  return points;
+}
+
+// The points a turn of the joint moves by at least the given share of the most any moves.
+std::vector<Point> MovedBy(RecordingRig& rig, Infantry& man, int32_t posture, int32_t row, double share) {
+  const auto still = FigurePoints(rig, man, posture, row, 0.0f);
+  const auto turned = FigurePoints(rig, man, posture, row, 10.0f);
+  std::vector<double> shift(still.size(), 0.0);
+  for (size_t k = 0; k < still.size() && still.size() == turned.size(); ++k)
+    shift[k] = std::sqrt(Dot(Minus(turned[k], still[k]), Minus(turned[k], still[k])));
+  const double most = shift.empty() ? 0.0 : *std::max_element(shift.begin(), shift.end());
+  std::vector<Point> moved;
+  for (size_t k = 0; k < still.size(); ++k)
+    if (shift[k] > 0.01 && shift[k] >= share * most) moved.push_back(still[k]);
+  return moved;
+}
+
+Point Mean(const std::vector<Point>& points) {
+  Point mean{};
+  for (const Point& p : points)
+    for (size_t a = 0; a < 3; ++a) mean[a] += p[a] / static_cast<double>(points.size());
+  return mean;
+}
+
+// Standing (as a firing squad shows), prone and walking, the first hand holds the rifle: the
+// forearm's far end (what an elbow turn moves most) lies on the rifle's long axis (the main
+// direction of what an item swing moves) between its butt and its muzzle.
+TEST(InfantryDrawPicture, TheFirstHandHoldsTheWeaponStandingProneAndWalking) {
+  RecordingRig rig;
+  FigureTextureHost textures;
+  Scene scene(true);
+  auto man = scene.Squad(0, 2);
+  ASSERT_EQ(man->GetShownFigureKind(0), 0);
+  for (const int32_t posture : {2, 5, 6}) {
+    const std::vector<Point> item = MovedBy(rig, *man, posture, kItemSwing, 0.0);
+    const std::vector<Point> hand = MovedBy(rig, *man, posture, kElbow1, 0.9);
+    ASSERT_GT(item.size(), 8u);
+    ASSERT_FALSE(hand.empty());
+    const Point mid = Mean(item);
+    Point axis{1.0, 1.0, 1.0};
+    for (int32_t pass = 0; pass < 50; ++pass) {
+      Point next{};
+      for (const Point& p : item)
+        for (size_t a = 0; a < 3; ++a) next[a] += Dot(Minus(p, mid), axis) * (p[a] - mid[a]);
+      for (size_t a = 0; a < 3; ++a) axis[a] = next[a] / std::sqrt(Dot(next, next));
+    }
+    double low = 1e9, high = -1e9;
+    for (const Point& p : item) {
+      low = std::min(low, Dot(Minus(p, mid), axis));
+      high = std::max(high, Dot(Minus(p, mid), axis));
+    }
+    EXPECT_NEAR(high - low, 84.0, 8.0) << "posture " << posture;
+    const Point d = Minus(Mean(hand), mid);
+    const double along = Dot(d, axis);
+    EXPECT_LT(std::sqrt(Dot(d, d) - along * along), 8.0) << "posture " << posture;
+    EXPECT_GT(along, low) << "posture " << posture;
+    EXPECT_LT(along, high) << "posture " << posture;
   }
 }
 
