@@ -303,7 +303,7 @@ std::string BattleReport::Begin(uint16_t setupSeed) {
   return line +
          std::string("turn | shots by fire kind 0-8 | struck armour | hit reports, penetrated, immobilised, gun out, "
                      "glanced | vehicles out A/L | men lost A/L | flags | shares A/L | vehicle MG shots .30 .50 "
-                     "flame | riding A/L, squads A/L | off-map fire craters, men lost | shots by arm A / L: small "
+                     "flame | riding A/L, squads A/L | off-map fire craters, men its observers saw fall | shots by arm A / L: small "
                      "arms, anti-tank, thrown, special weapon, main gun, indirect, aircraft, flame | charges set, "
                      "mines set off, units in wire, shots fired at fortifications, thrown at them, hit reports on "
                      "them, smoke rounds A/L, tiles "

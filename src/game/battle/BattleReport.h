@@ -116,7 +116,9 @@ class BattleReport {
   static std::string FlagsHeld(const Battle& battle);
   // The craters of the map standing where a round of this turn's off-map fire fell.
   int32_t BatteryCraters(const Battle& battle) const;
-  // The men the kill records of the units calling off-map fire credit them with.
+  // The men the kill records of the units calling off-map fire credit them with: only men their
+  // side had made out fall to their credit, so fewer than the shells kill (the results count
+  // every man lost).
   static int32_t MenLostToBatteries(const Battle& battle);
   // What the turn's packets and the battle's end state show of the fixed arms: by side the
   // minefields set off (the minefield's side), the hits on fortifications (the attacker's
