@@ -180,10 +180,17 @@ constexpr int32_t kPlacementTries = 400;
 // commands its squads within 50 m and more.
 constexpr float kGatherRadius = 35.0f;
 // How far from the flag it holds a defending line's first unit may stand (metres).
-constexpr float kDefendRadius = 120.0f;
+constexpr float kDefendRadius = 80.0f;
 // How near a drawn point may come to a vehicle already stood for a vehicle to stand there
 // (metres): the longest hulls are some 7 m.
 constexpr float kVehicleSpacing = 8.0f;
+// How far apart units drawn in a zone stand at least (metres), a vehicle from another vehicle
+// kVehicleSpacing.
+constexpr float kUnitSpacing = 8.0f;
+// How far from the line's first unit a company's further platoons gather (metres).
+constexpr float kCompanyRadius = 90.0f;
+// How far outside its zone a flag may stand and still be held by the zone's defender (metres).
+constexpr float kHeldFlagReach = 200.0f;
 constexpr uint8_t kWater = 25;
 constexpr uint8_t kRubble = 19;
 constexpr uint8_t kMarsh = 12;
@@ -237,6 +244,7 @@ struct Purchase {
 struct Spot {
   float x = 0.0f;
   float y = 0.0f;
+  bool vehicle = false;
 };
 
 struct Zone {
@@ -1065,18 +1073,18 @@ const PurchaseEntry* FindEntry(const UnitCatalogue& catalogue, int32_t row, cons
 
 // Whether a vehicle standing at (x, y) keeps clear of every vehicle already stood, so that no
 // two begin the battle inside each other. Other units stand anywhere.
-bool ClearOfVehicles(const Unit& unit, float x, float y, const std::vector<Spot>& vehicles) {
-  if (!unit.IsVehicle()) return true;
-  for (const Spot& v : vehicles) {
-    if ((x - v.x) * (x - v.x) + (y - v.y) * (y - v.y) < kVehicleSpacing * kVehicleSpacing) return false;
+bool ClearOfOthers(const Unit& unit, float x, float y, const std::vector<Spot>& stood) {
+  for (const Spot& v : stood) {
+    const float apart = unit.IsVehicle() && v.vehicle ? kVehicleSpacing : kUnitSpacing;
+    if ((x - v.x) * (x - v.x) + (y - v.y) * (y - v.y) < apart * apart) return false;
   }
   return true;
 }
 
-// Stands the unit at the first drawn point where it can stand clear of the vehicles stood,
-// or failing that after every try at the first where it can stand; false when none is found.
+// Stands the unit at the first drawn point where it can stand clear of the units stood, or
+// failing that after every try at the first where it can stand; false when none is found.
 template <typename Draw>
-bool StandAtDrawn(Unit& unit, const std::vector<Spot>& vehicles, Draw draw) {
+bool StandAtDrawn(Unit& unit, const std::vector<Spot>& stood, Draw draw) {
   bool found = false;
   float fx = 0.0f;
   float fy = 0.0f;
@@ -1084,7 +1092,7 @@ bool StandAtDrawn(Unit& unit, const std::vector<Spot>& vehicles, Draw draw) {
     float x = 0.0f;
     float y = 0.0f;
     if (!draw(x, y) || !unit.CanStandAt(x, y, true)) continue;
-    if (ClearOfVehicles(unit, x, y, vehicles)) {
+    if (ClearOfOthers(unit, x, y, stood)) {
       unit.SetPosition(x, y);
       return true;
     }
@@ -1099,8 +1107,8 @@ bool StandAtDrawn(Unit& unit, const std::vector<Spot>& vehicles, Draw draw) {
 }
 
 // Stands the unit at a drawn point of the zone where it can stand; false when none is found.
-bool Place(Unit& unit, const Zone& zone, const std::vector<Spot>& vehicles) {
-  return StandAtDrawn(unit, vehicles, [&zone](float& x, float& y) {
+bool Place(Unit& unit, const Zone& zone, const std::vector<Spot>& stood) {
+  return StandAtDrawn(unit, stood, [&zone](float& x, float& y) {
     x = zone.x0 + 10.0f + RandomFloatTimes(zone.x1 - zone.x0 - 20.0f);
     y = zone.y0 + 10.0f + RandomFloatTimes(zone.y1 - zone.y0 - 20.0f);
     return true;
@@ -1109,13 +1117,13 @@ bool Place(Unit& unit, const Zone& zone, const std::vector<Spot>& vehicles) {
 
 // Stands the unit at a drawn point of the zone within the radius of (cx, cy), where it can
 // stand; false when none is found.
-bool PlaceNear(Unit& unit, const Zone& zone, float cx, float cy, float radius, const std::vector<Spot>& vehicles) {
+bool PlaceNear(Unit& unit, const Zone& zone, float cx, float cy, float radius, const std::vector<Spot>& stood) {
   const float x0 = std::max(zone.x0 + 10.0f, cx - radius);
   const float x1 = std::min(zone.x1 - 10.0f, cx + radius);
   const float y0 = std::max(zone.y0 + 10.0f, cy - radius);
   const float y1 = std::min(zone.y1 - 10.0f, cy + radius);
   if (x1 < x0 || y1 < y0) return false;
-  return StandAtDrawn(unit, vehicles, [&](float& x, float& y) {
+  return StandAtDrawn(unit, stood, [&](float& x, float& y) {
     x = x0 + RandomFloatTimes(x1 - x0);
     y = y0 + RandomFloatTimes(y1 - y0);
     return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
@@ -1168,27 +1176,36 @@ Reader LineOf(const std::string& path, const Purchase& p) {
 // Stands the units of one purchase line: aircraft stay off the map, a unit aboard boards the
 // vehicle of the line before that is its turn (as the set-up places a unit on a vehicle), a
 // placed unit stands in the line's row across its facing, any other at a drawn point of its
-// zone, the line's first where the zone allows and the others around it, so that a platoon's
-// squads begin within their headquarters' command. Reinforcements stand where their slot
-// brings them in. A vehicle stood is added to the vehicles, which a vehicle drawn later keeps
-// clear of.
+// zone. Drawn units gather: each headquarters of the line (and the line's first unit) opens a
+// gathering point and the units after it stand round it, so that a platoon's squads begin
+// within their headquarters' command and a company's platoons side by side, each company of
+// the line on ground of its own. A defender's
+// gathering points are the flags it holds, taken in turn by lines and platoons; wire, mines and
+// roadblocks drawn in the zone hold no flag. Reinforcements stand where their slot brings them
+// in. Every unit stood is added to the units stood, which a unit drawn later keeps clear of.
 void Stand(const Scenario& s, const std::string& path, EditorState& editor, size_t line,
-           const std::vector<std::pair<int32_t, int32_t>>& bought, std::vector<Spot>& vehicles, size_t& nextFlag) {
+           const std::vector<std::pair<int32_t, int32_t>>& bought, std::vector<Spot>& stood, size_t& nextFlag) {
   const Purchase& p = s.purchases[line];
   const Reader r = LineOf(path, p);
   GObjectGroup& list = editor.PurchaseList(p.side, p.slot);
   const auto [first, end] = bought[line];
+  const Zone& zone = s.zones[p.side];
   int32_t squads = 0;
-  const Unit* gathering = nullptr;
-  const bool defending = s.attacker < 2 && p.side != s.attacker;
-  std::vector<const VictoryFlag*> defended;
+  const Unit* anchor = nullptr;     // the line's first unit drawn
+  const Unit* gathering = nullptr;  // the point the units drawn now gather round
+  const bool defending = s.attacker < 2 && p.side != s.attacker && p.kind != PurchaseEntry::kFortification;
+  // The flags a defender holds: those in its zone or near it, each taken at the nearest point
+  // of the zone.
+  std::vector<Spot> defended;
   for (const VictoryFlag& flag : s.flags) {
-    const Zone& zone = s.zones[p.side];
-    if (flag.x >= zone.x0 && flag.x <= zone.x1 && flag.y >= zone.y0 && flag.y <= zone.y1) defended.push_back(&flag);
+    const float x = std::clamp(flag.x, zone.x0 + 10.0f, zone.x1 - 10.0f);
+    const float y = std::clamp(flag.y, zone.y0 + 10.0f, zone.y1 - 10.0f);
+    if (std::hypot(flag.x - x, flag.y - y) <= kHeldFlagReach) defended.push_back({x, y});
   }
   for (int32_t i = first; i < end; ++i) {
     auto* unit = static_cast<Unit*>(list.GetItem(i));
-    if (Infantry* squad = unit->AsInfantryUnit(); squad != nullptr && squad->IsSquad() && p.charges >= 0) {
+    Infantry* squad = unit->AsInfantryUnit();
+    if (squad != nullptr && squad->IsSquad() && p.charges >= 0) {
       squad->chargeCount = static_cast<uint8_t>(p.charges);
       ++squads;
     }
@@ -1209,7 +1226,9 @@ void Stand(const Scenario& s, const std::string& path, EditorState& editor, size
       unit->SetPosition(vehicle->x, vehicle->y);
       unit->Embark(vehicle);
       if (!unit->IsCarried()) r.Fail(named + " cannot board the vehicle of the line before");
-    } else if (p.placed) {
+      continue;
+    }
+    if (p.placed) {
       const float across = (p.facing >= 0.0f ? p.facing : unit->facing) * GMath::kRadiansPerDegree;
       const float step = (static_cast<float>(i - first) - static_cast<float>(end - first - 1) * 0.5f) * kRowSpacing;
       const float x = p.x - std::sin(across) * step;
@@ -1219,17 +1238,26 @@ void Stand(const Scenario& s, const std::string& path, EditorState& editor, size
       unit->SetPosition(x, y);
       unit->setupZone = kKeptZone;
     } else {
-      // A defender's line gathers round one of the flags in its zone, the lines taking the flags
-      // in turn: the men begin in the positions they hold, not anywhere in a zone that may
-      // reach far behind them.
-      if (gathering == nullptr && defending && !defended.empty()) {
-        const VictoryFlag& flag = *defended[nextFlag++ % defended.size()];
-        if (PlaceNear(*unit, s.zones[p.side], flag.x, flag.y, kDefendRadius, vehicles)) gathering = unit;
+      int32_t leader = 0;
+      const bool headquarters = squad != nullptr && squad->GetLeaderLevel(&leader);
+      bool placed = false;
+      // A further company of the line (its headquarters above a platoon's) takes its own ground.
+      if (headquarters && leader >= 2 && anchor != nullptr) anchor = nullptr;
+      if (gathering == nullptr || headquarters) {
+        // A new gathering point: a defender's next flag, else beside the company's first unit
+        // (its platoons side by side), else anywhere in the zone.
+        if (defending && !defended.empty()) {
+          const Spot& flag = defended[nextFlag++ % defended.size()];
+          placed = PlaceNear(*unit, zone, flag.x, flag.y, kDefendRadius, stood);
+        } else if (anchor != nullptr) {
+          placed = PlaceNear(*unit, zone, anchor->x, anchor->y, kCompanyRadius, stood);
+        }
+        if (!placed && !Place(*unit, zone, stood)) r.Fail(named + " finds no ground to stand on in its zone");
+        gathering = unit;
+      } else if (!PlaceNear(*unit, zone, gathering->x, gathering->y, kGatherRadius, stood) && !Place(*unit, zone, stood)) {
+        r.Fail(named + " finds no ground to stand on in its zone");
       }
-      if (gathering == nullptr || (gathering != unit && !PlaceNear(*unit, s.zones[p.side], gathering->x, gathering->y, kGatherRadius, vehicles))) {
-        if (!Place(*unit, s.zones[p.side], vehicles)) r.Fail(named + " finds no ground to stand on in its zone");
-        if (gathering == nullptr) gathering = unit;
-      }
+      if (anchor == nullptr) anchor = unit;
       // Without a facing of its own the unit begins looking toward the enemy (the middle of the
       // other side's zone, or of the map), as the battle faces the units it places itself: a
       // player taking over the side finds no gun turned to its own rear.
@@ -1240,7 +1268,7 @@ void Stand(const Scenario& s, const std::string& path, EditorState& editor, size
         unit->facing = HeadingDegrees(tx - unit->x, ty - unit->y);
       }
     }
-    if (unit->IsVehicle()) vehicles.push_back({unit->x, unit->y});
+    stood.push_back({unit->x, unit->y, unit->IsVehicle()});
   }
   if (p.charges > 0 && squads == 0) r.Fail("only squads carry demolition charges");
 }
@@ -1290,11 +1318,11 @@ void Buy(const Scenario& s, const std::string& path, BattleBase& base) {
     bought.emplace_back(first, list.Count());
   }
   // Side by side, each side's lines in turn, as the zones' points are drawn.
-  std::vector<Spot> vehicles;
+  std::vector<Spot> stood;
   size_t nextFlag = 0;
   for (int32_t side = 0; side < 2; ++side) {
     for (size_t line = 0; line < s.purchases.size(); ++line) {
-      if (s.purchases[line].side == side) Stand(s, path, editor, line, bought, vehicles, nextFlag);
+      if (s.purchases[line].side == side) Stand(s, path, editor, line, bought, stood, nextFlag);
     }
   }
   for (int32_t side = 0; side < 2; ++side) {

@@ -303,11 +303,21 @@ void ExpectSetUpOrders(const Shipped& shipped) {
                                         enemyY[1 - side] / static_cast<float>(count[1 - side]) - u->y);
     const float off = std::fabs(std::remainder(u->facing - toward, 360.0f));
     EXPECT_LT(off, 90.0f) << shipped.file << " unit " << i << " faces " << u->facing;
-    if (side == battle.attacker || battle.attacker > 1 || battle.flags.Count() == 0) continue;
+    if (side == battle.attacker || battle.attacker > 1 || battle.flags.Count() == 0 || u->IsInanimate()) continue;
     float nearest = 1e9f;
     for (int32_t f = 0; f < battle.flags.Count(); ++f)
       nearest = std::min(nearest, std::hypot(battle.FlagAt(f)->x - u->x, battle.FlagAt(f)->y - u->y));
     EXPECT_LT(nearest, 250.0f) << shipped.file << " unit " << i;
+  }
+  // Nor do they stand on each other: a company spreads over its platoons' points.
+  for (int32_t i = 0; i < battle.UnitCount(); ++i) {
+    const Unit* u = battle.UnitAt(i);
+    if (u->IsPassenger() || u->IsAirplane() || u->setupZone == 7) continue;
+    for (int32_t j = i + 1; j < battle.UnitCount(); ++j) {
+      const Unit* v = battle.UnitAt(j);
+      if (v->IsPassenger() || v->IsAirplane() || v->setupZone == 7) continue;
+      EXPECT_GE(std::hypot(u->x - v->x, u->y - v->y), 7.5f) << shipped.file << " units " << i << " and " << j;
+    }
   }
   int32_t offered[2][2] = {};  // [dug in, objective pick][defender, attacker]
   Vehicle* digger = nullptr;
@@ -852,7 +862,7 @@ TEST(ShippedScenarioPlay, TheOrnesShermansComeUpOnADrawnTurnFromTheFourth) {
   PlayWorld world;
   std::set<int32_t> arrivals;
   // Seeds whose games bring them on different turns, found by playing them.
-  for (const int32_t base : {1000, 6000, 7000}) {
+  for (const int32_t base : {1000, 3000, 6000}) {
     const auto seed = static_cast<uint16_t>(base);
     HeadlessBattle headless;
     BattleReport report(headless);
@@ -1189,7 +1199,7 @@ TEST(ShippedScenarioPlay, TwoMachinesOverTcpPlayOneBattleWithSplitSquadsAndBaile
     HeadlessBattle headless;
     BattleReport report(headless);
     ASSERT_TRUE(LoadGameFileForPlay(headless, std::string(TARVANE_SCENARIO_DIR) + "/Snow at Foy.wrb"));
-    report.Begin(4252);
+    report.Begin(4253);
     // Without fog of war the guns see their targets from the start: crews bail out within the
     // turns played.
     headless.Host().options[10] = 0;
@@ -1994,7 +2004,7 @@ TEST(ShippedOperationPlay, TheComputersFlagsStandBeyondTheFrontOfEveryBattleMap)
     int32_t firstCorner = 0;
     for (int32_t n = 1; n <= 3; ++n) {
       // Seeds with which each operation lasts its three battles.
-      const auto seed = static_cast<uint16_t>((defenders ? 100 : 205) * n);
+      const auto seed = static_cast<uint16_t>((defenders ? 100 : 206) * n);
       report.Begin(seed);
       // The front's tile on the operation map, less the battle window's corner.
       const int32_t corner = alongX ? op.windowX : op.windowY;
